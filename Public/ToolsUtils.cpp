@@ -8,6 +8,44 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "Public/IniFile.h"
+
+// --- Text ----------------------------------------------------------------------------------
+
+namespace {
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+}  // namespace
+
+std::string Trim(const std::string& S) {
+  std::size_t first = 0, last = S.size();
+  while (first < last && IsBlank(S[first])) ++first;
+  while (last > first && IsBlank(S[last - 1])) --last;
+  return S.substr(first, last - first);
+}
+
+std::string UpperCase(const std::string& S) {
+  std::string r = S;
+  for (char& c : r) c = UpperAscii(c);
+  return r;
+}
+
+std::string LowerCase(const std::string& S) {
+  std::string r = S;
+  for (char& c : r) c = LowerAscii(c);
+  return r;
+}
+
+bool SameText(const std::string& A, const std::string& B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t i = 0; i < A.size(); ++i)
+    if (UpperAscii(A[i]) != UpperAscii(B[i])) return false;
+  return true;
+}
+
 // --- Paths -------------------------------------------------------------------------------
 
 std::string ExeFileName() {
@@ -94,4 +132,11 @@ void DecompressStream(std::string& Stream, std::size_t MaxSize) {
     throw std::runtime_error(std::string("DecompressStream: damaged data (") +
                              (rc == Z_STREAM_END || rc == Z_OK ? "length mismatch" : zError(rc)) + ")");
   Stream.swap(out);
+}
+
+// --- Other -------------------------------------------------------------------------------
+
+bool IniReadBool(const std::string& FileName, const std::string& Section, const std::string& Key,
+                 bool Default) {
+  return TIniFile(FileName).ReadBool(Section, Key, Default);
 }

@@ -4,6 +4,15 @@
 #include <cstddef>
 #include <string>
 
+// --- Text ----------------------------------------------------------------------------------
+// Texts are bytes; case folding touches ASCII letters only, so GBK bytes pass unchanged.
+
+// S without leading and trailing blanks and control characters (bytes up to ' ').
+std::string Trim(const std::string& S);
+std::string UpperCase(const std::string& S);
+std::string LowerCase(const std::string& S);
+bool SameText(const std::string& A, const std::string& B);
+
 // --- Paths -------------------------------------------------------------------------------
 
 // The full path of the running program.
@@ -25,3 +34,10 @@ double CompressStream(std::string& Stream, int Level = kDefaultCompression);
 // buffer is damaged, including a declared length above MaxSize: the length comes from the
 // wire and is not trusted with an allocation.
 void DecompressStream(std::string& Stream, std::size_t MaxSize = kMaxDecompressedSize);
+
+// --- Other -------------------------------------------------------------------------------
+
+// One Boolean from an ini file (an integer, true when non-zero); Default when the file,
+// the section or the key is missing or the value is not a number.
+bool IniReadBool(const std::string& FileName, const std::string& Section, const std::string& Key,
+                 bool Default);
