@@ -1,0 +1,47 @@
+// The quote record: 45 packed little-endian bytes, identical on the wire and in memory.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#pragma pack(push, 1)
+struct TTick {
+  char Symbol[8];  // NUL-filled when shorter; 8 characters leave no terminator
+  double Bid;
+  double Ask;
+  double High;
+  double Low;
+  int32_t Time;  // seconds since 1970 on the client's local clock
+  int8_t Direction;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TTick) == 45, "a tick is 45 bytes on the wire");
+static_assert(std::endian::native == std::endian::little, "ticks are copied as they travel");
+
+// The tick's symbol without its NUL fill.
+inline std::string_view TickSymbol(const TTick& Tick) {
+  std::string_view s(Tick.Symbol, sizeof Tick.Symbol);
+  return s.substr(0, s.find('\0'));
+}
+
+// Quote matching: the first 8 characters of Symbol against the tick's, ASCII case folded.
+inline bool SameTickSymbol(std::string_view Symbol, const TTick& Tick) {
+  std::string_view t = TickSymbol(Tick);
+  std::string_view s = Symbol.substr(0, sizeof Tick.Symbol);
+  if (s.size() != t.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char a = s[i], b = t[i];
+    if (a >= 'a' && a <= 'z') a -= 32;
+    if (b >= 'a' && b <= 'z') b -= 32;
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// Fills the symbol field, truncating at 8 characters.
+inline void SetTickSymbol(TTick& Tick, std::string_view Symbol) {
+  for (size_t i = 0; i < sizeof Tick.Symbol; ++i) Tick.Symbol[i] = i < Symbol.size() ? Symbol[i] : '\0';
+}
