@@ -1,0 +1,134 @@
+#include "updater/UFtpClient.h"
+
+#include <curl/curl.h>
+
+namespace {
+
+// A poll slice short enough that the window never looks frozen during a transfer.
+constexpr int kWorkIntervalMs = 50;
+// A dead server is given up on rather than waited for forever.
+constexpr long kConnectTimeoutS = 30;
+constexpr long kResponseTimeoutS = 60;
+constexpr long kStalledTimeS = 60;
+
+size_t WriteData(char* Data, size_t Size, size_t Count, void* User) {
+  auto* Sink = *static_cast<const std::function<bool(const char*, size_t)>**>(User);
+  size_t Len = Size * Count;
+  // A size query hands its header lines here too; they are not file data.
+  if (!Sink) return Len;
+  return (*Sink)(Data, Len) ? Len : 0;
+}
+
+}  // namespace
+
+struct TFtpClient::TCurl {
+  TCurl() : Multi(curl_multi_init()), Easy(curl_easy_init()) {}
+  ~TCurl() {
+    curl_easy_cleanup(Easy);
+    curl_multi_cleanup(Multi);
+  }
+  CURLM* Multi;
+  CURL* Easy;
+};
+
+TFtpClient::TFtpClient() : Curl_(std::make_unique<TCurl>()) {}
+
+TFtpClient::~TFtpClient() = default;
+
+bool TFtpClient::Connect() {
+  Disconnect();
+  Aborted_ = false;
+  CURL* Easy = Curl_->Easy;
+  curl_easy_setopt(Easy, CURLOPT_USERNAME, Username.c_str());
+  curl_easy_setopt(Easy, CURLOPT_PASSWORD, Password.c_str());
+  curl_easy_setopt(Easy, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
+  curl_easy_setopt(Easy, CURLOPT_PROXY, "");
+  // Plain PASV: the IPv4 passive command every server knows.
+  curl_easy_setopt(Easy, CURLOPT_FTP_USE_EPSV, 0L);
+  curl_easy_setopt(Easy, CURLOPT_TRANSFERTEXT, 0L);
+  curl_easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(Easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
+  curl_easy_setopt(Easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutS);
+  curl_easy_setopt(Easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(Easy, CURLOPT_LOW_SPEED_TIME, kStalledTimeS);
+  curl_easy_setopt(Easy, CURLOPT_WRITEFUNCTION, &WriteData);
+  curl_easy_setopt(Easy, CURLOPT_WRITEDATA, &Sink_);
+  Connected_ = Perform("", true);
+  return Connected_;
+}
+
+void TFtpClient::Disconnect() {
+  Curl_ = std::make_unique<TCurl>();
+  Connected_ = false;
+}
+
+int64_t TFtpClient::Size(const std::string& RemoteName) {
+  curl_off_t Len = -1;
+  if (!Connected_ || !Perform(RemoteName, true) ||
+      curl_easy_getinfo(Curl_->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Len) != CURLE_OK)
+    return -1;
+  return Len;
+}
+
+bool TFtpClient::Get(const std::string& RemoteName,
+                     const std::function<bool(const char*, size_t)>& Sink) {
+  if (!Connected_) return false;
+  Sink_ = &Sink;
+  bool Ok = Perform(RemoteName, false);
+  Sink_ = nullptr;
+  return Ok;
+}
+
+bool TFtpClient::Get(const std::string& RemoteName, std::string& Dest, int64_t MaxLen) {
+  Dest.clear();
+  return Get(RemoteName, [&Dest, MaxLen](const char* Data, size_t Len) {
+    if (int64_t(Dest.size() + Len) > MaxLen) return false;
+    Dest.append(Data, Len);
+    return true;
+  });
+}
+
+bool TFtpClient::Perform(const std::string& RemoteName, bool NoBody) {
+  if (Aborted_) return false;
+  CURLM* Multi = Curl_->Multi;
+  CURL* Easy = Curl_->Easy;
+  curl_easy_setopt(Easy, CURLOPT_URL, Url(RemoteName).c_str());
+  curl_easy_setopt(Easy, CURLOPT_NOBODY, NoBody ? 1L : 0L);
+  curl_multi_add_handle(Multi, Easy);
+  CURLcode Result = CURLE_ABORTED_BY_CALLBACK;
+  int Running = 1;
+  while (!Aborted_ && curl_multi_perform(Multi, &Running) == CURLM_OK) {
+    if (Running == 0) {
+      int Queued = 0;
+      while (CURLMsg* Msg = curl_multi_info_read(Multi, &Queued))
+        if (Msg->msg == CURLMSG_DONE) Result = Msg->data.result;
+      break;
+    }
+    curl_multi_poll(Multi, nullptr, 0, kWorkIntervalMs, nullptr);
+    if (OnWork) OnWork();
+  }
+  curl_multi_remove_handle(Multi, Easy);
+  return Result == CURLE_OK;
+}
+
+std::string TFtpClient::Url(const std::string& RemoteName) const {
+  std::string Url = "ftp://" + Host + ":" + std::to_string(Port) + "/";
+  std::string Segment;
+  bool First = true;
+  auto Flush = [&] {
+    if (Segment.empty()) return;
+    char* Escaped = curl_easy_escape(Curl_->Easy, Segment.data(), int(Segment.size()));
+    Url += (First ? "" : "/") + std::string(Escaped ? Escaped : "");
+    curl_free(Escaped);
+    Segment.clear();
+    First = false;
+  };
+  for (char C : RemoteName) {
+    if (C == '/' || C == '\\')
+      Flush();
+    else
+      Segment += C;
+  }
+  Flush();
+  return Url;
+}
