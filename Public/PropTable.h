@@ -51,6 +51,9 @@ class TPropTable {
   explicit TPropTable(std::vector<TPropInfo> props);
   // The ancestor's entries first, then the class's own.
   TPropTable(const TPropTable& ancestor, std::vector<TPropInfo> own);
+  // The orders point into Declared_, so a copy rebuilds them.
+  TPropTable(const TPropTable& other);
+  TPropTable& operator=(const TPropTable&) = delete;
 
   const std::vector<TPropInfo>& Declared() const { return Declared_; }
   // Events excluded, sorted once by WireNameLess.
