@@ -41,14 +41,6 @@ bool ParseInt(const std::string& text, int& out) {
   return true;
 }
 
-bool ParseFloat(const std::string& text, double& out) {
-  std::string_view s = text;
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  if (s.empty() || s[0] == '+') return false;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size();
-}
-
 }  // namespace
 
 TIniFile::TIniFile(std::string FileName) : FileName_(std::move(FileName)) { Load(); }
@@ -121,7 +113,7 @@ bool TIniFile::ReadBool(const std::string& Section, const std::string& Ident, bo
 
 double TIniFile::ReadFloat(const std::string& Section, const std::string& Ident, double Default) const {
   double v = 0;
-  return ParseFloat(ReadString(Section, Ident, ""), v) ? v : Default;
+  return TryStrToFloat(ReadString(Section, Ident, ""), v) ? v : Default;
 }
 
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident,

@@ -1,13 +1,119 @@
 #include "Public/ToolsUtils.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
 std::string Bytes(std::initializer_list<unsigned char> b) { return std::string(b.begin(), b.end()); }
+
+// --- Text and paths ----------------------------------------------------------------------
+
+TEST(ToolsText, TrimAndCaseTouchOnlyAsciiAndBlanks) {
+  EXPECT_EQ(Trim(" \t\r\n a b \x01"), "a b");
+  EXPECT_EQ(Trim("\xD6\xD0 "), "\xD6\xD0");
+  EXPECT_EQ(UpperCase("ab\xD6\xD0z9"), "AB\xD6\xD0Z9");
+  EXPECT_EQ(LowerCase("QMXTUM.EXE"), "qmxtum.exe");
+  EXPECT_TRUE(SameText("userLisg", "USERLISG"));
+  EXPECT_FALSE(SameText("\xD6\xD0", "\xF6\xF0"));  // bit 5 differs, but these are not letters
+  EXPECT_FALSE(SameText("abc", "abcd"));
+}
+
+TEST(ToolsPaths, SeparatorsAreNormalizedWithoutSplittingDoubleByteCharacters) {
+  const std::string gbkEndingIn5C = "C:\\\x95\x5C";  // the second byte of this GBK character is '\\'
+  struct Case { std::string in, stripped, normalized; };
+  const Case cases[] = {
+      {"/opt/qmx/", "/opt/qmx", "/opt/qmx/"},
+      {"C:\\dir\\\\", "C:\\dir\\", "C:/dir/"},  // two trailing: one is stripped
+      {"a//b///c////d", "a//b///c////d", "a/b//c//d"},      // one pass over pairs
+      {"", "", ""},
+      {gbkEndingIn5C, gbkEndingIn5C, "C:/\x95\x5C"},
+      {"a\\\x95\x5C\\b", "a\\\x95\x5C\\b", "a/\x95\x5C/b"},
+      // UTF-8 names from the file system: the byte before '\\' is not a GBK lead byte here
+      {"/opt/\xE6\x95\xB0\xE6\x8D\xAE\\", "/opt/\xE6\x95\xB0\xE6\x8D\xAE", "/opt/\xE6\x95\xB0\xE6\x8D\xAE/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StripTrailingBackslash(c.in), c.stripped) << c.in;
+    EXPECT_EQ(NormalizePath(c.in), c.normalized) << c.in;
+  }
+}
+
+TEST(ToolsPaths, JoinPathGivesSingleSeparatorsAndNoTrailingOne) {
+  struct Case { Strings parts; std::string expected; };
+  const Case cases[] = {
+      {{"C:\\qmx\\", "data//Chart.ind"}, "C:/qmx/data/Chart.ind"},
+      {{"/opt/qmx", "CntConfig.ini"}, "/opt/qmx/CntConfig.ini"},
+      {{"/opt/qmx/", "\\Simplified.lng"}, "/opt/qmx/Simplified.lng"},
+      {{"/opt/\xE6\x95\xB0", "\\qmx.ico"}, "/opt/\xE6\x95\xB0/qmx.ico"},
+      {{"rel", "sub\\\\"}, "rel/sub"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JoinPath(c.parts), c.expected);
+  EXPECT_EQ(JoinPath({AppDir(), "CntConfig.ini"}), AppDir() + "/CntConfig.ini");
+  EXPECT_EQ(fs::path(ExeFileName()).parent_path().string(), AppDir());
+  EXPECT_TRUE(fs::exists(ExeFileName()));
+}
+
+// --- Digests -----------------------------------------------------------------------------
+
+TEST(PasswordDigest, TrimsAndUpperCasesBeforeHashing) {
+  // Expected digests from an independent MD5 (Python's hashlib), first 16 hex digits.
+  struct Case { std::string password, expected; };
+  const Case cases[] = {
+      {"ABC", "902fbdd2b1df0c4f"},
+      {"abc", "902fbdd2b1df0c4f"},
+      {" \taBc\r\n", "902fbdd2b1df0c4f"},
+      {"\xD6\xD0" "a", "f545261b683231cd"},  // GBK bytes are hashed as they are
+      {"   ", "d41d8cd98f00b204"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PasswordDigest(c.password), c.expected) << c.password;
+}
+
+class ToolsFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "toolsutils-XXXXXX").string();
+    Dir = mkdtemp(tmpl.data());
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+  std::string Put(const std::string& name, const std::string& bytes) {
+    std::string path = Dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string Dir;
+};
+
+TEST_F(ToolsFiles, FileMD5OfContentsOrEmptyWhenMissing) {
+  struct Case { std::string path, expected; };
+  const Case cases[] = {
+      {Put("abc", "abc"), "900150983cd24fb0d6963f7d28e17f72"},  // RFC 1321 test suite
+      {Put("empty", ""), "d41d8cd98f00b204e9800998ecf8427e"},
+      {Put("big", std::string(200000, 'a')), "561b1994f6baacd6e5eaf4baaa12849f"},  // several reads
+      {Dir + "/missing", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileMD5(c.path), c.expected) << c.path;
+}
+
+TEST_F(ToolsFiles, FileVersionHasNoVersionBlockOnThisPlatform) {
+  int major = 9, minor = 9, release = 9, build = 9;
+  std::string text = "x";
+  FileVersion(ExeFileName(), major, minor, text, release, build);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(major + minor + release + build, 0);
+}
 
 // --- Compressed buffer -------------------------------------------------------------------
 
