@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Public/DataTable.h"
 #include "Public/ToolsUtils.h"
 #include "client/model/UListLock.h"
 #include "client/model/UProducts.h"
@@ -166,6 +167,21 @@ void TCustBills::MergeFrom(const TCustBills& Source) {
     bill->Assign(src);
     Recompute(*bill);
   }
+}
+
+bool TCustBills::SaveToDataSet(TDataTable& DataSet) {
+  TListLock lock(*this);
+  const bool hasLimit = DataSet.FindField("LIMIT_") != nullptr;
+  for (int i = 0; i < Count(); ++i) {
+    DataSet.Append();
+    if (!CopyToDataSet(Items(i), &DataSet)) {
+      DataSet.Cancel();
+      return false;
+    }
+    if (hasLimit) DataSet.SetFloat("LIMIT_", Items(i)->Limit);
+    DataSet.Post();
+  }
+  return true;
 }
 
 const std::vector<TStatementColumn>& TCustBills::StatementColumns() {

@@ -74,6 +74,8 @@ class TCustBills : public TCollectionOf<TCustBillItem> {
   void MergeFrom(const TCustBills& Source);
   void Recompute(TCustBillItem& Bill);
   void UpdateTick(const TTick& Tick, bool& Changed) override;
+  // Also fills a "LIMIT_" column, when the table has one, with the bill's Limit.
+  bool SaveToDataSet(TDataTable& DataSet) override;
   static const std::vector<TStatementColumn>& StatementColumns();
 
   TProducts* Products = nullptr;  // not owned

@@ -131,9 +131,10 @@ double TProducts::GetCrossSymbolMUSDPrice(const std::string& Symbol) const {
 
 void TProducts::UpdateTick(const TTick& Tick, bool& /*Changed*/) {
   TListLock lock(*this);
+  const std::string_view symbol = TickSymbol(Tick);
   TProductItem* p = nullptr;
   for (int i = 0; i < Count() && !p; ++i)
-    if (SameTickSymbol(Items(i)->Symbol, Tick)) p = Items(i);
+    if (SameTickSymbol(Items(i)->Symbol, symbol)) p = Items(i);
   if (!p) return;
 
   LastQuoteTime = p->QuoteTime = UnixNow();

@@ -27,13 +27,13 @@ inline std::string_view TickSymbol(const TTick& Tick) {
   return s.substr(0, s.find('\0'));
 }
 
-// Quote matching: the first 8 characters of Symbol against the tick's, ASCII case folded.
-inline bool SameTickSymbol(std::string_view Symbol, const TTick& Tick) {
-  std::string_view t = TickSymbol(Tick);
-  std::string_view s = Symbol.substr(0, sizeof Tick.Symbol);
-  if (s.size() != t.size()) return false;
+// Quote matching: the first 8 characters of Symbol against a tick's symbol (TickSymbol),
+// ASCII letters folded.
+inline bool SameTickSymbol(std::string_view Symbol, std::string_view TickSym) {
+  std::string_view s = Symbol.substr(0, sizeof(TTick::Symbol));
+  if (s.size() != TickSym.size()) return false;
   for (size_t i = 0; i < s.size(); ++i) {
-    unsigned char a = s[i], b = t[i];
+    unsigned char a = s[i], b = TickSym[i];
     if (a >= 'a' && a <= 'z') a -= 32;
     if (b >= 'a' && b <= 'z') b -= 32;
     if (a != b) return false;

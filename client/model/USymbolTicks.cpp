@@ -1,0 +1,53 @@
+#include "client/model/USymbolTicks.h"
+
+const TPropTable* TSymbolTicks::PropTable() const {
+  using T = TSymbolTicks;
+  static const TPropTable table({
+      prop::Str("Symbol", &T::Symbol),
+      prop::Str("DSymbol", &T::DSymbol),
+      prop::Int("Pips", &T::Pips),
+      prop::Double("dUnit", &T::dUnit),
+      prop::Int("Digit", &T::Digit),
+  });
+  return &table;
+}
+
+int32_t TSymbolTicks::DigitOfUnit(double dUnit) {
+  if (dUnit == 0) return 0;
+  const double x = dUnit * 10000;
+  if (x >= 10000) return 0;
+  if (x >= 1000) return 1;
+  if (x >= 100) return 2;
+  if (x >= 10) return 3;
+  return 4;
+}
+
+void TSymbolTicks::AddTick(const TTick& Tick) {
+  std::lock_guard lock(TicksLock_);
+  Ticks_.push_back(Tick);
+  if (MaxTicks > 0 && Ticks_.size() > size_t(MaxTicks)) Ticks_.pop_front();
+}
+
+bool TSymbolTicks::LastTick(TTick& Tick) const {
+  std::lock_guard lock(TicksLock_);
+  if (Ticks_.empty()) return false;
+  Tick = Ticks_.back();
+  return true;
+}
+
+bool TSymbolTicks::TickAt(int Index, TTick& Tick) const {
+  std::lock_guard lock(TicksLock_);
+  if (Index < 0 || size_t(Index) >= Ticks_.size()) return false;
+  Tick = Ticks_[size_t(Index)];
+  return true;
+}
+
+int TSymbolTicks::Count() const {
+  std::lock_guard lock(TicksLock_);
+  return int(Ticks_.size());
+}
+
+void TSymbolTicks::Clear() {
+  std::lock_guard lock(TicksLock_);
+  Ticks_.clear();
+}

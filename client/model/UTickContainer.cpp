@@ -1,0 +1,105 @@
+#include "client/model/UTickContainer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "Public/DebugLog.h"
+#include "Public/ToolsUtils.h"
+#include "client/model/UListLock.h"
+
+TTickContainer::TTickContainer() = default;
+
+TTickContainer::~TTickContainer() { SetActive(false); }
+
+void TTickContainer::SetActive(bool Value) { Active_ = Value; }
+
+TSymbolTicks* TTickContainer::FindOrAddSymbol(const std::string& Symbol, const std::string& DSymbol,
+                                              double dUnit, int32_t Pips) {
+  TListLock lock(*this);
+  TSymbolTicks* entry = nullptr;
+  if (FindSymbol(Symbol, entry)) return entry;
+  entry = AddItem();
+  entry->Symbol = Symbol;
+  entry->DSymbol = DSymbol;
+  entry->dUnit = dUnit;
+  entry->Pips = Pips;
+  entry->Digit = TSymbolTicks::DigitOfUnit(dUnit);
+  entry->MaxTicks = MaxTicks;
+  return entry;
+}
+
+bool TTickContainer::FindSymbol(const std::string& Symbol, TSymbolTicks*& Entry) const {
+  TListLock lock(*this);
+  for (int i = 0; i < Count(); ++i) {
+    if (SameText(Items(i)->Symbol, Symbol)) {
+      Entry = Items(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TTickContainer::GetLastTick(const std::string& Symbol, TTick& Tick) const {
+  TSymbolTicks* entry = nullptr;
+  if (!FindSymbol(Symbol, entry)) return false;
+  entry->LastTick(Tick);
+  return true;
+}
+
+void TTickContainer::AddObserver(TCollectionEx* Observer) {
+  std::lock_guard lock(ObserversLock_);
+  if (std::find(Observers_.begin(), Observers_.end(), Observer) == Observers_.end())
+    Observers_.push_back(Observer);
+}
+
+void TTickContainer::RemoveObserver(TCollectionEx* Observer) {
+  std::lock_guard lock(ObserversLock_);
+  auto it = std::find(Observers_.begin(), Observers_.end(), Observer);
+  if (it != Observers_.end()) Observers_.erase(it);
+}
+
+void TTickContainer::OnIPClientRecvDataX(int Code, const uint8_t* Data, int64_t Len) {
+  if (Code != kTickCode || Len <= 0 || !Data) return;
+  if (Len % int64_t(sizeof(TTick)) != 0) {
+    DebugLog("TTickContainer.OnIPClientRecvDataX  Failed");
+    return;
+  }
+  for (int64_t pos = 0; pos < Len; pos += int64_t(sizeof(TTick))) {
+    TTick tick;
+    std::memcpy(&tick, Data + pos, sizeof tick);
+    IngestTick(tick);
+  }
+}
+
+void TTickContainer::IngestTick(TTick Tick) {
+  if (Tick.Bid == 0) return;
+  // The server's clock is not trusted: every tick carries the client's own time.
+  Tick.Time = int32_t(UnixNow());
+  const std::string_view symbol = TickSymbol(Tick);
+
+  // Lock order: the store, then the observer list, then each observer's own list.
+  TListLock lock(*this);
+  for (int i = 0; i < Count() && Active_; ++i) {
+    TSymbolTicks* entry = Items(i);
+    if (!SameTickSymbol(entry->Symbol, symbol)) continue;
+    entry->AddTick(Tick);
+    DoUpdateTick(Tick);
+    return;
+  }
+}
+
+void TTickContainer::DoUpdateTick(const TTick& Tick) {
+  std::lock_guard lock(ObserversLock_);
+  const size_t count = Observers_.size();
+  for (size_t i = 0; i < count && i < Observers_.size() && Active_; ++i) {
+    TCollectionEx* observer = Observers_[i];
+    if (!observer) continue;
+    bool changed = false;
+    try {
+      observer->UpdateTick(Tick, changed);
+    } catch (...) {
+      DebugLog(std::string("!!! Except TTickContainer.DoUpdateTick  ") + observer->ClassName());
+    }
+  }
+}

@@ -1,0 +1,10 @@
+#include "client/model/UTickUpdateObserver.h"
+
+#include "client/model/UListLock.h"
+
+void TTickUpdateObserver::UpdateTick(const TTick& Tick, bool& Changed) {
+  TCollectionEx::UpdateTick(Tick, Changed);
+  if (!OnTickUpdate) return;
+  TListLock lock(*this);
+  OnTickUpdate(this, Tick);
+}
