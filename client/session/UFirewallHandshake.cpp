@@ -183,10 +183,11 @@ TFirewallHandshake::TState TFirewallHandshake::Socks5Auth(std::string& Send) {
 }
 
 TFirewallHandshake::TState TFirewallHandshake::Socks5Reply() {
-  if (In_.size() < 5) return State_;
+  if (In_.size() < 2) return State_;
   if (In_[0] != 5) return Fail(TFailure::Protocol, "not a SOCKS5 answer");
   uint8_t Rep = uint8_t(In_[1]);
   if (Rep != 0) return Fail(TFailure::Refused, "SOCKS5 request refused, reply " + std::to_string(Rep));
+  if (In_.size() < 5) return State_;
   size_t AddrLen = 0;
   switch (In_[3]) {
     case 1: AddrLen = 4; break;

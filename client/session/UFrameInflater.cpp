@@ -17,6 +17,7 @@ bool TFrameInflater::Fail(std::string Why) {
 
 bool TFrameInflater::Inflate(std::string_view Packed, std::string& Out) {
   Out.clear();
+  Error_.clear();
   if (Packed.size() < 4) return Fail("compressed frame shorter than its length field");
   const auto* P = reinterpret_cast<const uint8_t*>(Packed.data());
   size_t Declared = size_t(P[0]) | size_t(P[1]) << 8 | size_t(P[2]) << 16 | size_t(P[3]) << 24;

@@ -41,7 +41,7 @@ TFrameSplitter::TResult TFrameSplitter::Next(std::string_view& Body) {
         Start_ = Scan_;
         return TResult::NeedMore;
       }
-      if (Buf_.size() - Start_ > MaxFrame_) {
+      if (Scan_ - Start_ > MaxFrame_) {
         Skipping_ = true;
         Start_ = Scan_;
         return TResult::Dropped;
