@@ -20,11 +20,12 @@ class TConverter {
   bool Valid() const { return Cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts In; at a sequence that cannot be converted, appends Replacement and skips
-  // SkipLength(rest) bytes.
+  // SkipLength(rest) bytes. Without the converter (a C library lacking GBK) the bytes pass
+  // unchanged, which still shows every ASCII text right.
   template <class Skip>
   std::string Convert(const std::string& In, const std::string& Replacement, Skip SkipLength) {
     std::string out;
-    if (!Valid()) return out;
+    if (!Valid()) return In;
     iconv(Cd_, nullptr, nullptr, nullptr, nullptr);
     char* src = const_cast<char*>(In.data());
     size_t srcLeft = In.size();

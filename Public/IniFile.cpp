@@ -1,10 +1,11 @@
 #include "Public/IniFile.h"
 
-#include <cstdio>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "Public/ToolsUtils.h"
 
