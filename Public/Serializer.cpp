@@ -1,5 +1,6 @@
 #include "Public/Serializer.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,8 @@
 // The extended type travels as the 10 bytes of an x87 80-bit value, which is what long
 // double holds on the platforms we build for.
 static_assert(std::numeric_limits<long double>::digits == 64, "long double must be x87 extended");
+// Values are copied to and from the little-endian wire as they lie in memory.
+static_assert(std::endian::native == std::endian::little, "little-endian host expected");
 
 namespace {
 
