@@ -1,0 +1,96 @@
+#include "client/model/UClientConfig.h"
+
+#include <algorithm>
+
+#include "Public/IniFile.h"
+#include "Public/Serializer.h"
+#include "Public/ToolsUtils.h"
+
+namespace {
+
+// The section of remembered account numbers is spelt this way in existing files.
+const char kUserListSection[] = "userlisg";
+const char kUserConfig[] = "userConfig";
+const char kNetSetting[] = "NetSetting";
+
+}  // namespace
+
+TClientConfig::TClientConfig() : Dir_(AppDir()) {}
+
+const TPropTable* TClientConfig::PropTable() const {
+  using T = TClientConfig;
+  static const TPropTable table({
+      prop::Str("QMX_Host", &T::QMX_Host),
+      prop::Int("Trade_Port", &T::Trade_Port),
+      prop::Int("Tick_Port", &T::Tick_Port),
+      prop::Int("Tick_Interval", &T::Tick_Interval),
+      prop::Str("TickCenter_Host", &T::TickCenter_Host),
+      prop::Int("TickCenter_Port", &T::TickCenter_Port),
+      prop::Int("ProxyIs", &T::ProxyIs),
+      prop::Str("ProxyHost", &T::ProxyHost),
+      prop::Int("ProxyPort", &T::ProxyPort),
+      prop::Str("ProxyUser", &T::ProxyUser),
+      prop::Str("ProxyPassword", &T::ProxyPassword),
+  });
+  return &table;
+}
+
+std::string TClientConfig::UserCfg() const { return JoinPath({Dir_, "user.cfg"}); }
+
+void TClientConfig::LoadConfig(const std::string& Dir, bool DebugMode) {
+  Dir_ = Dir;
+  if (DebugMode) TIniSerializer().ReadFromIni(JoinPath({Dir_, "CntConfig.ini"}), this, "SvrConfig");
+  ReadUserConfig();
+  ApplyDefaults();
+}
+
+void TClientConfig::ReadUserConfig() {
+  const TIniFile ini(UserCfg());
+  SYSResourceFile = ini.ReadString(kUserConfig, "SYSResourceFile", "");
+  LastUser = ini.ReadString(kUserConfig, "lastuser", "");
+  LastUserType = ini.ReadInteger(kUserConfig, "LastUserType", 0);
+  LastServer = ini.ReadInteger(kUserConfig, "LastServer", 0);
+  LastNet = ini.ReadInteger(kUserConfig, "LastNet", 0);
+  UserList = ini.ReadSection(kUserListSection);
+  // The firewall lives in user.cfg only: whatever CntConfig.ini said is replaced.
+  ProxyIs = ini.ReadInteger(kNetSetting, "FirewallTypes", 0);
+  ProxyHost = ini.ReadString(kNetSetting, "FirewallHost", "");
+  ProxyPort = ini.ReadInteger(kNetSetting, "FirewallPort", 1080);
+  ProxyUser = ini.ReadString(kNetSetting, "FirewallUser", "");
+  ProxyPassword = ini.ReadString(kNetSetting, "FirewallPassword", "");
+  SavePassword = ini.ReadString(kUserConfig, "savepassword", "") == "1";
+  UserPassword = ini.ReadString(kUserConfig, "userpassword", "");
+}
+
+void TClientConfig::ApplyDefaults() {
+  if (TickCenter_Host.empty()) TickCenter_Host = "127.0.0.1";
+  if (TickCenter_Port == 0) TickCenter_Port = 4792;
+  if (Tick_Interval == 0) Tick_Interval = 500;
+  if (QMX_Host.empty()) QMX_Host = "127.0.0.1";
+  if (Trade_Port == 0) Trade_Port = 4791;
+  if (Tick_Port == 0) Tick_Port = 4792;
+  if (SYSResourceFile.empty()) SYSResourceFile = "Simplified";
+}
+
+bool TClientConfig::SaveUserConfig() {
+  TIniFile ini(UserCfg());
+  ini.WriteString(kUserConfig, "SYSResourceFile", SYSResourceFile);
+  ini.WriteString(kUserConfig, "lastuser", LastUser);
+  ini.WriteInteger(kUserConfig, "LastUserType", LastUserType);
+  ini.WriteInteger(kUserConfig, "LastServer", LastServer);
+  ini.WriteInteger(kUserConfig, "LastNet", LastNet);
+  ini.WriteString(kUserConfig, "savepassword", SavePassword ? "1" : "");
+  ini.WriteString(kUserConfig, "userpassword", UserPassword);
+
+  if (!LastUser.empty() && std::find(UserList.begin(), UserList.end(), LastUser) == UserList.end())
+    UserList.push_back(LastUser);
+  ini.EraseSection(kUserListSection);
+  for (const std::string& user : UserList) ini.WriteString(kUserListSection, user, user);
+
+  ini.WriteInteger(kNetSetting, "FirewallTypes", ProxyIs);
+  ini.WriteString(kNetSetting, "FirewallHost", ProxyHost);
+  ini.WriteInteger(kNetSetting, "FirewallPort", ProxyPort);
+  ini.WriteString(kNetSetting, "FirewallUser", ProxyUser);
+  ini.WriteString(kNetSetting, "FirewallPassword", ProxyPassword);
+  return ini.UpdateFile();
+}

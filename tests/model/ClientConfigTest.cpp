@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Public/IniFile.h"
+#include "client/model/UClientConfig.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ConfigFixture : ::testing::Test {
+  ConfigFixture() {
+    dir = fs::temp_directory_path() /
+          ("model-cfg-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~ConfigFixture() override { fs::remove_all(dir); }
+  void Write(const char* name, const std::string& text) const { std::ofstream(dir / name) << text; }
+  fs::path dir;
+};
+
+TEST_F(ConfigFixture, FreshInstallationGetsTheDefaults) {
+  TClientConfig cfg;
+  cfg.LoadConfig(dir.string(), false);
+  EXPECT_TRUE(cfg.UserList.empty());
+  EXPECT_EQ(cfg.LastUserType, 0);
+  EXPECT_EQ(cfg.SYSResourceFile, "Simplified");
+  EXPECT_EQ(cfg.ProxyIs, 0);
+  EXPECT_EQ(cfg.ProxyPort, 1080);
+  EXPECT_EQ(cfg.QMX_Host, "127.0.0.1");
+  EXPECT_EQ(cfg.Trade_Port, 4791);
+  EXPECT_EQ(cfg.Tick_Port, 4792);
+  EXPECT_EQ(cfg.TickCenter_Host, "127.0.0.1");
+  EXPECT_EQ(cfg.TickCenter_Port, 4792);
+  EXPECT_EQ(cfg.Tick_Interval, 500);
+}
+
+TEST_F(ConfigFixture, ServerSectionIsReadOnlyInDebugModeAndFirewallOnlyFromUserCfg) {
+  Write("CntConfig.ini",
+        "[SvrConfig]\r\nQMX_Host=10.0.0.5\r\nTick_Port=5000\r\nProxyIs=3\r\nProxyHost=evil\r\n"
+        "ProxyPort=9\r\n[Client]\r\nDebug=1\r\n");
+  Write("user.cfg", "[NetSetting]\r\nFirewallTypes=2\r\nFirewallHost=proxy.lan\r\n");
+  struct Case {
+    bool debug;
+    const char* host;
+    int tickPort;
+  } cases[] = {{true, "10.0.0.5", 5000}, {false, "127.0.0.1", 4792}};
+  for (const Case& c : cases) {
+    TClientConfig cfg;
+    cfg.LoadConfig(dir.string(), c.debug);
+    EXPECT_EQ(cfg.QMX_Host, c.host);
+    EXPECT_EQ(cfg.Tick_Port, c.tickPort);
+    EXPECT_EQ(cfg.Trade_Port, 4791) << "absent from the section: the default";
+    EXPECT_EQ(cfg.ProxyIs, 2);
+    EXPECT_EQ(cfg.ProxyHost, "proxy.lan");
+    EXPECT_EQ(cfg.ProxyPort, 1080);
+  }
+}
+
+TEST_F(ConfigFixture, UserConfigRoundTripsThroughTheFile) {
+  TClientConfig cfg;
+  cfg.LoadConfig(dir.string(), false);
+  cfg.SYSResourceFile = "\xbc\xf2\xcc\xe5\xd6\xd0\xce\xc4";  // GBK bytes stay bytes
+  cfg.LastUser = "8001";
+  cfg.LastUserType = 1;
+  cfg.LastServer = 2;
+  cfg.LastNet = 1;
+  cfg.SavePassword = true;
+  cfg.UserPassword = "0123456789abcdef";
+  cfg.ProxyIs = 3;
+  cfg.ProxyHost = "socks.lan";
+  cfg.ProxyPort = 1081;
+  cfg.ProxyUser = "u";
+  cfg.ProxyPassword = "p w";
+  ASSERT_TRUE(cfg.SaveUserConfig());
+  cfg.LastUser = "8002";
+  ASSERT_TRUE(cfg.SaveUserConfig());
+  cfg.LastUser = "8001";  // logging in again with a known account
+  ASSERT_TRUE(cfg.SaveUserConfig());
+
+  TClientConfig back;
+  back.LoadConfig(dir.string(), false);
+  EXPECT_EQ(back.SYSResourceFile, cfg.SYSResourceFile);
+  EXPECT_EQ(back.LastUser, "8001");
+  EXPECT_EQ(back.UserList, (std::vector<std::string>{"8001", "8002"}));
+  EXPECT_EQ(back.LastUserType, 1);
+  EXPECT_EQ(back.LastServer, 2);
+  EXPECT_EQ(back.LastNet, 1);
+  EXPECT_TRUE(back.SavePassword);
+  EXPECT_EQ(back.UserPassword, "0123456789abcdef");
+  EXPECT_EQ(back.ProxyIs, 3);
+  EXPECT_EQ(back.ProxyHost, "socks.lan");
+  EXPECT_EQ(back.ProxyPort, 1081);
+  EXPECT_EQ(back.ProxyUser, "u");
+  EXPECT_EQ(back.ProxyPassword, "p w");
+
+  const TIniFile ini((dir / "user.cfg").string());
+  EXPECT_EQ(ini.ReadSection("userlisg"), (std::vector<std::string>{"8001", "8002"}));
+  EXPECT_EQ(ini.ReadString("userlisg", "8002", ""), "8002");
+}
+
+TEST_F(ConfigFixture, UnrememberedLoginIsNotAddedToTheList) {
+  TClientConfig cfg;
+  cfg.LoadConfig(dir.string(), false);
+  cfg.LastUser = "";
+  cfg.SavePassword = false;
+  ASSERT_TRUE(cfg.SaveUserConfig());
+  const TIniFile ini((dir / "user.cfg").string());
+  EXPECT_TRUE(ini.ReadSection("userlisg").empty());
+  EXPECT_TRUE(ini.ValueExists("userConfig", "lastuser"));
+  EXPECT_EQ(ini.ReadString("userConfig", "savepassword", "x"), "");
+}
+
+}  // namespace
