@@ -1,0 +1,44 @@
+#include "client/chart/UFunclist.h"
+
+#include "client/chart/UFormulaMessage.h"
+
+namespace {
+
+std::string AsciiLower(const std::string& S) {
+  std::string R = S;
+  for (char& Ch : R)
+    if (Ch >= 'A' && Ch <= 'Z') Ch = char(Ch - 'A' + 'a');
+  return R;
+}
+
+}  // namespace
+
+void TFunclist::AddFunction(const std::string& Name, const std::string& Description,
+                            TFormulaFunc Handler) {
+  const std::string Lower = AsciiLower(Name);
+  if (IndexOf(Lower) >= 0) {
+    ShowFormulaMessage(FormulaText("函数表已存在:") + Name);
+    return;
+  }
+  if (Count() >= MaxNames) return;
+  Names_.push_back(Lower);
+  Descriptions_.push_back(Description);
+  Handlers_.push_back(std::move(Handler));
+}
+
+const TFormulaFunc* TFunclist::FindFunction(const std::string& Name) const {
+  if (Name.empty()) return nullptr;
+  const int Index = IndexOf(AsciiLower(Name));
+  if (Index < 0 || !Handlers_[size_t(Index)]) return nullptr;
+  return &Handlers_[size_t(Index)];
+}
+
+void TFunclist::GetFunctionNames(std::vector<std::string>* List) const {
+  if (List) *List = Names_;
+}
+
+int TFunclist::IndexOf(const std::string& LowerName) const {
+  for (size_t I = 0; I < Names_.size(); ++I)
+    if (Names_[I] == LowerName) return int(I);
+  return -1;
+}

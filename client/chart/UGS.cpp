@@ -1,0 +1,425 @@
+#include "client/chart/UGS.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "client/chart/UFormulaMessage.h"
+#include "client/chart/UFormulaText.h"
+
+using namespace formula;
+
+namespace {
+
+constexpr size_t MaxExpression = 1000;
+constexpr size_t MaxCallArgs = 20;
+
+const char* const DefaultColors[] = {"colorwhite", "coloryellow", "colormagenta",
+                                     "colorgreen", "colorgray",   "colorblue"};
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t Y, int64_t M, int64_t D) {
+  Y -= M <= 2;
+  const int64_t Era = (Y >= 0 ? Y : Y - 399) / 400;
+  const int64_t Yoe = Y - Era * 400;
+  const int64_t Doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
+  const int64_t Doe = Yoe * 365 + Yoe / 4 - Yoe / 100 + Doy;
+  return Era * 146097 + Doe - 719468;
+}
+
+int64_t DaysOfDateValue(int64_t V) { return DaysFromCivil(V / 10000, V / 100 % 100, V % 100); }
+
+enum class TDerived { None, DateToDay, Year, Month, Day, Week, Hour, Minute, FromOpen };
+
+TDerived DerivedKind(const std::string& Name) {
+  static const std::pair<const char*, TDerived> Names[] = {
+      {"datetoday", TDerived::DateToDay}, {"year", TDerived::Year},
+      {"month", TDerived::Month},         {"day", TDerived::Day},
+      {"week", TDerived::Week},           {"hour", TDerived::Hour},
+      {"minute", TDerived::Minute},       {"fromopen", TDerived::FromOpen}};
+  for (const auto& [N, Kind] : Names)
+    if (Name == N) return Kind;
+  return TDerived::None;
+}
+
+double DerivedValue(TDerived Kind, double Source) {
+  const int64_t V = int64_t(Source);
+  switch (Kind) {
+    case TDerived::DateToDay: return double(DaysOfDateValue(V) - DaysFromCivil(1990, 12, 19));
+    case TDerived::Year: return double(V / 10000);
+    case TDerived::Month: return double(V / 100 % 100);
+    case TDerived::Day: return double(V % 100);
+    case TDerived::Week: return double(((DaysOfDateValue(V) % 7 + 11) % 7) + 1);
+    case TDerived::Hour: return double(V / 100);
+    case TDerived::Minute: return double(V % 100);
+    case TDerived::FromOpen: return double(V % 100 + V / 100 * 60 - 570);
+    case TDerived::None: break;
+  }
+  return 0;
+}
+
+std::string ShortName(const std::string& Name) {
+  if (Name.size() != 1) return {};
+  switch (Name[0]) {
+    case 'h': return "high";
+    case 'l': return "low";
+    case 'o': return "open";
+    case 'c': return "close";
+    case 'v': return "vol";
+    default: return {};
+  }
+}
+
+bool ParseNumber(const std::string& Text, double& Value) {
+  Value = 0;
+  if (Text.empty()) return false;
+  for (char Ch : Text)
+    if (Ch != '-' && Ch != '.' && (Ch < '0' || Ch > '9')) return false;
+  double V = 0;
+  const auto [End, Ec] = std::from_chars(Text.data(), Text.data() + Text.size(), V);
+  if (Ec != std::errc() || End != Text.data() + Text.size()) return false;
+  Value = V;
+  return true;
+}
+
+int64_t ToInt64(double V) {
+  if (!(std::fabs(V) < 9.2e18)) return 0;
+  return int64_t(V);
+}
+
+bool IsAsciiLower(const std::string& S) {
+  for (char Ch : S)
+    if (Ch >= 'A' && Ch <= 'Z') return false;
+  return true;
+}
+
+}  // namespace
+
+double* Tbian::Data(int N) {
+  if (N > 0 && Values.size() < size_t(N)) Values.resize(size_t(N), 0.0);
+  return Values.data();
+}
+
+TGS::TGS(TGS* Parent) : Base_(Parent ? Parent->Base_ : &OwnBase_) { RegisterFunctions(); }
+
+TGS::~TGS() = default;
+
+int TGS::BarCount() const { return Base_->empty() ? 0 : Base_->front()->Count; }
+
+Tbian* TGS::FindIn(const TBianList& List, const std::string& LowerName) {
+  for (const auto& S : List)
+    if (S->Name == LowerName) return S.get();
+  return nullptr;
+}
+
+Tbian* TGS::FindBase(const std::string& LowerName) const { return FindIn(*Base_, LowerName); }
+
+Tbian* TGS::FindVar(const std::string& LowerName) {
+  const auto It = VarIndex_.find(LowerName);
+  return It == VarIndex_.end() ? nullptr : It->second;
+}
+
+Tbian* TGS::FindSeries(const std::string& Name) {
+  const std::string L = IsAsciiLower(Name) ? Name : Lower(Name);
+  if (Tbian* S = FindBase(L)) return S;
+  if (Tbian* S = FindVar(L)) {
+    // A derived series is refreshed when bars came in after it was built.
+    return DerivedKind(L) == TDerived::None ? S : DerivedSeries(L);
+  }
+  const std::string Long = ShortName(L);
+  if (!Long.empty()) {
+    if (Tbian* S = FindBase(Long)) return S;
+    if (Tbian* S = FindVar(Long)) return S;
+  }
+  const std::string& Full = Long.empty() ? L : Long;
+  if (Full == "high" || Full == "low" || Full == "open") {
+    if (Tbian* S = FindBase("close")) return S;
+    if (Tbian* S = FindVar("close")) return S;
+  }
+  return DerivedSeries(L);
+}
+
+Tbian* TGS::DerivedSeries(const std::string& LowerName) {
+  const TDerived Kind = DerivedKind(LowerName);
+  if (Kind == TDerived::None) return nullptr;
+  const bool FromTime = Kind == TDerived::Hour || Kind == TDerived::Minute || Kind == TDerived::FromOpen;
+  Tbian* Source = FindBase(FromTime ? "time" : "date");
+  if (!Source) return nullptr;
+  Tbian* Existing = FindVar(LowerName);
+  if (Existing && Existing->Count == Source->Count) return Existing;
+  Tbian& R = TargetVar(LowerName, Source->Count);
+  const double* X = Source->Data(Source->Count);
+  double* Out = R.Data(R.Count);
+  for (int I = 0; I < R.Count; ++I) Out[I] = DerivedValue(Kind, X[I]);
+  return &R;
+}
+
+Tbian& TGS::TargetVar(const std::string& Name, int Count) {
+  Tbian* S = FindVar(Name);
+  if (!S) {
+    Vars_.push_back(std::make_unique<Tbian>());
+    S = Vars_.back().get();
+    S->Name = Name;
+    VarIndex_[Name] = S;
+  }
+  S->Count = Count;
+  S->Data(Count);
+  return *S;
+}
+
+bool TGS::FindConst(const std::string& Name, std::string& Value) const {
+  for (const std::string& Entry : ConstTable) {
+    const size_t Eq = Entry.find('=');
+    if (Eq != Name.size()) continue;
+    bool Same = true;
+    for (size_t I = 0; I < Eq && Same; ++I)
+      Same = std::tolower(static_cast<unsigned char>(Entry[I])) ==
+             std::tolower(static_cast<unsigned char>(Name[I]));
+    if (Same) {
+      Value = Entry.substr(Eq + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TGS::OperandValue(const std::string& Name, double& Value) {
+  Value = 0;
+  if (Tbian* S = FindSeries(Name)) {
+    Value = S->Count > 0 ? S->Data(1)[0] : 0.0;
+    return true;
+  }
+  std::string Text;
+  if (!FindConst(Name, Text)) Text = Name;
+  return ParseNumber(Text, Value);
+}
+
+Tbian* TGS::BaseForAppend(const std::string& Name) {
+  const std::string L = Lower(Name);
+  if (Tbian* S = FindBase(L)) return S;
+  Base_->push_back(std::make_unique<Tbian>());
+  Base_->back()->Name = L;
+  return Base_->back().get();
+}
+
+void TGS::AppendSeries(const std::string& Name, const double* Values, int Count) {
+  if (Count < 0) return;
+  const Tbian* Existing = FindBase(Lower(Name));
+  if ((Existing ? Existing->Count : 0) + int64_t(Count) > Tbian::MaxCount) {
+    LastError = FormulaText("数据长度大于 15000 溢出!");
+    return;
+  }
+  Tbian* S = BaseForAppend(Name);
+  double* Out = S->Data(S->Count + Count);
+  if (Count > 0) std::memcpy(Out + S->Count, Values, sizeof(double) * size_t(Count));
+  S->Count += Count;
+}
+
+void TGS::PutValue(const std::string& Name, bool Append, double Value) {
+  Tbian* S = BaseForAppend(Name);
+  const bool Grows = Append || S->Count == 0;
+  // Replacing the forming bar is still allowed on a full series: it does not grow it.
+  if (Grows && S->Count >= Tbian::MaxCount) {
+    LastError = FormulaText("数据长度大于 15000 溢出!");
+    return;
+  }
+  if (Grows) ++S->Count;
+  S->Data(S->Count)[S->Count - 1] = Value;
+}
+
+void TGS::ClearProgram() {
+  DrawList.clear();
+  Vars_.clear();
+  VarIndex_.clear();
+  ProgramLines.clear();
+  SourceText.clear();
+  ConstTable.clear();
+  TechName.clear();
+  TechTitle.clear();
+  DrawK = -1;
+}
+
+void TGS::ClearData() {
+  Base_->clear();
+  Vars_.clear();
+  VarIndex_.clear();
+  DrawList.clear();
+  TechName.clear();
+  TechTitle.clear();
+  DrawK = -1;
+}
+
+int TGS::Run() {
+  if (ProgramLines.empty() || BarCount() == 0) return -1;
+  DrawList.clear();
+  ConstTable.clear();
+  for (TGSParam& P : ParamTable) P.Name.clear();
+  ColorIndex_ = 0;
+  for (size_t I = 0; I < ProgramLines.size(); ++I) {
+    if (!RunStatement(int(I))) {
+      ShowFormulaMessage(":\r\n" + FormulaText("第") + std::to_string(I + 1) +
+                         FormulaText("行发现错误:") + ProgramLines[I]);
+      return int(I);
+    }
+  }
+  return int(ProgramLines.size());
+}
+
+void TGS::AddOutputEntry(const std::string& Name, std::string Attrs) {
+  if (Attrs.find("color") == npos) {
+    Attrs = DefaultColors[ColorIndex_] + (Attrs.empty() ? "" : "," + Attrs);
+    ColorIndex_ = (ColorIndex_ + 1) % 6;
+  }
+  DrawList.push_back("syline=" + Name + "::" + Attrs);
+}
+
+bool TGS::RunStatement(int Index) {
+  const std::string St = Lower(Trim(ProgramLines[size_t(Index)]));
+  if (St.empty() || St[0] == '*' || St[0] == '#' || St[0] == '{') return true;
+  const auto [Pos, Len] = FindTargetMarker(St, false);
+  std::string Target = Pos == npos ? "" : St.substr(0, Pos);
+  std::string Expr = Pos == npos ? St : St.substr(Pos + Len, MaxExpression);
+  const bool Output = Pos != npos && Len == 1 && St[Pos] == ':';
+  std::string Attrs;
+  if (const size_t At = AttributeStart(Expr); At != npos) {
+    Attrs = Expr.substr(At + 1);
+    Expr.erase(At);
+  }
+  if (Target == "techtitle") {
+    TechTitle = Expr;
+    return true;
+  }
+  if (Target == "drawk") {
+    DrawK = Expr == "true" ? 1 : 0;
+    return true;
+  }
+  if (Target == "techname") {
+    TechName = Expr;
+    return true;
+  }
+  if (Output) AddOutputEntry(Target, Attrs);
+
+  // Later runs must see the same target, so an unnamed computation is renamed for good.
+  auto NameUnnamed = [&] {
+    if (!Target.empty()) return;
+    Target = "@tt_" + std::to_string(Index);
+    ProgramLines[size_t(Index)] = "@TT_" + std::to_string(Index) + ":=" + ProgramLines[size_t(Index)];
+  };
+
+  const size_t Open = Expr.find('('), Close = Expr.find(')');
+  if (Open != npos && Close != npos && Open < Close) {
+    const std::vector<std::string> Args = CutProtected(Expr.substr(Open + 1, Close - Open - 1), ',');
+    if (Args.size() > MaxCallArgs) {
+      LastError = FormulaText("函数参数不能多于20个!");
+      return false;
+    }
+    NameUnnamed();
+    const std::string Name = Expr.substr(0, Open);
+    const TFormulaFunc* Handler = FuncTable.FindFunction(Name);
+    return !Handler || (*Handler)(Target, Name, Args);
+  }
+  if (Open == npos && Close == npos) {
+    static const char* const Operators[] = {">=", "<=", "+", "*", "/", "<", ">", "=", "|", "&", "-"};
+    for (const char* Op : Operators) {
+      const size_t At = Expr.find(Op);
+      if (At == npos) continue;
+      const size_t OpLen = std::strlen(Op);
+      const size_t Next = Expr.find(Op, At + OpLen);
+      const std::string Right =
+          Expr.substr(At + OpLen, Next == npos ? npos : Next - At - OpLen);
+      NameUnnamed();
+      return TwoOperand(Target, Expr.substr(0, At), Op[0], OpLen > 1 ? Op[1] : '\0', Right);
+    }
+  }
+  return PlainOperand(Target, Expr, Attrs);
+}
+
+bool TGS::ValueArg(const std::string& Arg, TValue& Value) {
+  if (Tbian* S = FindSeries(Arg)) {
+    Value.S = S->Data(BarCount());
+    return true;
+  }
+  Value.S = nullptr;
+  return OperandValue(Arg, Value.V);
+}
+
+bool TGS::TwoOperand(const std::string& Target, const std::string& A, char Op1, char Op2,
+                     const std::string& B) {
+  const int N = BarCount();
+  Tbian& R = TargetVar(Target, N);
+  TValue Va, Vb;
+  if (!ValueArg(A, Va)) {
+    LastError = A + FormulaText("未定义!");
+    return false;
+  }
+  if (!ValueArg(B, Vb)) {
+    LastError = B + FormulaText("未定义!");
+    return false;
+  }
+  double* Out = R.Data(N);
+  auto Apply = [&](auto F) {
+    for (int I = 0; I < N; ++I) Out[I] = F(Va[I], Vb[I]);
+  };
+  switch (Op1) {
+    case '+': Apply([](double a, double b) { return a + b; }); break;
+    case '-': Apply([](double a, double b) { return a - b; }); break;
+    case '*': Apply([](double a, double b) { return a * b; }); break;
+    case '/': Apply([](double a, double b) { return b == 0 ? 0.0 : a / b; }); break;
+    case '=': Apply([](double a, double b) { return a == b ? 1.0 : 0.0; }); break;
+    case '|': Apply([](double a, double b) { return double(ToInt64(a) | ToInt64(b)); }); break;
+    case '&': Apply([](double a, double b) { return double(ToInt64(a) & ToInt64(b)); }); break;
+    case '>':
+      if (Op2 == '=') Apply([](double a, double b) { return a >= b ? 1.0 : 0.0; });
+      else Apply([](double a, double b) { return a > b ? 1.0 : 0.0; });
+      break;
+    case '<':
+      if (Op2 == '=') Apply([](double a, double b) { return a <= b ? 1.0 : 0.0; });
+      else Apply([](double a, double b) { return a < b ? 1.0 : 0.0; });
+      break;
+  }
+  return true;
+}
+
+bool TGS::PlainOperand(const std::string& Target, const std::string& Expr, const std::string& Attrs) {
+  double Value = 0;
+  if (Target.empty()) {
+    if (OperandValue(Expr, Value)) AddOutputEntry(Expr, Attrs);
+    return true;
+  }
+  if (Tbian* S = FindSeries(Expr)) {
+    const int Count = S->Count;
+    Tbian& R = TargetVar(Target, Count);
+    if (&R != S) std::memmove(R.Data(Count), S->Data(Count), sizeof(double) * size_t(Count));
+    return true;
+  }
+  // A constant defined from another constant holds its value, so that a chain of
+  // constants resolves to a number.
+  std::string Text;
+  if (!FindConst(Expr, Text)) Text = Expr;
+  if (ParseNumber(Text, Value)) DefineConst(Target, Text);
+  return true;
+}
+
+void TGS::DefineConst(const std::string& Name, const std::string& Value) {
+  ConstTable.push_back(Name + "=" + Value);
+}
+
+namespace {
+const char* const PeriodNames[] = {"1分钟", "5分钟", "10分钟", "15分钟", "30分钟", "1小时",
+                                   "4小时", "日线",  "周线",   "月线",   "分笔线"};
+const char* const WeekdayNames[] = {"日", "一", "二", "三", "四", "五", "六"};
+const char* const Numerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+}  // namespace
+
+std::string GSPeriodName(int Index) {
+  return Index >= 0 && Index < 11 ? FormulaText(PeriodNames[Index]) : std::string();
+}
+
+std::string GSWeekdayName(int Index) {
+  return Index >= 0 && Index < 7 ? FormulaText(WeekdayNames[Index]) : std::string();
+}
+
+std::string GSNumeral(int Value) {
+  return Value >= 1 && Value <= 10 ? FormulaText(Numerals[Value - 1]) : std::string();
+}

@@ -1,0 +1,167 @@
+// The formula engine of one chart pane: the bar series it is fed, the compiled program,
+// and what a run of that program produces (computed series, constants, parameters and the
+// draw list the painter reads).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "client/chart/UFunclist.h"
+
+// One named series, bar 0 the oldest. Values beyond Count keep what an earlier, longer use
+// left there (a run over fewer bars leaves them in place), and read as 0 when never written.
+struct Tbian {
+  static constexpr int MaxCount = 19999;
+
+  std::string Name;
+  int Count = 0;
+  std::vector<double> Values;
+
+  // Values as an array of at least N entries (zero-filled growth).
+  double* Data(int N);
+};
+
+// A parameter declared with INPUT; a slot with an empty name is free.
+struct TGSParam {
+  std::string Name;
+  int32_t Low = 0, High = 0, Default = 0, Value = 0;
+};
+
+// The value that marks a bar without a value; the painter skips it. Arithmetic faults of
+// the functions (a zero divisor, the logarithm of a negative number...) yield it.
+constexpr double GSMissingValue = -10000000.0;
+
+class TGS {
+ public:
+  static constexpr int ParamSlots = 51;
+  static constexpr int NoPeriod = 11;
+
+  // With a parent the engine shares the parent's base series, which must outlive it.
+  explicit TGS(TGS* Parent = nullptr);
+  ~TGS();
+  TGS(const TGS&) = delete;
+  TGS& operator=(const TGS&) = delete;
+
+  // Compiles Text (lines separated by CR LF); when it gives at least one statement, the
+  // new program replaces the old one and runs at once.
+  bool CompileText(const std::string& Text);
+  // Compiles the text of a program file.
+  bool CompileFile(const std::string& FileName);
+  // -1 without program or bars, the index of the failed statement, or the statement count.
+  int Run();
+  void ClearProgram();
+  void ClearData();
+
+  void AppendSeries(const std::string& Name, const double* Values, int Count);
+  void PutValue(const std::string& Name, bool Append, double Value);
+  int BarCount() const;
+
+  Tbian* FindSeries(const std::string& Name);
+  bool OperandValue(const std::string& Name, double& Value);
+
+  // The text of ConstTable's entry for Name (case-insensitive); false when there is none.
+  bool FindConst(const std::string& Name, std::string& Value) const;
+
+  std::string LastError;
+  std::vector<std::string> SourceText;
+  std::vector<std::string> ProgramLines;
+  TFunclist FuncTable;
+
+  std::vector<std::string> ConstTable;  // "name=value"
+  std::array<TGSParam, ParamSlots> ParamTable;
+  std::vector<std::string> DrawList;
+  std::string TechName, TechTitle;
+  int32_t DrawK = -1;
+  uint8_t Period = NoPeriod;
+
+  // The computed variables, in creation order.
+  const std::vector<std::unique_ptr<Tbian>>& Variables() const { return Vars_; }
+
+ private:
+  using TBianList = std::vector<std::unique_ptr<Tbian>>;
+  struct TCompiler;
+
+  static Tbian* FindIn(const TBianList& List, const std::string& LowerName);
+  Tbian* FindBase(const std::string& LowerName) const;
+  Tbian* FindVar(const std::string& LowerName);
+  Tbian* DerivedSeries(const std::string& LowerName);
+  Tbian& TargetVar(const std::string& Name, int Count);
+  Tbian* BaseForAppend(const std::string& Name);
+
+  bool RunStatement(int Index);
+  void AddOutputEntry(const std::string& Name, std::string Attrs);
+  bool TwoOperand(const std::string& Target, const std::string& A, char Op1, char Op2,
+                  const std::string& B);
+  bool PlainOperand(const std::string& Target, const std::string& Expr, const std::string& Attrs);
+
+  void RegisterFunctions();
+
+  // Argument helpers of the function library.
+  // A value argument: a series read bar by bar, or one number for every bar.
+  struct TValue {
+    const double* S = nullptr;
+    double V = 0;
+    double operator[](int I) const { return S ? S[I] : V; }
+  };
+  bool ValueArg(const std::string& Arg, TValue& Value);
+  Tbian* SeriesArg(const std::vector<std::string>& Args, size_t Index);
+  bool NumberArg(const std::vector<std::string>& Args, size_t Index, double& Value);
+  bool Undefined(const std::vector<std::string>& Args, size_t Index);
+  void DefineConst(const std::string& Name, const std::string& Value);
+  bool WindowArgs(const std::vector<std::string>& Args, Tbian*& X, double& N);
+
+  // The function library; each computes Target from Args.
+  using TArgs = std::vector<std::string>;
+  bool FnBarsLastCount(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnRgb(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnExist(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnUpDownNDay(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnNDay(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnEvery(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnConst(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnRefDate(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnExternal(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnEma(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnWma(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnXma(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnHhvLlv(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnMa(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnSma(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnDma(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnRef(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnIf(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnStatistics(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnTwoValues(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnOneValue(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnBarsLastSince(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnDraw(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnBackSet(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnCount(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnHhvLlvBars(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnFilter(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnSum(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnSumBars(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnRange(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnBetween(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnLast(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnInput(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnForecast(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnSlope(const std::string& T, const std::string& F, const TArgs& A);
+  bool FnUnsupported(const std::string& T, const std::string& F, const TArgs& A);
+
+  TBianList OwnBase_;
+  TBianList* Base_;  // OwnBase_, or the parent's list
+  TBianList Vars_;
+  std::unordered_map<std::string, Tbian*> VarIndex_;
+  int ColorIndex_ = 0;
+};
+
+// Texts of the chart's period, weekday and numeral tables, as GBK bytes; empty outside
+// their ranges (period 0..10, weekday 0 = Sunday..6, numeral 1..10).
+std::string GSPeriodName(int Index);
+std::string GSWeekdayName(int Index);
+std::string GSNumeral(int Value);

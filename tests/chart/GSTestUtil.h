@@ -1,0 +1,30 @@
+// Small helpers shared by the formula engine tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Public/AnsiCodec.h"
+#include "client/chart/UFormulaMessage.h"
+#include "client/chart/UGS.h"
+
+// Collects the engine's message boxes for as long as it lives.
+struct TMessageCapture {
+  std::vector<std::string> Messages;
+  TMessageCapture() {
+    FormulaMessageHook() = [this](const std::string& Text) { Messages.push_back(Text); };
+  }
+  ~TMessageCapture() { FormulaMessageHook() = nullptr; }
+};
+
+inline std::string Gbk(const char* Utf8) { return Utf8ToGbk(Utf8); }
+
+inline void Feed(TGS& Gs, const std::string& Name, const std::vector<double>& Values) {
+  Gs.AppendSeries(Name, Values.data(), int(Values.size()));
+}
+
+inline std::vector<double> SeriesValues(TGS& Gs, const std::string& Name) {
+  Tbian* S = Gs.FindSeries(Name);
+  if (!S) return {};
+  return std::vector<double>(S->Values.begin(), S->Values.begin() + S->Count);
+}
