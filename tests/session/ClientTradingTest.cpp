@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QSignalSpy>
 
 #include <cstring>
 #include <functional>
@@ -53,16 +54,6 @@ bool WaitUntil(const std::function<bool()>& Done, int Millis = 5000) {
   while (!Done() && !Deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return Done();
 }
-
-// Counts the emissions of one signal.
-struct Spy {
-  int Calls = 0;
-  template <class Signal>
-  Spy(TClientTrading* Sender, Signal S) {
-    QObject::connect(Sender, S, [this] { ++Calls; });
-  }
-  int count() const { return Calls; }
-};
 
 struct Receiver : TOrderResultReceiver {
   int Calls = 0;
@@ -199,7 +190,7 @@ TEST_F(ClientTrading, LateProductReplyStillReplacesTheList) {
   P.dUnit = 0.01;
   Server.On(2012, [&P](uint16_t, const std::string&) { return Answer{true, 2012, Record(P), 800}; });
   Trading.Channel().ReplyTimeout = 300;
-  Spy Changed(&Trading, &TClientTrading::OnProductsChanged);
+  QSignalSpy Changed(&Trading, &TClientTrading::OnProductsChanged);
   std::string ErrorText;
   EXPECT_FALSE(Trading.GetProducts(Products, ErrorText));
   EXPECT_EQ(ErrorText, Text(10002));
@@ -227,9 +218,9 @@ TEST_F(ClientTrading, OrderResultPushesReachOnlyARegisteredReceiverWhole) {
 TEST_F(ClientTrading, PositionPushesMergeReplaceAndSignal) {
   ASSERT_TRUE(Trading.SendStartCommand());
   ASSERT_TRUE(WaitUntil([this] { return Server.Count(6501) == 1; }));
-  Spy BillsChanged(&Trading, &TClientTrading::OnBillsChanged);
-  Spy PendChanged(&Trading, &TClientTrading::OnPendBillsChanged);
-  Spy Exit(&Trading, &TClientTrading::OnServerExit);
+  QSignalSpy BillsChanged(&Trading, &TClientTrading::OnBillsChanged);
+  QSignalSpy PendChanged(&Trading, &TClientTrading::OnPendBillsChanged);
+  QSignalSpy Exit(&Trading, &TClientTrading::OnServerExit);
 
   Server.Push(5105, Record(Bill("A", 1)) + Record(Bill("B", 1)));
   ASSERT_TRUE(WaitUntil([&] { return BillsChanged.count() == 1; }));
