@@ -1,6 +1,7 @@
 #include "Public/DebugLog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -24,16 +25,18 @@ TEST(DebugLog, FileIsNamedLikeTheProgramWithLogExtension) {
 }
 
 TEST(DebugLog, AppendsOneStampedLinePerCall) {
+  // Other test processes may log into the same file meanwhile: look for our lines by content.
+  const std::string tag = std::to_string(getpid());
   const std::string before = ReadAll(DebugLogFileName());
-  DebugLog("first \xD6\xD0\xCE\xC4 line");
-  DebugLogFmt("order %s qty %d", "MO", 25);
+  DebugLog("first \xD6\xD0\xCE\xC4 line " + tag);
+  DebugLogFmt("order %s qty %d %s", "MO", 25, tag.c_str());
   const std::string after = ReadAll(DebugLogFileName());
 
   ASSERT_EQ(after.compare(0, before.size(), before), 0) << "earlier lines must be kept";
-  const std::regex lines(
-      "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d;first \xD6\xD0\xCE\xC4 line\r\n"
-      "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d;order MO qty 25\r\n");
-  EXPECT_TRUE(std::regex_match(after.substr(before.size()), lines)) << after.substr(before.size());
+  const std::string added = after.substr(before.size());
+  const std::string stamp = "(^|\n)\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d;";
+  for (const std::string& message : {"first \xD6\xD0\xCE\xC4 line " + tag, "order MO qty 25 " + tag})
+    EXPECT_TRUE(std::regex_search(added, std::regex(stamp + message + "\r\n"))) << added;
 }
 
 }  // namespace
