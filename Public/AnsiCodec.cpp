@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -56,23 +57,48 @@ bool IsAscii(const std::string& s) {
   return true;
 }
 
-// The length of the well-formed UTF-8 sequence at p, or 1 when it is not well formed, so
-// that a character GBK lacks turns into one '?' and a stray byte into another.
-size_t Utf8SequenceLength(const char* p, size_t left) {
-  const unsigned char lead = static_cast<unsigned char>(p[0]);
-  size_t n = 1;
-  if (lead >= 0xC2 && lead <= 0xDF) n = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) n = 3;
-  else if (lead >= 0xF0 && lead <= 0xF4) n = 4;
-  if (n > left) return 1;
-  for (size_t i = 1; i < n; ++i)
-    if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return 1;
-  return n;
-}
+// A character GBK lacks turns into one '?', and so does each stray byte.
+size_t Utf8SkipLength(const char* p, size_t left) { return std::max<size_t>(1, Utf8SequenceLength(p, left)); }
 
 size_t OneByte(const char*, size_t) { return 1; }
 
 }  // namespace
+
+size_t Utf8SequenceLength(const char* P, size_t Left) {
+  if (Left == 0) return 0;
+  const unsigned char lead = static_cast<unsigned char>(P[0]);
+  if (lead < 0x80) return 1;
+  // The range of the second byte keeps out overlong forms, surrogates and code points
+  // above U+10FFFF; later bytes are plain continuation bytes.
+  size_t n = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  if (n == 0 || n > Left) return 0;
+  const unsigned char second = static_cast<unsigned char>(P[1]);
+  if (second < low || second > high) return 0;
+  for (size_t i = 2; i < n; ++i)
+    if ((static_cast<unsigned char>(P[i]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+bool IsValidUtf8(const std::string& S) {
+  for (size_t i = 0; i < S.size();) {
+    const size_t n = Utf8SequenceLength(S.data() + i, S.size() - i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
 
 std::string GbkToUtf8(const std::string& Gbk) {
   if (IsAscii(Gbk)) return Gbk;
@@ -83,5 +109,5 @@ std::string GbkToUtf8(const std::string& Gbk) {
 std::string Utf8ToGbk(const std::string& Utf8) {
   if (IsAscii(Utf8)) return Utf8;
   thread_local TConverter encoder("GBK", "UTF-8");
-  return encoder.Convert(Utf8, "?", Utf8SequenceLength);
+  return encoder.Convert(Utf8, "?", Utf8SkipLength);
 }

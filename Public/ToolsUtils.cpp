@@ -22,6 +22,7 @@
 #include <string_view>
 #include <thread>
 
+#include "Public/AnsiCodec.h"
 #include "Public/IniFile.h"
 
 // --- Text ----------------------------------------------------------------------------------
@@ -66,20 +67,6 @@ std::string IfThenStr(bool Cond, const std::string& A, const std::string& B) { r
 // --- Paths -------------------------------------------------------------------------------
 
 namespace {
-
-bool IsValidUtf8(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char lead = static_cast<unsigned char>(s[i]);
-    std::size_t n = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
 
 // Marks the bytes that are the second half of a double-byte GBK character. Paths from the
 // file system are UTF-8, where no byte of a multi-byte character is ever '\' or '/', so

@@ -62,4 +62,22 @@ TEST(AnsiCodec, TextGbkCannotHoldBecomesQuestionMarks) {
   for (const Case& c : cases) EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk);
 }
 
+TEST(AnsiCodec, RecognisesWellFormedUtf8) {
+  struct Case { std::string s; bool valid; };
+  const Case cases[] = {
+      {"", true},
+      {"EUR/USD", true},
+      {"\xE4\xB8\xAD\xE6\x96\x87", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xD6\xD0\xCE\xC4", false},      // GBK
+      {"\xE4\xB8", false},                // cut short
+      {"\xC0\xAF", false},                // overlong '/'
+      {"\xE0\x80\xAF", false},           // overlong '/'
+      {"\xED\xA0\x80", false},           // surrogate
+      {"\xF4\x90\x80\x80", false},      // above U+10FFFF
+      {"\xE4\xB8\xAD\x80", false},      // stray continuation byte
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.s), c.valid) << c.s;
+}
+
 }  // namespace
