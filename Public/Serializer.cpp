@@ -151,12 +151,11 @@ void TScratchStream::Clear() {
 }
 
 void TScratchStream::Write(const void* P, size_t N) {
-  if (View_) {  // writing after a read starts over on the stream's own bytes
+  if (View_) {  // writing after a read of a caller's bytes starts over on the stream's own
     View_ = nullptr;
     ViewSize_ = 0;
   }
   const auto* b = static_cast<const uint8_t*>(P);
-  Bytes_.resize(Pos_);
   Bytes_.insert(Bytes_.end(), b, b + N);
   Pos_ = Bytes_.size();
 }

@@ -104,7 +104,9 @@ class TIniSerializer {
   bool ReadFromIni(const std::string& FileName, TPersistentEx* Obj, const std::string& Section);
 };
 
-// Copies Obj's properties into the row being edited or inserted, by field name.
+// Copies Obj's properties into the row being edited or inserted, by field name (read-only
+// and absent fields are skipped). False for a nil, closed or browsing table, and for an
+// Obj without properties.
 bool CopyToDataSet(const TPersistentEx* Obj, TDataTable* DataSet);
 // Case-insensitive (ASCII) membership.
 bool NameInList(const std::string& Name, const std::vector<std::string>& Names);
@@ -126,7 +128,10 @@ class TCollectionItemEx : public TPersistentEx {
   virtual void AssignTo(TCollectionItemEx& Dest) const;
   void Assign(const TCollectionItemEx& Source) { Source.AssignTo(*this); }
   virtual void AssignExcept(const TCollectionItemEx* Source, const std::vector<std::string>& Names);
+  // False for Len 0 and for a record that does not decode (the properties read so far keep
+  // their new values).
   virtual bool ReadObjectFromBuf(const uint8_t* Buf, int64_t Len, int64_t& Consumed);
+  // False, Buf untouched, when the record is longer than MaxLen.
   virtual bool WriteToBuf(uint8_t* Buf, int64_t MaxLen, int64_t& Len) const;
   // Appends the record to Stream.
   virtual bool WriteToStream(std::string& Stream) const;
@@ -151,10 +156,18 @@ class TCollectionEx : public TPersistentEx {
   void Delete(int Index);
   void Clear();
 
+  // Appends the records of the block file FileName: False only when the file does not
+  // exist; a record that fails ends the load and is not kept.
   virtual bool LoadFromFile();
+  // Appends the records of a block; a record that fails is not kept and gives False.
   virtual bool LoadFromStream(const std::string& Stream);
   virtual void SaveToFile();  // file errors reach the caller as std::runtime_error
+  // Decodes a block under the lock. On a failure the result is False and the items decoded
+  // so far stay, with the one that failed, partly filled. InsertFirst puts every item at
+  // index 0, so the block's order ends up reversed.
   virtual bool ReadFromBuf(const uint8_t* Buf, int64_t Len, bool Clear, bool InsertFirst);
+  // Encodes all items as one block under the lock. When one does not fit: False, Len covers
+  // the records that did, and the debug log says so.
   virtual bool WriteToBuf(uint8_t* Buf, int64_t MaxLen, int64_t& Len);
   virtual void UpdateTick(const TTick& Tick, bool& Changed);
 
@@ -173,6 +186,8 @@ class TCollectionEx : public TPersistentEx {
 class TCollectionDBEx : public TCollectionEx {
  public:
   const char* ClassName() const override { return "TCollectionDBEx"; }
+  // Appends and posts one row per item under the lock; False at the first item that
+  // CopyToDataSet refuses (its row is cancelled).
   virtual bool SaveToDataSet(TDataTable& DataSet);
 };
 

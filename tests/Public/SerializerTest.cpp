@@ -270,6 +270,12 @@ TEST(Record, DecodesTheGoldenBytesAndReencodesThem) {
   int64_t len = 0;
   ASSERT_TRUE(o.WriteToBuf(again.data(), int64_t(again.size()), len));
   EXPECT_EQ(again, kGolden);
+
+  // One serializer, reading then writing: the record starts the scratch stream afresh.
+  TSerializerObj s;
+  ASSERT_TRUE(s.ReadObjectFromBuf(&o, kGolden.data(), int64_t(kGolden.size()), consumed));
+  s.WriteObject(&o);
+  EXPECT_EQ(Bytes(s.Scratch().Data(), s.Scratch().Data() + s.Scratch().Size()), kGolden);
 }
 
 TEST(Record, RoundsCompAndCurrencyToWholeUnits) {
