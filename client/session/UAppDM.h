@@ -1,0 +1,107 @@
+// The client's data module: owns every long-lived object of a run, logs in over the dealer's
+// server pairs and network lines, downloads the account and tears everything down in order.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Public/PropTable.h"
+
+class TSoftDistribution;
+class TClientConfig;
+class TSYSResources;
+class TCustomerItem;
+class TSYSParams;
+class TCompanyItem;
+class TCompParams;
+class TProducts;
+class TCustBills;
+class TCustHistorys;
+class TMails;
+class TTickContainer;
+class TClientTrading;
+struct TReportData;
+class TCustFund_Query;
+
+class TAppDM : public QObject {
+  Q_OBJECT
+
+ public:
+  using TStartEvent = std::function<void(int Max)>;
+  using TProgressEvent = std::function<void(int Step)>;
+  using TDoneEvent = std::function<void()>;
+
+  // ProgramDir is the folder of the running program: manifest, configuration, language files
+  // and the updater live there.
+  TAppDM(const std::string& ProgramDir, bool DebugMode, QObject* Parent = nullptr);
+  ~TAppDM() override;
+
+  const std::string ProgramDir;
+  std::string ManifestFile;  // "Distribution.dst" in ProgramDir unless a caller chooses another
+  const bool DebugMode;
+  bool DebugFlag = false;
+  int CachedLine = 0;
+
+  std::unique_ptr<TSoftDistribution> Distribution;
+  std::unique_ptr<TClientConfig> Config;
+  std::unique_ptr<TSYSResources> Resources;
+  std::unique_ptr<TCustomerItem> Customer;
+  std::unique_ptr<TSYSParams> Params;
+  std::unique_ptr<TCompanyItem> RootCompany;
+  std::unique_ptr<TCompanyItem> Company;
+  std::unique_ptr<TCompParams> CompParams;
+  std::unique_ptr<TProducts> Products;
+  std::unique_ptr<TCustBills> Bills;
+  std::unique_ptr<TCustBills> PendBills;
+  std::unique_ptr<TCustHistorys> Historys;
+  std::unique_ptr<TMails> Mails;
+  std::unique_ptr<TTickContainer> TickContainer;
+  std::unique_ptr<TClientTrading> Trading;
+  int32_t PendBillUseMrg = 0;
+  bool BatchCloseAll = false;
+
+  void DataModuleCreate();
+  void DataModuleDestroy();
+  void LoadSettings();
+  void ReplaceUpdater();
+
+  bool Login(const std::string& CustId, const std::string& Password, std::string& ErrorText,
+             int& ServerIndex, int& NetLine, int AccountType);
+  bool DownloadAccount(std::string& ErrorText, const TProgressEvent& OnProgress = {},
+                       const TDoneEvent& OnDone = {}, const TStartEvent& OnStart = {});
+  bool ProbeLine(const std::string& HostA, const std::string& HostB, int& Line, int Port);
+  bool PingHost(const std::string& Host, int Port);
+  void SetServer(const std::string& Host, int TradePort, int TickPort, const std::string& DataHost,
+                 int DataPort);
+  bool ConnectDefault(std::string& ErrorText);
+  void RegisterObservers();
+  void StartQuotes(bool Start);
+  bool RefreshAccount();
+
+  // The datasets and variables of the customer statement ("qmx_RptCustSingle") and of the
+  // activity statement ("qmx_RptCustTrade") for a period; the desk renders them.
+  void PrepareCustomerReport(TDateTime EndDate, TDateTime StartDate, TReportData& Report);
+  void PrepareActivityReport(TDateTime EndDate, TDateTime StartDate, TReportData& Report);
+
+ signals:
+  // The server told the client to end; the owner of the main loop ends it.
+  void OnServerExit();
+
+ private:
+  struct TServerPair;
+  TServerPair Pair(int Number) const;
+  bool PairConfigured(int Number) const;
+  std::string DataHostOf(int Line) const;
+  bool Probe(const std::string& Host, int Port, int& Millis);
+  bool ChooseLine(int AccountType, int& Line, std::string& ErrorText);
+  bool ProbePass(int& Line);
+  bool LoginOnPair(int Number, int Line, int& ErrorCode);
+  bool LoginLive(int Line, std::string& ErrorText, int& ServerIndex);
+  std::string LoginFailureText(int Code) const;
+  void FilterProducts();
+  void PrepareCommonDatasets(TDateTime EndDate, TDateTime StartDate, TReportData& Report);
+  TCustFund_Query FundQuery(TDateTime EndDate, TDateTime StartDate) const;
+};

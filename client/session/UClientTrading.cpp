@@ -1,0 +1,615 @@
+#include "client/session/UClientTrading.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <initializer_list>
+
+#include "Public/AnsiCodec.h"
+#include "Public/Serializer.h"
+#include "client/model/UClientConfig.h"
+#include "client/model/UCustBills.h"
+#include "client/model/UCustomer.h"
+#include "client/model/UCompParams.h"
+#include "client/model/UCompanys.h"
+#include "client/model/UCustFunds.h"
+#include "client/model/UCustHistorys.h"
+#include "client/model/UMails.h"
+#include "client/model/UProducts.h"
+#include "client/model/USYSParams.h"
+#include "client/model/USYSResources.h"
+#include "client/model/UTickContainer.h"
+#include "client/session/UIPClientTrading.h"
+#include "client/session/UOrderResult.h"
+
+namespace {
+
+// Message ids of the client's own failures.
+constexpr int IdUnknown = 10001;
+constexpr int IdNetwork = 10002;
+constexpr int IdSerialize = 10003;
+constexpr int IdOrderUnknown = 30000;
+
+const char* const TextUnknown = "未知的错误.";
+const char* const TextNetwork = "网络连接无效或操作超时网络连接无效或操作超时";
+const char* const TextSerialize = "对象序列化错误";
+const char* const TextOrderUnknown = "交易发生未知错误.";
+
+constexpr uint16_t ReplyOk = 101;
+constexpr uint16_t ReplyLoggedIn = 103;
+constexpr uint16_t ReplyQueryOk = 106;
+
+enum class TCmd {
+  ChangePassword,
+  GetCustomer,
+  RegisterAccount,
+  Login,
+  Relogin,
+  RequestAccountRefresh,
+  GetCompany,
+  GetProducts,
+  GetParams,
+  GetCompParams,
+  CancelPendingOrder,
+  ModifyOrder,
+  PlaceOrder,
+  CloseOrder,
+  CloseAll,
+  QueryFundSumms,
+  QueryFunds,
+  QueryBills,
+  QueryHistory,
+  SendStartCommand,
+};
+
+}  // namespace
+
+// One row per command: its code and the reply codes that count as success (none for the
+// commands that await no reply).
+struct TClientTrading::TCommandRow {
+  TCmd Id;
+  uint16_t Code;
+  std::array<uint16_t, 4> Accepted;
+
+  bool Accepts(uint16_t Reply) const {
+    return std::find(Accepted.begin(), Accepted.end(), Reply) != Accepted.end() && Reply != 0;
+  }
+};
+
+// Kept in the order of the command codes.
+static const TClientTrading::TCommandRow CommandTable[] = {
+    {TCmd::ChangePassword, 20, {ReplyOk}},
+    {TCmd::GetCustomer, 301, {301}},
+    {TCmd::RegisterAccount, 303, {ReplyOk}},
+    {TCmd::Login, 306, {ReplyLoggedIn}},
+    {TCmd::Relogin, 307, {ReplyLoggedIn}},
+    {TCmd::RequestAccountRefresh, 323, {}},
+    {TCmd::GetCompany, 2001, {2001}},
+    {TCmd::GetProducts, 2012, {2012}},
+    {TCmd::GetParams, 2041, {2041}},
+    {TCmd::GetCompParams, 2501, {2501}},
+    {TCmd::CancelPendingOrder, 5203, {ReplyOk}},
+    {TCmd::ModifyOrder, 5205, {ReplyOk}},
+    {TCmd::PlaceOrder, 5301, {}},
+    {TCmd::CloseOrder, 5304, {}},
+    {TCmd::CloseAll, 5307, {}},
+    {TCmd::QueryFundSumms, 6001, {6001, ReplyQueryOk}},
+    {TCmd::QueryFunds, 6003, {6003, ReplyQueryOk}},
+    {TCmd::QueryBills, 6021, {6021, ReplyQueryOk, 6030, 6031}},
+    {TCmd::QueryHistory, 6022, {6022}},
+    {TCmd::SendStartCommand, 6501, {}},
+};
+
+static const TClientTrading::TCommandRow& Command(TCmd Id) {
+  return *std::find_if(std::begin(CommandTable), std::end(CommandTable),
+                       [Id](const TClientTrading::TCommandRow& Row) { return Row.Id == Id; });
+}
+
+struct TClientTrading::TReply {
+  uint16_t Code = 0;
+  const uint8_t* Data = nullptr;
+  int64_t Len = 0;
+};
+
+namespace {
+
+const uint8_t* Bytes(const std::string& S) { return reinterpret_cast<const uint8_t*>(S.data()); }
+
+// The message id at the start of a refusal; a refusal too short to carry one counts as unknown.
+int RefusalId(const uint8_t* Data, int64_t Len) {
+  if (Data == nullptr || Len < 4) return IdUnknown;
+  int32_t Id;
+  std::memcpy(&Id, Data, sizeof Id);
+  return Id;
+}
+
+}  // namespace
+
+TClientTrading::TClientTrading(QObject* Parent)
+    : QObject(Parent), Channel_(std::make_unique<TIPClientTrading>()) {
+  Channel_->Compress = true;
+  Channel_->KeepAlive = true;
+  connect(Channel_.get(), &TIPClientTrading::OnConnected, this, [this] { DoConnected(); });
+  connect(Channel_.get(), &TIPClientTrading::OnTradingRecvData, this,
+          [this](int Code, const QByteArray& Data) {
+            DoPush(Code, reinterpret_cast<const uint8_t*>(Data.constData()), Data.size());
+          });
+}
+
+TClientTrading::~TClientTrading() = default;
+
+std::string TClientTrading::TextById(int Id, const std::string& Default) const {
+  const std::string GbkDefault = Utf8ToGbk(Default);
+  return Resources ? Resources->GetTextById("", Id, GbkDefault) : GbkDefault;
+}
+
+void TClientTrading::SetConnected(bool Value) {
+  if (Value == Channel_->Connected()) return;
+  if (!Value) {
+    Channel_->SetConnected(false);
+    return;
+  }
+  Channel_->SetConnected(false);
+  Channel_->ReplyTimeout = Timeout;
+  if (Config) {
+    Channel_->Host = Config->QMX_Host;
+    Channel_->Port = Config->Trade_Port;
+    Channel_->FirewallType = Config->ProxyIs;
+    Channel_->FirewallHost = Config->ProxyHost;
+    Channel_->FirewallPort = Config->ProxyPort;
+    Channel_->FirewallUser = Config->ProxyUser;
+    Channel_->FirewallPassword = Config->ProxyPassword;
+  }
+  Channel_->SetConnected(true);
+}
+
+bool TClientTrading::Connected() const { return Channel_->Connected(); }
+
+bool TClientTrading::Exchange(const TCommandRow& Row, const std::string& Payload, TReply& Reply) {
+  int ReplyLen = 0;
+  Reply = TReply{};
+  if (!Channel_->Request(Row.Code, Bytes(Payload), int(Payload.size()), Reply.Code, Reply.Data,
+                         ReplyLen))
+    return false;
+  Reply.Len = ReplyLen;
+  return true;
+}
+
+bool TClientTrading::EncodeRecord(const TCollectionItemEx& Record, std::string& Payload) const {
+  std::string Buf(size_t(RequestBufSize), '\0');
+  int64_t Len = 0;
+  if (!Record.WriteToBuf(reinterpret_cast<uint8_t*>(Buf.data()), RequestBufSize, Len))
+    return false;
+  Payload = Buf.substr(0, size_t(Len));
+  return true;
+}
+
+std::string TClientTrading::RefusalText(const TReply& Reply, const std::string& Default) const {
+  return TextById(RefusalId(Reply.Data, Reply.Len), Default);
+}
+
+bool TClientTrading::Login(TCustomerItem& Account, int& ErrorCode) {
+  std::string Payload;
+  if (!EncodeRecord(Account, Payload)) return false;
+  // Only an unanswered request is worth repeating; a refusal is the server's final word.
+  for (int Attempt = 0; Attempt < 3; ++Attempt) {
+    TReply Reply;
+    if (!Exchange(Command(TCmd::Login), Payload, Reply)) {
+      ErrorCode = IdNetwork;
+      continue;
+    }
+    if (Command(TCmd::Login).Accepts(Reply.Code)) {
+      Account.bOnline = 1;
+      LoggedIn = 1;
+      return true;
+    }
+    ErrorCode = RefusalId(Reply.Data, Reply.Len);
+    return false;
+  }
+  return false;
+}
+
+bool TClientTrading::Relogin(TCustomerItem& Account, std::string& ErrorText) {
+  std::string Payload;
+  if (!EncodeRecord(Account, Payload)) {
+    ErrorText = TextById(IdSerialize, TextSerialize);
+    return false;
+  }
+  TReply Reply;
+  if (!Exchange(Command(TCmd::Relogin), Payload, Reply)) {
+    ErrorText = TextById(IdNetwork, TextNetwork);
+    return false;
+  }
+  if (Command(TCmd::Relogin).Accepts(Reply.Code)) return true;
+  ErrorText = RefusalText(Reply, "帐号或密码错误，登录失败.");
+  return false;
+}
+
+bool TClientTrading::RegisterAccount(TCustomerItem& Account, std::string& ErrorText) {
+  std::string Payload;
+  if (!EncodeRecord(Account, Payload)) {
+    ErrorText = TextById(IdSerialize, TextSerialize);
+    return false;
+  }
+  TReply Reply;
+  if (!Exchange(Command(TCmd::RegisterAccount), Payload, Reply)) {
+    ErrorText = TextById(IdNetwork, TextNetwork);
+    return false;
+  }
+  if (!Command(TCmd::RegisterAccount).Accepts(Reply.Code)) {
+    ErrorText = RefusalText(Reply, "新建账户未知错误.");
+    return false;
+  }
+  TCustomerItem Created;
+  int64_t Consumed = 0;
+  if (!Created.ReadObjectFromBuf(Reply.Data, Reply.Len, Consumed)) {
+    ErrorText = TextById(IdSerialize, TextSerialize);
+    return false;
+  }
+  Account.Assign(Created);
+  return true;
+}
+
+bool TClientTrading::BuildPasswordPayload(const std::string& CustId, uint8_t Kind,
+                                          const std::string& NewDigest, std::string& Payload) {
+  constexpr size_t FieldRoom = 19;
+  constexpr size_t KindAt = 20;
+  constexpr size_t DigestAt = 21;
+  if (CustId.size() > FieldRoom || NewDigest.size() > FieldRoom) return false;
+  Payload.assign(PasswordPayloadSize, '\0');
+  std::memcpy(Payload.data(), CustId.data(), CustId.size());
+  Payload[KindAt] = char(Kind);
+  std::memcpy(Payload.data() + DigestAt, NewDigest.data(), NewDigest.size());
+  return true;
+}
+
+bool TClientTrading::ChangePassword(const std::string& CustId, uint8_t Kind,
+                                    const std::string& NewDigest, std::string& ErrorText) {
+  std::string Payload;
+  if (!BuildPasswordPayload(CustId, Kind, NewDigest, Payload)) {
+    ErrorText = TextById(20006, "修改密码失败");
+    return false;
+  }
+  TReply Reply;
+  if (!Exchange(Command(TCmd::ChangePassword), Payload, Reply)) {
+    ErrorText = TextById(IdNetwork, TextNetwork);
+    return false;
+  }
+  if (Command(TCmd::ChangePassword).Accepts(Reply.Code)) return true;
+  ErrorText = RefusalText(Reply, "修改密码失败");
+  return false;
+}
+
+// Decoded into a scratch record first, so that a record cut short never leaves the account half
+// overwritten; the client's own online flag survives the server's copy.
+bool TClientTrading::ApplyCustomer(const uint8_t* Data, int64_t Len, TCustomerItem& Account) {
+  TCustomerItem Received;
+  int64_t Consumed = 0;
+  if (!Received.ReadObjectFromBuf(Data, Len, Consumed)) return false;
+  const int32_t Online = Account.bOnline;
+  Account.Assign(Received);
+  Account.bOnline = Online;
+  Account.RecalcTotals(false);
+  emit OnCustomerChanged();
+  return true;
+}
+
+bool TClientTrading::ApplyCompany(const uint8_t* Data, int64_t Len, TCompanyItem& Target) {
+  TCompanyItem Received;
+  int64_t Consumed = 0;
+  if (!Received.ReadObjectFromBuf(Data, Len, Consumed)) return false;
+  const int32_t Online = Target.Online;
+  Target.Assign(Received);
+  Target.Online = Online;
+  emit OnCompanyChanged();
+  return true;
+}
+
+bool TClientTrading::ApplyProducts(const uint8_t* Data, int64_t Len, TProducts& List) {
+  if (!List.ReadFromBuf(Data, Len, true, false)) return false;
+  if (TickContainer) {
+    List.Lock();
+    for (int i = 0; i < List.Count(); ++i) {
+      const TProductItem* P = List.Items(i);
+      TickContainer->FindOrAddSymbol(P->Symbol, P->DSymbol, P->dUnit, P->Pips);
+    }
+    List.Unlock();
+  }
+  emit OnProductsChanged();
+  return true;
+}
+
+bool TClientTrading::GetCustomer(const std::string& CustId, TCustomerItem& Account,
+                                 std::string& ErrorText) {
+  TReply Reply;
+  if (!Exchange(Command(TCmd::GetCustomer), CustId, Reply)) {
+    ErrorText = TextById(IdNetwork, TextNetwork);
+    return false;
+  }
+  if (!Command(TCmd::GetCustomer).Accepts(Reply.Code) ||
+      !ApplyCustomer(Reply.Data, Reply.Len, Account)) {
+    ErrorText = TextById(IdUnknown, TextUnknown);
+    return false;
+  }
+  return true;
+}
+
+bool TClientTrading::GetCompany(const std::string& CompId, TCompanyItem& Target,
+                                std::string& ErrorText) {
+  TReply Reply;
+  if (!Exchange(Command(TCmd::GetCompany), CompId, Reply)) {
+    ErrorText = TextById(IdNetwork, TextNetwork);
+    return false;
+  }
+  if (!Command(TCmd::GetCompany).Accepts(Reply.Code)) return false;
+  if (!ApplyCompany(Reply.Data, Reply.Len, Target)) {
+    ErrorText = TextById(IdUnknown, TextUnknown);
+    return false;
+  }
+  return true;
+}
+
+bool TClientTrading::GetProducts(TProducts& List, std::string& ErrorText) {
+  TReply Reply;
+  if (!Exchange(Command(TCmd::GetProducts), {}, Reply)) {
+    ErrorText = TextById(IdNetwork, TextNetwork);
+    return false;
+  }
+  if (!Command(TCmd::GetProducts).Accepts(Reply.Code) ||
+      !ApplyProducts(Reply.Data, Reply.Len, List)) {
+    ErrorText = TextById(IdUnknown, TextUnknown);
+    return false;
+  }
+  return true;
+}
+
+bool TClientTrading::GetParams(TSYSParams& List, std::string& ErrorText) {
+  TReply Reply;
+  if (!Exchange(Command(TCmd::GetParams), {}, Reply)) {
+    ErrorText = TextById(IdNetwork, TextNetwork);
+    return false;
+  }
+  if (!Command(TCmd::GetParams).Accepts(Reply.Code)) return false;
+  if (!List.ReadFromBuf(Reply.Data, Reply.Len, true, false)) {
+    ErrorText = TextById(IdUnknown, TextUnknown);
+    return false;
+  }
+  return true;
+}
+
+bool TClientTrading::GetCompParams(const std::string& CompId, TCompParams& List) {
+  TReply Reply;
+  return Exchange(Command(TCmd::GetCompParams), CompId, Reply) &&
+         Command(TCmd::GetCompParams).Accepts(Reply.Code) &&
+         List.ReadFromBuf(Reply.Data, Reply.Len, true, false);
+}
+
+bool TClientTrading::QueryBills(const TCustBill_Query& Query, TCustBills& List) {
+  std::string Payload;
+  TReply Reply;
+  return EncodeRecord(Query, Payload) && Exchange(Command(TCmd::QueryBills), Payload, Reply) &&
+         Command(TCmd::QueryBills).Accepts(Reply.Code) &&
+         List.ReadFromBuf(Reply.Data, Reply.Len, true, false);
+}
+
+bool TClientTrading::QueryBillsOfState(const std::string& CustId, int BillState,
+                                       std::string& ErrorText, TCustBills& List) {
+  (void)ErrorText;  // queries report by their result; callers word their own message
+  TCustBill_Query Query;
+  Query.CustId = CustId;
+  Query.BillState = BillState;
+  Query.CustiType = -1;
+  Query.CompId.clear();
+  Query.subCust = 1;
+  return QueryBills(Query, List);
+}
+
+bool TClientTrading::QueryHistory(const TCustBill_Query& Query, TCustHistorys& List) {
+  std::string Payload;
+  TReply Reply;
+  return EncodeRecord(Query, Payload) && Exchange(Command(TCmd::QueryHistory), Payload, Reply) &&
+         Command(TCmd::QueryHistory).Accepts(Reply.Code) &&
+         List.ReadFromBuf(Reply.Data, Reply.Len, true, false);
+}
+
+bool TClientTrading::QueryHistoryPeriod(const std::string& CustId, int BillState,
+                                        TCustHistorys& List, TDateTime Start, TDateTime End) {
+  TCustBill_Query Query;
+  Query.CustId = CustId;
+  Query.BillState = BillState;
+  Query.CustiType = -1;
+  Query.CompId.clear();
+  Query.subCust = 1;
+  Query.dtStart = Start;
+  Query.dtEnd = End;
+  return QueryHistory(Query, List);
+}
+
+bool TClientTrading::QueryFunds(const TCustFund_Query& Query, TCustFunds& List) {
+  std::string Payload;
+  TReply Reply;
+  return EncodeRecord(Query, Payload) && Exchange(Command(TCmd::QueryFunds), Payload, Reply) &&
+         Command(TCmd::QueryFunds).Accepts(Reply.Code) &&
+         List.ReadFromBuf(Reply.Data, Reply.Len, true, false);
+}
+
+bool TClientTrading::QueryFundSumms(const TCustFund_Query& Query, TCustFundSumms& List) {
+  std::string Payload;
+  TReply Reply;
+  return EncodeRecord(Query, Payload) &&
+         Exchange(Command(TCmd::QueryFundSumms), Payload, Reply) &&
+         Command(TCmd::QueryFundSumms).Accepts(Reply.Code) &&
+         List.ReadFromBuf(Reply.Data, Reply.Len, true, false);
+}
+
+bool TClientTrading::SyncOrder(const TCommandRow& Row, const TCustBillItem& Bill,
+                               std::string& ErrorText) {
+  std::string Payload;
+  if (!EncodeRecord(Bill, Payload)) {
+    ErrorText = TextById(IdSerialize, TextSerialize);
+    return false;
+  }
+  TReply Reply;
+  if (!Exchange(Row, Payload, Reply)) {
+    ErrorText = TextById(IdNetwork, TextNetwork);
+    return false;
+  }
+  TOrderResult Result;
+  if (!TOrderResult::Decode(Reply.Data, Reply.Len, Result)) {
+    ErrorText = TextById(IdOrderUnknown, TextOrderUnknown);
+    return false;
+  }
+  if (Row.Accepts(Reply.Code) && Result.Succeeded()) return true;
+  ErrorText = TextById(Result.MsgId, TextOrderUnknown);
+  return false;
+}
+
+bool TClientTrading::CancelPendingOrder(const TCustBillItem& Bill, std::string& ErrorText) {
+  return SyncOrder(Command(TCmd::CancelPendingOrder), Bill, ErrorText);
+}
+
+bool TClientTrading::ModifyOrder(const TCustBillItem& Bill, std::string& ErrorText) {
+  return SyncOrder(Command(TCmd::ModifyOrder), Bill, ErrorText);
+}
+
+bool TClientTrading::AsyncOrder(const TCommandRow& Row, const TCustBillItem& Bill,
+                                std::string& ErrorText) {
+  std::string Payload;
+  if (!EncodeRecord(Bill, Payload)) {
+    ErrorText = TextById(IdSerialize, TextSerialize);
+    return false;
+  }
+  if (!Channel_->SendCommand(Row.Code, Bytes(Payload), int(Payload.size()))) {
+    ErrorText = TextById(IdNetwork, TextNetwork);
+    return false;
+  }
+  return true;
+}
+
+bool TClientTrading::PlaceOrder(const TCustBillItem& Bill, std::string& ErrorText) {
+  return AsyncOrder(Command(TCmd::PlaceOrder), Bill, ErrorText);
+}
+
+bool TClientTrading::CloseOrder(const TCustBillItem& Bill, std::string& ErrorText) {
+  return AsyncOrder(Command(TCmd::CloseOrder), Bill, ErrorText);
+}
+
+bool TClientTrading::CloseAll(const std::string& CustId) {
+  return Channel_->SendCommand(Command(TCmd::CloseAll).Code, Bytes(CustId), int(CustId.size()));
+}
+
+bool TClientTrading::RequestAccountRefresh(const std::string& CustId) {
+  return Channel_->SendCommand(Command(TCmd::RequestAccountRefresh).Code, Bytes(CustId),
+                               int(CustId.size()));
+}
+
+bool TClientTrading::SendStartCommand() {
+  return Channel_->SendCommand(Command(TCmd::SendStartCommand).Code, nullptr, 0);
+}
+
+// The transport raises this twice for one connect; logging in twice is harmless.
+void TClientTrading::DoConnected() {
+  if (LoggedIn != 1 || Customer == nullptr || Customer->bOnline != 1) return;
+  std::string Ignored;
+  Relogin(*Customer, Ignored);
+}
+
+void TClientTrading::DoPush(int Code, const uint8_t* Data, int64_t Len) {
+  using THandler = void (TClientTrading::*)(const uint8_t*, int64_t);
+  struct TPush {
+    int Code;
+    THandler Handle;
+  };
+  static const TPush PushTable[] = {
+      {108, &TClientTrading::PushServerExit},
+      {301, &TClientTrading::PushCustomer},
+      {2001, &TClientTrading::PushCompany},
+      {2012, &TClientTrading::PushProducts},
+      {2041, &TClientTrading::PushParams},
+      {5105, &TClientTrading::PushBills},
+      {5106, &TClientTrading::PushPendBills},
+      {5108, &TClientTrading::PushHistoryAppend},
+      {5302, &TClientTrading::PushOrderResult},
+      {5303, &TClientTrading::PushOrderResult},
+      {5305, &TClientTrading::PushOrderResult},
+      {5306, &TClientTrading::PushOrderResult},
+      {6022, &TClientTrading::PushHistoryReplace},
+      {6030, &TClientTrading::PushBillsReplace},
+      {6031, &TClientTrading::PushPendBillsReplace},
+      {6514, &TClientTrading::PushMails},
+  };
+  for (const TPush& Push : PushTable)
+    if (Push.Code == Code) return (this->*Push.Handle)(Data, Len);
+}
+
+void TClientTrading::PushServerExit(const uint8_t*, int64_t) { emit OnServerExit(); }
+
+void TClientTrading::PushCustomer(const uint8_t* Data, int64_t Len) {
+  if (Customer) ApplyCustomer(Data, Len, *Customer);
+}
+
+void TClientTrading::PushCompany(const uint8_t* Data, int64_t Len) {
+  if (Company) ApplyCompany(Data, Len, *Company);
+}
+
+void TClientTrading::PushProducts(const uint8_t* Data, int64_t Len) {
+  if (Products) ApplyProducts(Data, Len, *Products);
+}
+
+void TClientTrading::PushParams(const uint8_t* Data, int64_t Len) {
+  if (Params) Params->ReadFromBuf(Data, Len, true, false);
+}
+
+void TClientTrading::PushBills(const uint8_t* Data, int64_t Len) {
+  if (!Bills) return;
+  TCustBills Update(false);
+  if (!Update.ReadFromBuf(Data, Len, false, false)) return;
+  Bills->MergeFrom(Update);
+  emit OnBillsChanged();
+}
+
+void TClientTrading::PushPendBills(const uint8_t* Data, int64_t Len) {
+  if (!PendBills) return;
+  TCustBills Update(true);
+  if (!Update.ReadFromBuf(Data, Len, false, false)) return;
+  PendBills->MergeFrom(Update);
+  emit OnPendBillsChanged();
+}
+
+void TClientTrading::PushHistoryAppend(const uint8_t* Data, int64_t Len) {
+  if (!Historys) return;
+  Historys->ReadFromBuf(Data, Len, false, false);
+  emit OnHistorysChanged();
+}
+
+void TClientTrading::PushOrderResult(const uint8_t* Data, int64_t Len) {
+  TOrderResult Result;
+  if (OrderResultReceiver && TOrderResult::Decode(Data, Len, Result))
+    OrderResultReceiver->DoOrderResult(Result);
+}
+
+void TClientTrading::PushHistoryReplace(const uint8_t* Data, int64_t Len) {
+  if (!Historys) return;
+  Historys->ReadFromBuf(Data, Len, true, false);
+  emit OnHistorysChanged();
+}
+
+void TClientTrading::PushBillsReplace(const uint8_t* Data, int64_t Len) {
+  if (!Bills) return;
+  Bills->ReadFromBuf(Data, Len, true, false);
+  emit OnBillsChanged();
+}
+
+void TClientTrading::PushPendBillsReplace(const uint8_t* Data, int64_t Len) {
+  if (!PendBills) return;
+  PendBills->Lock();
+  PendBills->Clear();
+  PendBills->Unlock();
+  PushPendBills(Data, Len);
+}
+
+void TClientTrading::PushMails(const uint8_t* Data, int64_t Len) {
+  if (!Mails) return;
+  Mails->ReadFromBuf(Data, Len, false, false);
+  emit OnMailsChanged();
+}

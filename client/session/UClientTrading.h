@@ -1,0 +1,146 @@
+// The client's conversations with the trading server: log in, queries, orders, and every push.
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Public/PropTable.h"
+
+class TIPClientTrading;
+class TClientConfig;
+class TCompParams;
+class TProducts;
+class TCompanyItem;
+class TCustomerItem;
+class TSYSParams;
+class TSYSResources;
+class TTickContainer;
+class TCustBills;
+class TCustBillItem;
+class TCustHistorys;
+class TMails;
+class TCustBill_Query;
+class TCustFund_Query;
+class TCustFunds;
+class TCustFundSumms;
+class TCollectionItemEx;
+class TOrderResultReceiver;
+
+class TClientTrading : public QObject {
+  Q_OBJECT
+
+ public:
+  // Largest request record the server accepts.
+  static constexpr int64_t RequestBufSize = 8187;
+  static constexpr int PasswordPayloadSize = 41;
+  struct TCommandRow;
+
+  explicit TClientTrading(QObject* Parent = nullptr);
+  ~TClientTrading() override;
+
+  // Not owned; set by the controller before the first connect.
+  TClientConfig* Config = nullptr;
+  TCompParams* CompParams = nullptr;
+  TProducts* Products = nullptr;
+  TCompanyItem* Company = nullptr;
+  TCustomerItem* Customer = nullptr;
+  TSYSParams* Params = nullptr;
+  TSYSResources* Resources = nullptr;
+  TTickContainer* TickContainer = nullptr;
+  TCustBills* Bills = nullptr;
+  TCustBills* PendBills = nullptr;
+  TCustHistorys* Historys = nullptr;
+  TMails* Mails = nullptr;
+
+  int Timeout = 5000;
+  uint8_t LoggedIn = 0;
+  TOrderResultReceiver* OrderResultReceiver = nullptr;
+
+  TIPClientTrading& Channel() { return *Channel_; }
+
+  void SetConnected(bool Value);
+  bool Connected() const;
+
+  bool Login(TCustomerItem& Account, int& ErrorCode);
+  bool Relogin(TCustomerItem& Account, std::string& ErrorText);
+  bool RegisterAccount(TCustomerItem& Account, std::string& ErrorText);
+  bool ChangePassword(const std::string& CustId, uint8_t Kind, const std::string& NewDigest,
+                      std::string& ErrorText);
+  bool GetCustomer(const std::string& CustId, TCustomerItem& Account, std::string& ErrorText);
+  bool GetCompany(const std::string& CompId, TCompanyItem& Company, std::string& ErrorText);
+  bool GetProducts(TProducts& Products, std::string& ErrorText);
+  bool GetParams(TSYSParams& Params, std::string& ErrorText);
+  bool GetCompParams(const std::string& CompId, TCompParams& CompParams);
+
+  bool QueryBills(const TCustBill_Query& Query, TCustBills& List);
+  bool QueryBillsOfState(const std::string& CustId, int BillState, std::string& ErrorText,
+                         TCustBills& List);
+  bool QueryHistory(const TCustBill_Query& Query, TCustHistorys& List);
+  bool QueryHistoryPeriod(const std::string& CustId, int BillState, TCustHistorys& List,
+                          TDateTime Start, TDateTime End);
+  bool QueryFunds(const TCustFund_Query& Query, TCustFunds& List);
+  bool QueryFundSumms(const TCustFund_Query& Query, TCustFundSumms& List);
+
+  bool CancelPendingOrder(const TCustBillItem& Bill, std::string& ErrorText);
+  bool ModifyOrder(const TCustBillItem& Bill, std::string& ErrorText);
+  bool PlaceOrder(const TCustBillItem& Bill, std::string& ErrorText);
+  bool CloseOrder(const TCustBillItem& Bill, std::string& ErrorText);
+
+  bool CloseAll(const std::string& CustId);
+  bool RequestAccountRefresh(const std::string& CustId);
+  bool SendStartCommand();
+
+  // The password-change request: the account number and the digest each NUL-terminated in
+  // 20-byte fields around the kind byte. False when either does not fit.
+  static bool BuildPasswordPayload(const std::string& CustId, uint8_t Kind,
+                                   const std::string& NewDigest, std::string& Payload);
+
+  // The text of a message id (empty owner), in the client's code page. Default is written as
+  // a source literal (UTF-8) and converted on the way.
+  std::string TextById(int Id, const std::string& Default) const;
+
+ signals:
+  void OnCompanyChanged();
+  void OnCustomerChanged();
+  void OnProductsChanged();
+  void OnBillsChanged();
+  void OnPendBillsChanged();
+  void OnHistorysChanged();
+  void OnMailsChanged();
+  // The server asks the client to end (push 108); whoever owns the main loop ends it.
+  void OnServerExit();
+
+ private:
+  struct TReply;
+
+  bool Exchange(const TCommandRow& Row, const std::string& Payload, TReply& Reply);
+  bool EncodeRecord(const TCollectionItemEx& Record, std::string& Payload) const;
+  std::string RefusalText(const TReply& Reply, const std::string& Default) const;
+  bool SyncOrder(const TCommandRow& Row, const TCustBillItem& Bill, std::string& ErrorText);
+  bool AsyncOrder(const TCommandRow& Row, const TCustBillItem& Bill, std::string& ErrorText);
+
+  bool ApplyCustomer(const uint8_t* Data, int64_t Len, TCustomerItem& Account);
+  bool ApplyCompany(const uint8_t* Data, int64_t Len, TCompanyItem& Target);
+  bool ApplyProducts(const uint8_t* Data, int64_t Len, TProducts& List);
+
+  void DoConnected();
+  void DoPush(int Code, const uint8_t* Data, int64_t Len);
+  void PushServerExit(const uint8_t* Data, int64_t Len);
+  void PushCustomer(const uint8_t* Data, int64_t Len);
+  void PushCompany(const uint8_t* Data, int64_t Len);
+  void PushProducts(const uint8_t* Data, int64_t Len);
+  void PushParams(const uint8_t* Data, int64_t Len);
+  void PushBills(const uint8_t* Data, int64_t Len);
+  void PushPendBills(const uint8_t* Data, int64_t Len);
+  void PushHistoryAppend(const uint8_t* Data, int64_t Len);
+  void PushOrderResult(const uint8_t* Data, int64_t Len);
+  void PushHistoryReplace(const uint8_t* Data, int64_t Len);
+  void PushBillsReplace(const uint8_t* Data, int64_t Len);
+  void PushPendBillsReplace(const uint8_t* Data, int64_t Len);
+  void PushMails(const uint8_t* Data, int64_t Len);
+
+  std::unique_ptr<TIPClientTrading> Channel_;
+};

@@ -1,0 +1,302 @@
+// The trading operations against a scripted peer: reply codes, failure texts, the push table.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "FakeTradingServer.h"
+#include "client/model/UCompanys.h"
+#include "client/model/UCustBills.h"
+#include "client/model/UCustomer.h"
+#include "client/model/UProducts.h"
+#include "client/model/USYSResources.h"
+#include "client/session/UClientTrading.h"
+#include "client/session/UIPClientTrading.h"
+#include "client/session/UOrderResult.h"
+
+namespace {
+
+using Answer = FakeTradingServer::Answer;
+
+std::string ResultRecord(const char* BillId, double Price, int16_t Code, uint16_t MsgId) {
+  std::string R(24, '\0');
+  R.replace(0, std::strlen(BillId), BillId);
+  std::memcpy(R.data() + 12, &Price, 8);
+  std::memcpy(R.data() + 20, &Code, 2);
+  std::memcpy(R.data() + 22, &MsgId, 2);
+  return R;
+}
+
+template <class T>
+std::string Record(const T& Item) {
+  std::string S;
+  Item.WriteToStream(S);
+  return S;
+}
+
+TCustBillItem Bill(const char* BillId, int State, const char* Symbol = "EURUSD") {
+  TCustBillItem B;
+  B.BillId = BillId;
+  B.State = State;
+  B.Symbol = Symbol;
+  B.CustId = "8001";
+  return B;
+}
+
+bool WaitUntil(const std::function<bool()>& Done, int Millis = 5000) {
+  QDeadlineTimer Deadline(Millis);
+  while (!Done() && !Deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return Done();
+}
+
+// Counts the emissions of one signal.
+struct Spy {
+  int Calls = 0;
+  template <class Signal>
+  Spy(TClientTrading* Sender, Signal S) {
+    QObject::connect(Sender, S, [this] { ++Calls; });
+  }
+  int count() const { return Calls; }
+};
+
+struct Receiver : TOrderResultReceiver {
+  int Calls = 0;
+  TOrderResult Last;
+  void DoOrderResult(const TOrderResult& R) override {
+    ++Calls;
+    Last = R;
+  }
+};
+
+class ClientTrading : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!QCoreApplication::instance()) {
+      static int Argc = 1;
+      static char Name[] = "test_session";
+      static char* Argv[] = {Name, nullptr};
+      static QCoreApplication App(Argc, Argv);
+    }
+  }
+
+  void SetUp() override {
+    Trading.Resources = &Resources;
+    Trading.Customer = &Customer;
+    Trading.Products = &Products;
+    Trading.Bills = &Bills;
+    Trading.PendBills = &PendBills;
+    Bills.Products = &Products;
+    PendBills.Products = &Products;
+    Customer.Bills = &Bills;
+    Customer.PendBills = &PendBills;
+    Customer.CustId = "8001";
+    Trading.Channel().Host = "127.0.0.1";
+    Trading.Channel().Port = Server.Port();
+    Trading.Channel().ReplyTimeout = 2000;
+  }
+
+  std::string Text(int Id) { return Resources.GetTextById("", Id, "?"); }
+
+  FakeTradingServer Server;
+  TSYSResources Resources;
+  TCustomerItem Customer;
+  TProducts Products;
+  TCustBills Bills{false};
+  TCustBills PendBills{true};
+  TClientTrading Trading;
+};
+
+TEST_F(ClientTrading, SynchronousOrderRepliesAndTheirTexts) {
+  struct Case {
+    uint16_t ReplyCode;
+    std::string Payload;
+    bool Ok;
+    int TextId;  // 0: no text expected
+  };
+  const Case Cases[] = {
+      {101, ResultRecord("P1", 1.2, 5001, 0), true, 0},
+      {101, ResultRecord("P1", 0, 5002, 20003), false, 20003},
+      {101, std::string(10, '\0'), false, 30000},
+      {3000, ResultRecord("", 0, 5002, 30008), false, 30008},
+      {3000, FakeTradingServer::Int32(30008), false, 30000},
+  };
+  for (const Case& C : Cases) {
+    for (uint16_t Cmd : {uint16_t(5203), uint16_t(5205)})
+      Server.On(Cmd, [&C](uint16_t, const std::string&) { return Answer{true, C.ReplyCode, C.Payload}; });
+    std::string CancelText = "unchanged", ModifyText = "unchanged";
+    EXPECT_EQ(Trading.CancelPendingOrder(Bill("P1", 2), CancelText), C.Ok);
+    EXPECT_EQ(Trading.ModifyOrder(Bill("P1", 2), ModifyText), C.Ok);
+    const std::string Expected = C.TextId ? Text(C.TextId) : "unchanged";
+    EXPECT_EQ(CancelText, Expected) << C.ReplyCode;
+    EXPECT_EQ(ModifyText, Expected) << C.ReplyCode;
+  }
+}
+
+TEST_F(ClientTrading, LoginRepeatsOnlyWhenUnanswered) {
+  Trading.Channel().ReplyTimeout = 300;
+  Server.On(306, FakeTradingServer::Always(FakeTradingServer::Silent()));
+  int Code = 0;
+  EXPECT_FALSE(Trading.Login(Customer, Code));
+  EXPECT_EQ(Code, 10002);
+  EXPECT_EQ(Server.Count(306), 3);
+  EXPECT_EQ(Trading.LoggedIn, 0);
+
+  Server.On(306, [](uint16_t, const std::string&) {
+    return Answer{true, 200, FakeTradingServer::Int32(20003)};
+  });
+  EXPECT_FALSE(Trading.Login(Customer, Code));
+  EXPECT_EQ(Code, 20003);
+  EXPECT_EQ(Server.Count(306), 4);
+
+  Server.On(306, FakeTradingServer::Always(FakeTradingServer::Reply(103)));
+  EXPECT_TRUE(Trading.Login(Customer, Code));
+  EXPECT_EQ(Customer.bOnline, 1);
+  EXPECT_EQ(Trading.LoggedIn, 1);
+}
+
+TEST_F(ClientTrading, RefusalsWithoutTextLeaveErrorTextAlone) {
+  Server.On(2001, [](uint16_t, const std::string&) { return Answer{true, 101, FakeTradingServer::Int32(20003)}; });
+  TCompanyItem Company;
+  std::string ErrorText = "unchanged";
+  EXPECT_FALSE(Trading.GetCompany("root", Company, ErrorText));
+  EXPECT_EQ(ErrorText, "unchanged");
+  EXPECT_EQ(Server.LastPayload(2001), "root");
+}
+
+TEST_F(ClientTrading, QueryRepliesAcceptedCodes) {
+  struct Case {
+    uint16_t ReplyCode;
+    std::string Payload;
+    bool Ok;
+    int Count;
+  };
+  const std::string Two = Record(Bill("A", 1)) + Record(Bill("B", 1));
+  const Case Cases[] = {
+      {6021, Two, true, 2},
+      {106, "", true, 0},
+      {6030, Two, true, 2},
+      {6031, Record(Bill("A", 1)), true, 1},
+      {101, Two, false, -1},
+  };
+  for (const Case& C : Cases) {
+    Server.On(6021, [&C](uint16_t, const std::string&) { return Answer{true, C.ReplyCode, C.Payload}; });
+    TCustBills List(false);
+    List.AddItem()->BillId = "stale";
+    std::string ErrorText;
+    EXPECT_EQ(Trading.QueryBillsOfState("8001", 1, ErrorText, List), C.Ok) << C.ReplyCode;
+    if (C.Count >= 0) {
+      EXPECT_EQ(List.Count(), C.Count) << C.ReplyCode;
+    }
+  }
+}
+
+TEST_F(ClientTrading, LateProductReplyStillReplacesTheList) {
+  TProductItem P;
+  P.Symbol = "XAUUSD";
+  P.dUnit = 0.01;
+  Server.On(2012, [&P](uint16_t, const std::string&) { return Answer{true, 2012, Record(P), 800}; });
+  Trading.Channel().ReplyTimeout = 300;
+  Spy Changed(&Trading, &TClientTrading::OnProductsChanged);
+  std::string ErrorText;
+  EXPECT_FALSE(Trading.GetProducts(Products, ErrorText));
+  EXPECT_EQ(ErrorText, Text(10002));
+  ASSERT_TRUE(WaitUntil([this] { return Products.Count() == 1; }));
+  EXPECT_EQ(Products.Items(0)->Symbol, "XAUUSD");
+  EXPECT_EQ(Changed.count(), 1);
+}
+
+TEST_F(ClientTrading, OrderResultPushesReachOnlyARegisteredReceiverWhole) {
+  ASSERT_TRUE(Trading.SendStartCommand());
+  ASSERT_TRUE(WaitUntil([this] { return Server.Count(6501) == 1; }));
+  Receiver R;
+  Server.Push(5302, ResultRecord("X1", 1.5, 5001, 0));  // nobody waits yet
+  Server.Push(5302, ResultRecord("X2", 1.5, 5001, 0).substr(0, 23));
+  WaitUntil([] { return false; }, 300);
+  Trading.OrderResultReceiver = &R;
+  Server.Push(5302, ResultRecord("X3", 1.5, 5001, 0).substr(0, 23));
+  for (uint16_t Code : {5302, 5303, 5305, 5306}) Server.Push(Code, ResultRecord("X4", 2.25, 5001, 0));
+  ASSERT_TRUE(WaitUntil([&R] { return R.Calls == 4; }));
+  EXPECT_EQ(R.Last.BillId, "X4");
+  EXPECT_EQ(R.Last.Price, 2.25);
+  Trading.OrderResultReceiver = nullptr;
+}
+
+TEST_F(ClientTrading, PositionPushesMergeReplaceAndSignal) {
+  ASSERT_TRUE(Trading.SendStartCommand());
+  ASSERT_TRUE(WaitUntil([this] { return Server.Count(6501) == 1; }));
+  Spy BillsChanged(&Trading, &TClientTrading::OnBillsChanged);
+  Spy PendChanged(&Trading, &TClientTrading::OnPendBillsChanged);
+  Spy Exit(&Trading, &TClientTrading::OnServerExit);
+
+  Server.Push(5105, Record(Bill("A", 1)) + Record(Bill("B", 1)));
+  ASSERT_TRUE(WaitUntil([&] { return BillsChanged.count() == 1; }));
+  EXPECT_EQ(Bills.Count(), 2);
+  Server.Push(5105, Record(Bill("A", 3)));  // closed: leaves the list
+  ASSERT_TRUE(WaitUntil([&] { return BillsChanged.count() == 2; }));
+  ASSERT_EQ(Bills.Count(), 1);
+  EXPECT_EQ(Bills.Items(0)->BillId, "B");
+  Server.Push(5105, Record(Bill("C", 1)).substr(0, 10));  // cut short: no merge, no event
+  Server.Push(6030, Record(Bill("D", 1)));
+  ASSERT_TRUE(WaitUntil([&] { return BillsChanged.count() == 3; }));
+  ASSERT_EQ(Bills.Count(), 1);
+  EXPECT_EQ(Bills.Items(0)->BillId, "D");
+
+  PendBills.AddItem()->BillId = "old";
+  Server.Push(6031, Record(Bill("E", 2)));
+  ASSERT_TRUE(WaitUntil([&] { return PendChanged.count() == 1; }));
+  ASSERT_EQ(PendBills.Count(), 1);
+  EXPECT_EQ(PendBills.Items(0)->BillId, "E");
+
+  Server.Push(108, "");
+  ASSERT_TRUE(WaitUntil([&] { return Exit.count() == 1; }));
+}
+
+TEST_F(ClientTrading, ReconnectLogsInAgainWithTheStoredAccount) {
+  Server.On(306, FakeTradingServer::Always(FakeTradingServer::Reply(103)));
+  Server.On(307, FakeTradingServer::Always(FakeTradingServer::Reply(103)));
+  Trading.Channel().SetKeepAliveInterval(200);
+  Customer.password = "0123456789abcdef";
+  int Code = 0;
+  ASSERT_TRUE(Trading.Login(Customer, Code));
+  const int Before = Server.Count(307);
+  Server.Drop();
+  ASSERT_TRUE(WaitUntil([&] { return Server.Count(307) > Before; }));
+  TCustomerItem Sent;
+  int64_t Consumed = 0;
+  const std::string Payload = Server.LastPayload(307);
+  ASSERT_TRUE(Sent.ReadObjectFromBuf(reinterpret_cast<const uint8_t*>(Payload.data()),
+                                     int64_t(Payload.size()), Consumed));
+  EXPECT_EQ(Sent.CustId, "8001");
+  EXPECT_EQ(Sent.password, "0123456789abcdef");
+
+  Server.On(301, [](uint16_t, const std::string&) {
+    TCustomerItem C;
+    C.CustId = "8001";
+    C.Balance = 5000;
+    return Answer{true, 301, Record(C)};
+  });
+  std::string ErrorText;
+  ASSERT_TRUE(Trading.GetCustomer("8001", Customer, ErrorText));
+  EXPECT_EQ(Customer.Balance, 5000);
+  EXPECT_EQ(Customer.bOnline, 1);  // the client's own flag survives the server's record
+}
+
+TEST_F(ClientTrading, PasswordChangeTravelsAs41Bytes) {
+  Server.On(20, FakeTradingServer::Always(FakeTradingServer::Reply(101)));
+  std::string ErrorText;
+  ASSERT_TRUE(Trading.ChangePassword("8001", 0, "0123456789abcdef", ErrorText));
+  const std::string Sent = Server.LastPayload(20);
+  ASSERT_EQ(Sent.size(), 41u);
+  EXPECT_EQ(std::string(Sent.c_str()), "8001");
+  EXPECT_EQ(std::string(Sent.c_str() + 21), "0123456789abcdef");
+
+  EXPECT_FALSE(Trading.ChangePassword(std::string(20, '1'), 0, "0123456789abcdef", ErrorText));
+  EXPECT_EQ(Server.Count(20), 1);  // refused before anything was sent
+}
+
+}  // namespace
