@@ -7,12 +7,40 @@
 #include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
 #include "client/model/UListLock.h"
+#include "client/session/UIPClientX.h"
 
-TTickContainer::TTickContainer() = default;
+TTickContainer::TTickContainer() : IPClient_(std::make_unique<TIPClientX>()) {
+  IPClient_->Compress = true;
+  IPClient_->KeepAlive = true;
+  QObject::connect(IPClient_.get(), &TIPClientX::OnClientRecvDataX, IPClient_.get(),
+                   [this](const std::string&, const QByteArray& Data, int Code, int) {
+                     OnIPClientRecvDataX(Code, reinterpret_cast<const uint8_t*>(Data.constData()),
+                                         Data.size());
+                   });
+}
 
 TTickContainer::~TTickContainer() { SetActive(false); }
 
-void TTickContainer::SetActive(bool Value) { Active_ = Value; }
+void TTickContainer::SetActive(bool Value) {
+  Active_ = Value;
+  if (!Value) {
+    IPClient_->SetConnected(false);
+    return;
+  }
+  if (IPClient_->Connected()) return;
+  IPClient_->Host = Host;
+  IPClient_->Port = Port;
+  IPClient_->FirewallType = FirewallType;
+  IPClient_->FirewallHost = FirewallHost;
+  IPClient_->FirewallPort = FirewallPort;
+  IPClient_->FirewallUser = FirewallUser;
+  IPClient_->FirewallPassword = FirewallPassword;
+  try {
+    IPClient_->SetConnected(true);
+  } catch (const std::exception& E) {
+    DebugLog(std::string("TTickContainer.SetActive ") + E.what());
+  }
+}
 
 TSymbolTicks* TTickContainer::FindOrAddSymbol(const std::string& Symbol, const std::string& DSymbol,
                                               double dUnit, int32_t Pips) {

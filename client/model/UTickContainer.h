@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "Public/Serializer.h"
 #include "client/model/USymbolTicks.h"
 #include "client/model/UTick.h"
+
+class TIPClientX;
 
 class TTickContainer : public TCollectionOf<TSymbolTicks, TCollectionEx> {
  public:
@@ -20,7 +23,10 @@ class TTickContainer : public TCollectionOf<TSymbolTicks, TCollectionEx> {
   const char* ClassName() const override { return "TTickContainer"; }
 
   bool Active() const { return Active_; }
+  // True copies the connection settings into the quote connection and opens it unless it is
+  // open; a failure to open is left to the connection's keep-alive. False closes it.
   void SetActive(bool Value);
+  TIPClientX& IPClient() const { return *IPClient_; }
 
   TSymbolTicks* FindOrAddSymbol(const std::string& Symbol, const std::string& DSymbol, double dUnit,
                                 int32_t Pips);
@@ -51,4 +57,6 @@ class TTickContainer : public TCollectionOf<TSymbolTicks, TCollectionEx> {
   bool Active_ = false;
   std::vector<TCollectionEx*> Observers_;  // not owned
   mutable std::recursive_mutex ObserversLock_;
+  // Declared last: destroyed first, so no frame arrives while the rest is torn down.
+  std::unique_ptr<TIPClientX> IPClient_;
 };
