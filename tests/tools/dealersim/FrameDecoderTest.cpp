@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "Public/ToolsUtils.h"
+#include "tools/dealersim/FrameDecoder.h"
+
+namespace {
+
+std::string Compressed(std::string Body) {
+  CompressStream(Body);
+  return Body;
+}
+
+std::vector<std::string> FeedPieces(TFrameDecoder& Decoder, const std::vector<std::string>& Pieces) {
+  std::vector<std::string> bodies;
+  for (const std::string& piece : Pieces) {
+    std::vector<std::string> got = Decoder.Feed(piece.data(), piece.size());
+    bodies.insert(bodies.end(), got.begin(), got.end());
+  }
+  return bodies;
+}
+
+}  // namespace
+
+TEST(FrameDecoder, CutsTheStreamAtTheTerminator) {
+  const std::string a = Compressed("first body"), b = Compressed("second");
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Pieces;
+    std::vector<std::string> Bodies;
+    int Errors;
+  };
+  const Case cases[] = {
+      {"one frame", {a + "SendOK"}, {"first body"}, 0},
+      {"two frames in one read", {a + "SendOK" + b + "SendOK"}, {"first body", "second"}, 0},
+      {"frame split inside the terminator", {a + "Sen", "dOK"}, {"first body"}, 0},
+      {"frame split byte by byte", {a.substr(0, 3), a.substr(3) + "S", "endOK"}, {"first body"}, 0},
+      {"keep-alive is skipped silently", {"\rSendOK" + b + "SendOK"}, {"second"}, 0},
+      {"garbage is dropped, the next frame kept", {"not zlib at allSendOK" + b + "SendOK"}, {"second"}, 1},
+      {"unfinished frame waits", {a}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    TFrameDecoder decoder;
+    EXPECT_EQ(FeedPieces(decoder, c.Pieces), c.Bodies) << c.Name;
+    EXPECT_EQ(decoder.Errors(), c.Errors) << c.Name;
+    EXPECT_FALSE(decoder.Overflowed()) << c.Name;
+  }
+}
+
+TEST(FrameDecoder, BodyClaimingAHugeLengthIsDroppedWithoutAllocating) {
+  std::string frame("\xff\xff\xff\x7f", 4);  // declares 2 GiB uncompressed
+  frame += Compressed("x").substr(4) + "SendOK";
+  TFrameDecoder decoder;
+  EXPECT_TRUE(decoder.Feed(frame.data(), frame.size()).empty());
+  EXPECT_EQ(decoder.Errors(), 1);
+}
+
+TEST(FrameDecoder, EndlessFrameOverflowsAndStops) {
+  TFrameDecoder decoder;
+  const std::string chunk(64 * 1024, 'a');
+  while (!decoder.Overflowed() && decoder.Feed(chunk.data(), chunk.size()).empty()) {
+  }
+  EXPECT_TRUE(decoder.Overflowed());
+  const std::string frame = EncodeFrame("late");
+  EXPECT_TRUE(decoder.Feed(frame.data(), frame.size()).empty());
+}
+
+TEST(FrameDecoder, EncodeFrameRoundTrips) {
+  const std::string body("\x00\x01binary\x00body", 14);
+  const std::string frame = EncodeFrame(body);
+  ASSERT_EQ(frame.substr(frame.size() - 6), "SendOK");
+  std::string inner = frame.substr(0, frame.size() - 6);
+  DecompressStream(inner);
+  EXPECT_EQ(inner, body);
+}

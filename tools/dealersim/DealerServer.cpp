@@ -1,0 +1,407 @@
+#include "tools/dealersim/DealerServer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "Public/AnsiCodec.h"
+#include "Public/DebugLog.h"
+#include "Public/ToolsUtils.h"
+#include "tools/dealersim/BarHistory.h"
+#include "tools/dealersim/NewsWriter.h"
+#include "tools/dealersim/WireBytes.h"
+
+namespace {
+
+// Requests are records of at most 8187 bytes; anything far larger is not a request of ours.
+constexpr std::size_t kMaxTradeBody = 64 * 1024;
+constexpr std::size_t kTradeHeader = 6;
+constexpr std::size_t kMaxAdminLine = 4096;
+// A client that stops reading is dropped before its backlog eats the memory.
+constexpr qint64 kMaxBacklog = 16 << 20;
+constexpr int kNewsIntervalMs = 15 * 60 * 1000;
+constexpr int kRolloverCheckMs = 60 * 1000;
+constexpr uint16_t kQuitPush = 108;
+const char* const kEveryone = "*";
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read seed file " + Path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+uint32_t HashOf(const std::string& Text) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : Text) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
+TDealerServer::TDealerServer(TDealerOptions Options, QObject* Parent)
+    : QObject(Parent),
+      Options_(std::move(Options)),
+      Feed_(Options_.RandomSeed),
+      TradeServer_(new QTcpServer(this)),
+      QuoteServer_(new QTcpServer(this)),
+      ChartServer_(new QTcpServer(this)),
+      AdminServer_(new QTcpServer(this)) {
+  connect(TradeServer_, &QTcpServer::newConnection, this, &TDealerServer::AcceptTrade);
+  connect(QuoteServer_, &QTcpServer::newConnection, this, &TDealerServer::AcceptQuote);
+  connect(ChartServer_, &QTcpServer::newConnection, this, &TDealerServer::AcceptChart);
+  connect(AdminServer_, &QTcpServer::newConnection, this, &TDealerServer::AcceptAdmin);
+  connect(&TickTimer_, &QTimer::timeout, this, &TDealerServer::QuoteStep);
+  connect(&NewsTimer_, &QTimer::timeout, this, &TDealerServer::WriteNews);
+  connect(&RolloverTimer_, &QTimer::timeout, this, &TDealerServer::CheckRollover);
+}
+
+TDealerServer::~TDealerServer() {
+  // Sockets are children of their servers; make sure none calls back into a dying book.
+  for (QTcpServer* server : {TradeServer_, QuoteServer_, ChartServer_, AdminServer_})
+    for (QTcpSocket* socket : server->findChildren<QTcpSocket*>()) socket->disconnect(this);
+}
+
+bool TDealerServer::Start(std::string& Error) {
+  try {
+    Store_ = std::make_unique<TDealerStore>(Options_.DbPath);
+    Book_ = std::make_unique<TDealerBook>(*Store_);
+    if (!Options_.SeedPath.empty()) Book_->Seed(ReadFile(Options_.SeedPath));
+    Book_->Load();
+  } catch (const std::exception& e) {
+    Error = e.what();
+    return false;
+  }
+  Commands_ = std::make_unique<TTradeCommands>(*Book_);
+  Book_->OnPush = [this](const std::string& CustId, uint16_t Code, const std::string& Payload) {
+    PushToCustomer(CustId, Code, Payload);
+  };
+  const int32_t now = int32_t(UnixNow());
+  Book_->AddProductsTo(Feed_, now);
+  for (const TQuote& q : Feed_.Quotes()) {
+    StartBids_.push_back(q.Bid);
+    Book_->OnQuote(q);
+  }
+  const QHostAddress host(QString::fromStdString(Options_.Host));
+  const std::pair<QTcpServer*, uint16_t> ports[] = {{TradeServer_, Options_.TradePort},
+                                                     {QuoteServer_, Options_.QuotePort},
+                                                     {ChartServer_, Options_.ChartPort},
+                                                     {AdminServer_, Options_.AdminPort}};
+  for (const auto& [server, port] : ports) {
+    if (!server->listen(host, port)) {
+      Error = "cannot listen on " + Options_.Host + ":" + std::to_string(port) + ": " +
+              server->errorString().toStdString();
+      return false;
+    }
+  }
+  if (Options_.TickMs > 0) TickTimer_.start(Options_.TickMs);
+  if (!Options_.NewsDir.empty()) {
+    WriteNews();
+    NewsTimer_.start(kNewsIntervalMs);
+  }
+  RolloverDay_ = UnixNow() / 86400;
+  RolloverTimer_.start(kRolloverCheckMs);
+  return true;
+}
+
+uint16_t TDealerServer::TradePort() const { return TradeServer_->serverPort(); }
+uint16_t TDealerServer::QuotePort() const { return QuoteServer_->serverPort(); }
+uint16_t TDealerServer::ChartPort() const { return ChartServer_->serverPort(); }
+uint16_t TDealerServer::AdminPort() const { return AdminServer_->serverPort(); }
+
+// --- Connections -----------------------------------------------------------------------------
+
+void TDealerServer::AcceptTrade() {
+  while (QTcpSocket* socket = TradeServer_->nextPendingConnection()) {
+    Trade_[socket];
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnTradeData(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Forget(socket); });
+  }
+}
+
+void TDealerServer::AcceptQuote() {
+  while (QTcpSocket* socket = QuoteServer_->nextPendingConnection()) {
+    Quote_[socket];
+    // A quote connection's client only sends keep-alives; they are read and dropped.
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+      const QByteArray data = socket->readAll();
+      TFrameDecoder& decoder = Quote_[socket];
+      decoder.Feed(data.constData(), std::size_t(data.size()));
+      if (decoder.Overflowed()) socket->abort();
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Forget(socket); });
+    std::vector<TQuote> quotes = Feed_.Quotes();
+    Send(socket, QuoteFrameBody(quotes));
+  }
+}
+
+void TDealerServer::AcceptChart() {
+  while (QTcpSocket* socket = ChartServer_->nextPendingConnection()) {
+    Chart_[socket];
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnChartData(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Forget(socket); });
+  }
+}
+
+void TDealerServer::AcceptAdmin() {
+  while (QTcpSocket* socket = AdminServer_->nextPendingConnection()) {
+    AdminLines_[socket];
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnAdminData(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Forget(socket); });
+  }
+}
+
+void TDealerServer::Forget(QTcpSocket* Socket) {
+  Trade_.erase(Socket);
+  Quote_.erase(Socket);
+  Chart_.erase(Socket);
+  AdminLines_.erase(Socket);
+  Socket->deleteLater();
+}
+
+void TDealerServer::Send(QTcpSocket* Socket, const std::string& Body) {
+  if (Socket->bytesToWrite() > kMaxBacklog) {
+    DebugLog("dealersim: client stopped reading, dropped");
+    Socket->abort();
+    return;
+  }
+  const std::string frame = EncodeFrame(Body);
+  Socket->write(frame.data(), qint64(frame.size()));
+}
+
+// --- Trading ---------------------------------------------------------------------------------
+
+void TDealerServer::OnTradeData(QTcpSocket* Socket) {
+  const auto conn = Trade_.find(Socket);
+  if (conn == Trade_.end()) return;
+  const QByteArray data = Socket->readAll();
+  const std::vector<std::string> bodies = conn->second.Decoder.Feed(data.constData(), std::size_t(data.size()));
+  if (conn->second.Decoder.Overflowed()) {
+    Socket->abort();
+    return;
+  }
+  for (const std::string& body : bodies) {
+    // A reply may have dropped the connection (admin, backlog): stop at once.
+    if (!Trade_.count(Socket)) return;
+    OnTradeBody(Socket, body);
+  }
+}
+
+void TDealerServer::OnTradeBody(QTcpSocket* Socket, const std::string& Body) {
+  if (Body.size() < kTradeHeader || Body.size() > kMaxTradeBody) {
+    DebugLog("dealersim: trading frame of " + std::to_string(Body.size()) + " bytes dropped");
+    return;
+  }
+  const uint32_t tag = wire::Get<uint32_t>(Body, 0);
+  const uint16_t code = wire::Get<uint16_t>(Body, 4);
+  std::vector<TTradeMessage> ownPushes;
+  std::optional<TTradeMessage> reply;
+  try {
+    reply = Commands_->Handle(Trade_[Socket].State, code, Body.substr(kTradeHeader), ownPushes);
+  } catch (const std::exception& e) {
+    // A database failure refuses the one command; the server and the other clients go on.
+    DebugLog(std::string("dealersim: command ") + std::to_string(code) + " failed: " + e.what());
+    reply = Refusal(10001);
+  }
+  if (reply) SendTrade(Socket, tag, *reply, true);
+  for (const TTradeMessage& push : ownPushes) SendTrade(Socket, 0, push, true);
+}
+
+void TDealerServer::SendTrade(QTcpSocket* Socket, uint32_t Tag, const TTradeMessage& Message, bool Delayed) {
+  std::string body;
+  wire::Put(body, Tag);
+  wire::Put(body, Message.Code);
+  body += Message.Payload;
+  if (Delayed && ReplyDelayMs_ > 0)
+    QTimer::singleShot(ReplyDelayMs_, Socket, [this, Socket, body] { Send(Socket, body); });
+  else
+    Send(Socket, body);
+}
+
+void TDealerServer::PushToCustomer(const std::string& CustId, uint16_t Code, const std::string& Payload) {
+  std::vector<QTcpSocket*> targets;
+  for (auto& [socket, conn] : Trade_)
+    if (conn.State.PushesStarted && (CustId == kEveryone || conn.State.CustId == CustId)) targets.push_back(socket);
+  for (QTcpSocket* socket : targets) SendTrade(socket, 0, {Code, Payload}, false);
+}
+
+void TDealerServer::Drop(const std::string& CustId) {
+  std::vector<QTcpSocket*> targets;
+  for (auto& [socket, conn] : Trade_)
+    if (CustId == kEveryone || conn.State.CustId == CustId) targets.push_back(socket);
+  if (CustId == kEveryone) {
+    for (auto& entry : Quote_) targets.push_back(entry.first);
+    for (auto& entry : Chart_) targets.push_back(entry.first);
+  }
+  for (QTcpSocket* socket : targets) {
+    Forget(socket);
+    socket->abort();
+  }
+}
+
+// --- Quotes and charts -----------------------------------------------------------------------
+
+void TDealerServer::QuoteStep() { PublishQuotes(Feed_.Step(int32_t(UnixNow()))); }
+
+void TDealerServer::PublishQuotes(const std::vector<TQuote>& Quotes) {
+  for (const TQuote& q : Quotes) Book_->OnQuote(q);
+  if (Quote_.empty()) return;
+  const std::string body = QuoteFrameBody(Quotes);
+  std::vector<QTcpSocket*> targets;
+  for (auto& entry : Quote_) targets.push_back(entry.first);
+  for (QTcpSocket* socket : targets) Send(socket, body);
+}
+
+void TDealerServer::OnChartData(QTcpSocket* Socket) {
+  const auto conn = Chart_.find(Socket);
+  if (conn == Chart_.end()) return;
+  const QByteArray data = Socket->readAll();
+  const std::vector<std::string> bodies = conn->second.Feed(data.constData(), std::size_t(data.size()));
+  if (conn->second.Overflowed()) {
+    Socket->abort();
+    return;
+  }
+  for (const std::string& body : bodies) {
+    const std::optional<THistoryRequest> request = DecodeHistoryRequest(body);
+    if (!request) {
+      DebugLog("dealersim: chart request of " + std::to_string(body.size()) + " bytes dropped");
+      continue;
+    }
+    std::vector<TBar> bars;
+    const TProductItem* product = Book_->FindProductByDSymbol(request->DSymbol);
+    const TQuote* quote = product ? Feed_.Find(product->Symbol) : nullptr;
+    const TQuoteSpec* spec = product ? Feed_.FindSpec(product->Symbol) : nullptr;
+    if (quote && spec)
+      bars = MakeBars(request->Period, uint32_t(UnixNow()), quote->Bid, spec->Volatility * spec->dUnit, spec->Digit,
+                      HashOf(product->Symbol) ^ uint32_t(request->Period));
+    Send(Socket, HistoryReplyBody(*request, bars));
+  }
+}
+
+// --- News and interest -----------------------------------------------------------------------
+
+void TDealerServer::WriteNews() {
+  std::vector<TNewsQuote> items;
+  const std::vector<TQuote>& quotes = Feed_.Quotes();
+  for (std::size_t i = 0; i < quotes.size(); ++i) {
+    const TProductItem* product = Book_->FindProduct(quotes[i].Symbol);
+    const TQuoteSpec* spec = Feed_.FindSpec(quotes[i].Symbol);
+    items.push_back({quotes[i].Symbol, product ? GbkToUtf8(product->sName) : quotes[i].Symbol, quotes[i].Bid,
+                     quotes[i].Bid - StartBids_[i], spec ? spec->Digit : 4});
+  }
+  if (!WriteNewsFeeds(Options_.NewsDir, items, UnixNow())) DebugLog("dealersim: news feeds not written");
+}
+
+void TDealerServer::CheckRollover() {
+  const int64_t day = UnixNow() / 86400;
+  if (day == RolloverDay_) return;
+  RolloverDay_ = day;
+  Book_->Rollover();
+}
+
+// --- Admin control ---------------------------------------------------------------------------
+
+void TDealerServer::OnAdminData(QTcpSocket* Socket) {
+  const auto conn = AdminLines_.find(Socket);
+  if (conn == AdminLines_.end()) return;
+  const QByteArray data = Socket->readAll();
+  std::string& pending = conn->second;
+  pending.append(data.constData(), std::size_t(data.size()));
+  for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+    std::string line = pending.substr(0, end);
+    pending.erase(0, end + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string answer = Admin(line) + "\n";
+    Socket->write(answer.data(), qint64(answer.size()));
+    if (!AdminLines_.count(Socket)) return;  // "drop *" closed this very connection
+  }
+  if (pending.size() > kMaxAdminLine) {
+    Socket->write("error line too long\n");
+    Socket->disconnectFromHost();
+    pending.clear();
+  }
+}
+
+std::string TDealerServer::Admin(const std::string& Line) {
+  std::istringstream in(Line);
+  std::string command, arg;
+  in >> command;
+  const auto rest = [&in] {
+    std::string text;
+    std::getline(in >> std::ws, text);
+    return text;
+  };
+  if (command == "status") {
+    return "ok trade=" + std::to_string(TradePort()) + " quote=" + std::to_string(QuotePort()) +
+           " chart=" + std::to_string(ChartPort()) + " sessions=" + std::to_string(Trade_.size()) +
+           " quotes=" + (QuotesPaused_ ? "paused" : "running");
+  }
+  if (command == "pause" || command == "resume") {
+    QuotesPaused_ = command == "pause";
+    if (QuotesPaused_) TickTimer_.stop();
+    else if (Options_.TickMs > 0) TickTimer_.start(Options_.TickMs);
+    return "ok";
+  }
+  if (command == "step") {
+    QuoteStep();
+    return "ok";
+  }
+  if (command == "price") {
+    double bid = 0;
+    TQuote quote;
+    if (!(in >> arg >> bid) || !Feed_.SetPrice(arg, bid, int32_t(UnixNow()), quote))
+      return "error usage: price SYMBOL BID";
+    PublishQuotes({quote});
+    return "ok " + quote.Symbol + " " + std::to_string(quote.Bid) + " " + std::to_string(quote.Ask);
+  }
+  if (command == "delay") {
+    int ms = -1;
+    if (!(in >> ms) || ms < 0) return "error usage: delay MS";
+    ReplyDelayMs_ = ms;
+    return "ok";
+  }
+  if (command == "refuse") {
+    in >> arg;
+    if (arg != "on" && arg != "off") return "error usage: refuse on|off";
+    Commands_->RefuseLogins = arg == "on";
+    return "ok";
+  }
+  if (command == "deposit" || command == "withdraw") {
+    double amount = 0;
+    if (!(in >> arg >> amount) || amount <= 0) return "error usage: " + command + " CUSTID AMOUNT";
+    const int refused = Book_->Deposit(arg, command == "deposit" ? amount : -amount, rest());
+    return refused ? "error " + std::to_string(refused) : "ok";
+  }
+  if (command == "mail") {
+    in >> arg;
+    const std::string text = rest();
+    const std::size_t bar = text.find('|');
+    if (arg.empty() || bar == std::string::npos) return "error usage: mail CUSTID|* SUBJECT|CONTENT";
+    Book_->AddMail(arg, Utf8ToGbk(text.substr(0, bar)), Utf8ToGbk(text.substr(bar + 1)));
+    return "ok";
+  }
+  if (command == "quit") {
+    if (!(in >> arg)) return "error usage: quit CUSTID|*";
+    PushToCustomer(arg, kQuitPush, {});
+    return "ok";
+  }
+  if (command == "drop") {
+    if (!(in >> arg)) return "error usage: drop CUSTID|*";
+    Drop(arg);
+    return "ok";
+  }
+  if (command == "rollover") {
+    Book_->Rollover();
+    return "ok";
+  }
+  if (command == "news") {
+    if (Options_.NewsDir.empty()) return "error no news folder";
+    WriteNews();
+    return "ok";
+  }
+  return "error unknown command " + command;
+}

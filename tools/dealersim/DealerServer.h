@@ -1,0 +1,99 @@
+// The simulator's servers on one event loop: the trading, quote and chart-data ports, and a
+// line-based admin control port for tests and demos.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/dealersim/DealerBook.h"
+#include "tools/dealersim/DealerStore.h"
+#include "tools/dealersim/FrameDecoder.h"
+#include "tools/dealersim/QuoteFeed.h"
+#include "tools/dealersim/TradeCommands.h"
+
+class QTcpServer;
+class QTcpSocket;
+
+struct TDealerOptions {
+  std::string Host = "127.0.0.1";
+  // 0 picks a free port.
+  uint16_t TradePort = 9100;
+  uint16_t QuotePort = 9101;
+  uint16_t ChartPort = 9102;
+  uint16_t AdminPort = 9103;
+  std::string DbPath = ":memory:";
+  std::string SeedPath;
+  std::string NewsDir;  // empty: no news feeds
+  int TickMs = 500;     // 0: quotes move only on the admin's "step"
+  uint32_t RandomSeed = 20120304;
+};
+
+class TDealerServer : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TDealerServer(TDealerOptions Options, QObject* Parent = nullptr);
+  ~TDealerServer() override;
+
+  // Opens the database (seeding a new one), starts the quotes and listens; false with Error.
+  bool Start(std::string& Error);
+
+  uint16_t TradePort() const;
+  uint16_t QuotePort() const;
+  uint16_t ChartPort() const;
+  uint16_t AdminPort() const;
+
+  // One admin command line in, one answer line out ("ok ..." or "error ...").
+  std::string Admin(const std::string& Line);
+
+ private:
+  struct TTradeConn {
+    TFrameDecoder Decoder;
+    TSessionState State;
+  };
+
+  void AcceptTrade();
+  void AcceptQuote();
+  void AcceptChart();
+  void AcceptAdmin();
+  void OnTradeData(QTcpSocket* Socket);
+  void OnTradeBody(QTcpSocket* Socket, const std::string& Body);
+  void OnChartData(QTcpSocket* Socket);
+  void OnAdminData(QTcpSocket* Socket);
+  void SendTrade(QTcpSocket* Socket, uint32_t Tag, const TTradeMessage& Message, bool Delayed);
+  void Send(QTcpSocket* Socket, const std::string& Body);
+  void PushToCustomer(const std::string& CustId, uint16_t Code, const std::string& Payload);
+  void Forget(QTcpSocket* Socket);
+  void Drop(const std::string& CustId);
+
+  void QuoteStep();
+  void PublishQuotes(const std::vector<TQuote>& Quotes);
+  void WriteNews();
+  void CheckRollover();
+
+  TDealerOptions Options_;
+  std::unique_ptr<TDealerStore> Store_;
+  std::unique_ptr<TDealerBook> Book_;
+  std::unique_ptr<TTradeCommands> Commands_;
+  TQuoteFeed Feed_;
+  std::vector<double> StartBids_;
+  QTcpServer* TradeServer_;
+  QTcpServer* QuoteServer_;
+  QTcpServer* ChartServer_;
+  QTcpServer* AdminServer_;
+  std::map<QTcpSocket*, TTradeConn> Trade_;
+  std::map<QTcpSocket*, TFrameDecoder> Quote_;
+  std::map<QTcpSocket*, TFrameDecoder> Chart_;
+  std::map<QTcpSocket*, std::string> AdminLines_;
+  QTimer TickTimer_;
+  QTimer NewsTimer_;
+  QTimer RolloverTimer_;
+  bool QuotesPaused_ = false;
+  int ReplyDelayMs_ = 0;
+  int64_t RolloverDay_ = 0;
+};

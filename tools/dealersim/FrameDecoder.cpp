@@ -1,0 +1,42 @@
+#include "tools/dealersim/FrameDecoder.h"
+
+#include <stdexcept>
+
+#include "Public/DebugLog.h"
+#include "Public/ToolsUtils.h"
+
+namespace {
+const std::string kTerminator = "SendOK";
+const char kKeepAlive = '\r';
+}  // namespace
+
+std::vector<std::string> TFrameDecoder::Feed(const char* Data, std::size_t Len) {
+  std::vector<std::string> bodies;
+  if (Overflowed_) return bodies;
+  Buffer_.append(Data, Len);
+  std::size_t start = 0;
+  for (std::size_t end; (end = Buffer_.find(kTerminator, start)) != std::string::npos;
+       start = end + kTerminator.size()) {
+    std::string body = Buffer_.substr(start, end - start);
+    if (body.size() == 1 && body[0] == kKeepAlive) continue;
+    try {
+      DecompressStream(body, kMaxBodyBytes);
+      bodies.push_back(std::move(body));
+    } catch (const std::exception& e) {
+      ++Errors_;
+      DebugLog(std::string("dealersim: frame dropped: ") + e.what());
+    }
+  }
+  Buffer_.erase(0, start);
+  if (Buffer_.size() > kMaxFrameBytes) {
+    Overflowed_ = true;
+    Buffer_.clear();
+    DebugLog("dealersim: frame too long, connection dropped");
+  }
+  return bodies;
+}
+
+std::string EncodeFrame(std::string Body) {
+  CompressStream(Body);
+  return Body + kTerminator;
+}

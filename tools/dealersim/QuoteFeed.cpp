@@ -1,0 +1,95 @@
+#include "tools/dealersim/QuoteFeed.h"
+
+#include <algorithm>
+#include <cmath>
+#include "Public/ToolsUtils.h"
+
+#include "client/model/UTick.h"
+#include "tools/dealersim/WireBytes.h"
+
+double RoundTo(double Value, int Digit) {
+  const double scale = std::pow(10.0, Digit);
+  return std::nearbyint(Value * scale) / scale;
+}
+
+void TQuoteFeed::AddProduct(const TQuoteSpec& Spec, int32_t Now) {
+  Specs_.push_back(Spec);
+  TQuote quote;
+  quote.Symbol = Spec.Symbol;
+  quote.High = quote.Low = RoundTo(Spec.Price, Spec.Digit);
+  Quotes_.push_back(quote);
+  Move(Quotes_.size() - 1, Spec.Price, Now);
+  Quotes_.back().Direction = 0;
+}
+
+std::vector<TQuote> TQuoteFeed::Step(int32_t Now) {
+  for (std::size_t i = 0; i < Specs_.size(); ++i) {
+    const TQuoteSpec& spec = Specs_[i];
+    std::normal_distribution<double> move(0.0, spec.Volatility * spec.dUnit);
+    // A faint pull towards the starting price keeps a long run inside a plausible range.
+    const double pull = (spec.Price - Quotes_[i].Bid) * 0.001;
+    Move(i, Quotes_[i].Bid + move(Random_) + pull, Now);
+  }
+  return Quotes_;
+}
+
+bool TQuoteFeed::SetPrice(const std::string& Symbol, double Bid, int32_t Now, TQuote& Quote) {
+  const int index = IndexOf(Symbol);
+  if (index < 0 || !(Bid > 0)) return false;
+  Move(std::size_t(index), Bid, Now);
+  Quote = Quotes_[std::size_t(index)];
+  return true;
+}
+
+void TQuoteFeed::Move(std::size_t Index, double Bid, int32_t Now) {
+  const TQuoteSpec& spec = Specs_[Index];
+  TQuote& quote = Quotes_[Index];
+  const double bid = RoundTo(std::max(Bid, spec.dUnit), spec.Digit);
+  quote.Direction = bid > quote.Bid ? 1 : bid < quote.Bid ? -1 : 0;
+  quote.Bid = bid;
+  quote.Ask = RoundTo(bid + spec.SpreadPips * spec.dUnit, spec.Digit);
+  quote.High = std::max(quote.High, bid);
+  quote.Low = std::min(quote.Low, bid);
+  quote.Time = Now;
+}
+
+int TQuoteFeed::IndexOf(const std::string& Symbol) const {
+  for (std::size_t i = 0; i < Quotes_.size(); ++i)
+    if (SameText(Quotes_[i].Symbol, Symbol)) return int(i);
+  return -1;
+}
+
+const TQuote* TQuoteFeed::Find(const std::string& Symbol) const {
+  const int index = IndexOf(Symbol);
+  return index < 0 ? nullptr : &Quotes_[std::size_t(index)];
+}
+
+const TQuoteSpec* TQuoteFeed::FindSpec(const std::string& Symbol) const {
+  const int index = IndexOf(Symbol);
+  return index < 0 ? nullptr : &Specs_[std::size_t(index)];
+}
+
+std::string EncodeTicks(const std::vector<TQuote>& Quotes) {
+  std::string out;
+  out.reserve(Quotes.size() * kTickSize);
+  for (const TQuote& q : Quotes) {
+    TTick tick{};
+    SetTickSymbol(tick, q.Symbol);
+    tick.Bid = q.Bid;
+    tick.Ask = q.Ask;
+    tick.High = q.High;
+    tick.Low = q.Low;
+    tick.Time = q.Time;
+    tick.Direction = q.Direction;
+    out.append(reinterpret_cast<const char*>(&tick), sizeof tick);
+  }
+  return out;
+}
+
+std::string QuoteFrameBody(const std::vector<TQuote>& Quotes) {
+  std::string body;
+  wire::Put(body, kQuoteCode);
+  wire::Put(body, uint16_t(0));
+  wire::Put(body, uint8_t(0));
+  return body + EncodeTicks(Quotes);
+}

@@ -1,0 +1,62 @@
+// Seeded random-walk prices, one walk per product, and the 45-byte quote records they make.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+// How one product's price moves: spread and step size in units of dUnit.
+struct TQuoteSpec {
+  std::string Symbol;
+  int Digit = 4;
+  double dUnit = 0.0001;
+  int SpreadPips = 3;
+  double Price = 1.0;       // starting bid
+  double Volatility = 1.0;  // standard deviation of one step, in pips
+};
+
+struct TQuote {
+  std::string Symbol;
+  double Bid = 0;
+  double Ask = 0;
+  double High = 0;
+  double Low = 0;
+  int32_t Time = 0;
+  int8_t Direction = 0;
+};
+
+class TQuoteFeed {
+ public:
+  explicit TQuoteFeed(uint32_t Seed) : Random_(Seed) {}
+
+  void AddProduct(const TQuoteSpec& Spec, int32_t Now);
+  // Moves every product one step; returns the new quotes in product order.
+  std::vector<TQuote> Step(int32_t Now);
+  // Puts a product's bid (and its ask at the spread) at Bid; false for an unknown symbol.
+  bool SetPrice(const std::string& Symbol, double Bid, int32_t Now, TQuote& Quote);
+  // Case-insensitive; nullptr when unknown.
+  const TQuote* Find(const std::string& Symbol) const;
+  const TQuoteSpec* FindSpec(const std::string& Symbol) const;
+  const std::vector<TQuote>& Quotes() const { return Quotes_; }
+
+ private:
+  int IndexOf(const std::string& Symbol) const;
+  void Move(std::size_t Index, double Bid, int32_t Now);
+
+  std::mt19937 Random_;
+  std::vector<TQuoteSpec> Specs_;
+  std::vector<TQuote> Quotes_;
+};
+
+// Rounds to Digit decimals.
+double RoundTo(double Value, int Digit);
+
+// The quote records, 45 bytes each: symbol (8 bytes, NUL-filled), bid, ask, high, low,
+// 32-bit time, signed direction byte.
+std::string EncodeTicks(const std::vector<TQuote>& Quotes);
+// A quote-frame body: code 401, two header fields of the quote connection, the records.
+std::string QuoteFrameBody(const std::vector<TQuote>& Quotes);
+
+constexpr int kTickSize = 45;
+constexpr uint16_t kQuoteCode = 401;
