@@ -107,7 +107,7 @@ TEST_F(TradingChannel, CommandCarriesTagZeroAndWaitsForNothing) {
 
 TEST_F(TradingChannel, LateReplyArrivesAsPush) {
   Answer = [this](const TPeerRequest& R) {
-    QTimer::singleShot(Client.ReplyTimeout + 300, &Client, [this, R] { Reply(R, 402, "late"); });
+    QTimer::singleShot(Client.ReplyTimeout + 700, &Client, [this, R] { Reply(R, 402, "late"); });
   };
   uint16_t Code = 1;
   std::string Text;

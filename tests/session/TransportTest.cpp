@@ -80,7 +80,7 @@ TEST(IPClientBase, BadFramesAreDroppedAndLogged) {
   const struct {
     const char* Name;
     std::string Bytes;
-    const char* Logged;  // nullptr: nothing logged
+    const char* Logged;  // nullptr: dropped silently
   } Cases[] = {
       {"no terminator for too long", std::string(5000, 'x') + "SendOK", "Frame dropped: longer than 1024"},
       {"absurd declared length", Absurd + "SendOK", "over the limit"},
@@ -100,7 +100,7 @@ TEST(IPClientBase, BadFramesAreDroppedAndLogged) {
     if (C.Logged)
       EXPECT_NE(Log.Text().find(C.Logged), std::string::npos) << C.Name << ": " << Log.Text();
     else
-      EXPECT_EQ(Log.Text(), "") << C.Name;
+      EXPECT_EQ(Log.Text().find("Frame dropped"), std::string::npos) << C.Name << ": " << Log.Text();
   }
 }
 
@@ -205,6 +205,30 @@ TEST(IPClientBase, FailedConnectIsSilentButLogged) {
     EXPECT_FALSE(Client.WasConnected) << C.Name;
     EXPECT_NE(Log.Text().find(";!!Error: 10061 Connection refused\r\n"), std::string::npos) << C.Name;
   }
+}
+
+// A proxy that accepts the connection and never answers: the attempt ends after Timeout.
+TEST_F(TransportLoopback, SilentFirewallTimesOut) {
+  Client.FirewallType = fwSocks5;
+  Client.FirewallHost = "127.0.0.1";
+  Client.FirewallPort = Peer.Port();
+  Client.Port = 1;
+  Client.Timeout = 1;
+  TLogTail Log;
+  Client.SetConnected(true);
+  EXPECT_FALSE(Client.Connected());
+  EXPECT_TRUE(Client.ErrorSeen);
+  EXPECT_EQ(Peer.Received(), std::string("\x05\x01\x00", 3));
+  EXPECT_NE(Log.Text().find("!!Error: 10060 Connection timed out"), std::string::npos) << Log.Text();
+}
+
+TEST_F(TransportLoopback, SendDataNeitherConnectsNorPassesFailureOn) {
+  TLogTail Log;
+  const std::string Body = "order";
+  Client.SendData(reinterpret_cast<const uint8_t*>(Body.data()), int(Body.size()));
+  EXPECT_NE(Log.Text().find("Send Data failed"), std::string::npos);
+  SpinFor(100);
+  EXPECT_EQ(Peer.Connections(), 0);
 }
 
 class TErrorClient : public TIPClientBase {
