@@ -575,7 +575,7 @@ TEST(Ini, ReadsASectionByPropertyName) {
   {
     std::ofstream f(path, std::ios::binary);
     f << "[Other]\r\nRate=1\r\n[Svr]\r\nrate=2.25\r\nREFSYMBOL=GBP\r\nreserved_1=0x10\r\nreserved_2=abc\r\n"
-         "Flag=3\r\nKind=1\r\nBig=-9\r\nOpen_Dt=45000.25\r\nWide=Ab\r\nNote=n\r\nb8=7\r\n";
+         "Flag=3\r\nKind=1\r\nBig=-9\r\nOpen_Dt=45000.25\r\nWide=A\xB1\xED\r\nNote=n\r\nb8=7\r\n";
   }
   TAllKinds o = GoldenObject();  // every key the section lacks resets its property
   EXPECT_TRUE(TIniSerializer().ReadFromIni(path, &o, "SVR"));
@@ -587,7 +587,7 @@ TEST(Ini, ReadsASectionByPropertyName) {
   EXPECT_EQ(o.Kind, 1);
   EXPECT_EQ(o.Big, -9);
   EXPECT_EQ(o.Open_Dt, 45000.25);
-  EXPECT_EQ(o.Wide, u"Ab");
+  EXPECT_EQ(o.Wide, u"A\u8868");  // GBK text widened
   EXPECT_EQ(o.Note, "n");
   EXPECT_EQ(o.b8, 7);
   EXPECT_EQ(o.Ask, 0);
