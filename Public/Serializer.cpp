@@ -36,7 +36,8 @@ T Take(TScratchStream& s) {
   return v;
 }
 
-// The x87 conversion of an out-of-range value gives the "integer indefinite".
+// Rounds to nearest, ties to even, as the FPU does; an out-of-range value gives the FPU's
+// "integer indefinite".
 int64_t RoundToInt64(long double v) {
   const long double r = std::nearbyint(v);
   if (!(r >= -9223372036854775808.0L && r < 9223372036854775808.0L))
