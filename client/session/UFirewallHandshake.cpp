@@ -124,7 +124,8 @@ TFirewallHandshake::TState TFirewallHandshake::HttpReply() {
     if (Space != std::string::npos) Code = std::atoi(Status.c_str() + Space + 1);
   }
   if (Code == 0) return Fail(TFailure::Protocol, "not an HTTP proxy answer: " + Status);
-  if (Code == 407) return Fail(TFailure::AuthFailed, Status);
+  // Some proxies answer a refused password with 401 rather than 407.
+  if (Code == 401 || Code == 407) return Fail(TFailure::AuthFailed, Status);
   if (Code < 200 || Code > 299) return Fail(TFailure::Refused, Status);
   return Finish(End + 4);
 }

@@ -42,6 +42,8 @@ TEST(FirewallHandshake, SpeaksEachProxyProtocol) {
        "HTTP/1.0 403 Filtered\r\n\r\n", "", TState::Failed, TFailure::Refused, ""},
       {"tunnel wants a password", fwTunnel, "h", 1, "", "", "CONNECT h:1 HTTP/1.0\r\nHost: h:1\r\n\r\n",
        "HTTP/1.0 407 Proxy Authentication Required\r\n\r\n", "", TState::Failed, TFailure::AuthFailed, ""},
+      {"tunnel refuses the password", fwTunnel, "h", 1, "", "", "CONNECT h:1 HTTP/1.0\r\nHost: h:1\r\n\r\n",
+       "HTTP/1.0 401 Unauthorized\r\n\r\n", "", TState::Failed, TFailure::AuthFailed, ""},
       {"tunnel answer that never ends", fwTunnel, "h", 1, "", "", "CONNECT h:1 HTTP/1.0\r\nHost: h:1\r\n\r\n",
        "HTTP/1.0 200 OK\r\n" + std::string(9000, 'x'), "", TState::Failed, TFailure::Protocol, ""},
       {"socks4", fwSocks4, "127.0.0.1", 8080, "me", "", B({4, 1, 0x1F, 0x90, 127, 0, 0, 1, 'm', 'e', 0}),

@@ -55,9 +55,9 @@ class TProxy {
   QProcess Process_;
 };
 
-std::unique_ptr<TProxy> StartTinyproxy() {
+std::unique_ptr<TProxy> StartTinyproxy(const std::string& Extra = "") {
   return std::make_unique<TProxy>("tinyproxy",
-                                  "Port %PORT%\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 60\nLogLevel Error\n",
+                                  "Port %PORT%\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 60\nLogLevel Error\n" + Extra,
                                   QStringList{"-d", "-c"}, QStringList{});
 }
 
@@ -126,6 +126,17 @@ TEST(FirewallProxy, HttpTunnelThroughTinyproxy) {
   const Case Cases[] = {
       {"tunnel", fwTunnel, "", "", true, true, nullptr},
       {"tunnel to a closed server", fwTunnel, "", "", false, false, "!!Error: 10061 Connection refused by the firewall"},
+  };
+  for (const Case& C : Cases) Check(C, Proxy->Port());
+}
+
+TEST(FirewallProxy, HttpTunnelWithPassword) {
+  auto Proxy = StartTinyproxy("BasicAuth qmx s3cret\n");
+  ASSERT_TRUE(Proxy->Ready()) << "tinyproxy did not start";
+  const Case Cases[] = {
+      {"right password", fwTunnel, "qmx", "s3cret", true, true, nullptr},
+      {"wrong password", fwTunnel, "qmx", "wrong", true, false, "!!Error: 10013 Firewall authentication failed"},
+      {"no user", fwTunnel, "", "", true, false, "!!Error: 10013 Firewall authentication failed"},
   };
   for (const Case& C : Cases) Check(C, Proxy->Port());
 }
