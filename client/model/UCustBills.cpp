@@ -138,7 +138,7 @@ void TCustBills::UpdateTick(const TTick& Tick, bool& TickChanged) {
     // A pending order shows the price at which it would open; the grid reads it unlocked.
     for (int i = 0; i < Count(); ++i) {
       TCustBillItem& b = *Items(i);
-      if (SameText(b.Symbol, product->Symbol)) b.ClosePrice = b.itype == 0 ? product->Bid : product->Ask;
+      if (SameSymbol(b.Symbol, product->Symbol)) b.ClosePrice = b.itype == 0 ? product->Bid : product->Ask;
     }
     return;
   }
@@ -146,7 +146,7 @@ void TCustBills::UpdateTick(const TTick& Tick, bool& TickChanged) {
   TListLock lock(*this);
   for (int i = 0; i < Count(); ++i) {
     TCustBillItem& b = *Items(i);
-    if (!SameText(b.Symbol, product->Symbol)) continue;
+    if (!SameSymbol(b.Symbol, product->Symbol)) continue;
     Revalue(b, *product);
     TickChanged = true;
   }

@@ -86,7 +86,7 @@ bool TProducts::Find(const std::string& Symbol, TProductItem*& Item) const {
 TProductItem* TProducts::FindItem(const std::string& Symbol) const {
   TListLock lock(*this);
   for (int i = 0; i < Count(); ++i)
-    if (SameText(Items(i)->Symbol, Symbol)) return Items(i);
+    if (SameSymbol(Items(i)->Symbol, Symbol)) return Items(i);
   return nullptr;
 }
 
@@ -105,7 +105,7 @@ double TProducts::GetSymbolUSDPrice(const std::string& Symbol) const {
   double price = 0;
   for (int i = 0; i < Count(); ++i) {
     const TProductItem& p = *Items(i);
-    if (!SameText(p.Symbol, Symbol)) continue;
+    if (!SameSymbol(p.Symbol, Symbol)) continue;
     if (p.itype == 1) {
       price = p.Bid;
     } else if (p.itype == 2) {
@@ -121,7 +121,7 @@ double TProducts::GetSymbolUSDPrice(const std::string& Symbol) const {
 double TProducts::GetCrossSymbolMUSDPrice(const std::string& Symbol) const {
   for (int i = 0; i < Count(); ++i) {
     const TProductItem& p = *Items(i);
-    if (!SameText(p.Symbol, Symbol)) continue;
+    if (!SameSymbol(p.Symbol, Symbol)) continue;
     if (p.itype == 1) return RoundTo((p.Ask + p.Bid) / 2, 4);
     DebugLogFmt("Error, GetCrossSymbolMUSDPrice symbol:%s itype:%d", Symbol.c_str(), p.itype);
     return 0;

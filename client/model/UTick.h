@@ -27,18 +27,23 @@ inline std::string_view TickSymbol(const TTick& Tick) {
   return s.substr(0, s.find('\0'));
 }
 
-// Quote matching: the first 8 characters of Symbol against a tick's symbol (TickSymbol),
-// ASCII letters folded.
-inline bool SameTickSymbol(std::string_view Symbol, std::string_view TickSym) {
-  std::string_view s = Symbol.substr(0, sizeof(TTick::Symbol));
-  if (s.size() != TickSym.size()) return false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    unsigned char a = s[i], b = TickSym[i];
-    if (a >= 'a' && a <= 'z') a -= 32;
-    if (b >= 'a' && b <= 'z') b -= 32;
+// Symbols compare with ASCII letters folded, other bytes as they are. Inline: the quote path
+// compares every tick's symbol with every product, position and pending order.
+inline bool SameSymbol(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    unsigned char a = A[i], b = B[i];
+    if (a == b) continue;
+    if (unsigned(a - 'a') < 26u) a -= 32;
+    if (unsigned(b - 'a') < 26u) b -= 32;
     if (a != b) return false;
   }
   return true;
+}
+
+// Quote matching: the first 8 characters of Symbol against a tick's symbol (TickSymbol).
+inline bool SameTickSymbol(std::string_view Symbol, std::string_view TickSym) {
+  return SameSymbol(Symbol.substr(0, sizeof(TTick::Symbol)), TickSym);
 }
 
 // Fills the symbol field, truncating at 8 characters.

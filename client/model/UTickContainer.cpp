@@ -60,7 +60,7 @@ TSymbolTicks* TTickContainer::FindOrAddSymbol(const std::string& Symbol, const s
 bool TTickContainer::FindSymbol(const std::string& Symbol, TSymbolTicks*& Entry) const {
   TListLock lock(*this);
   for (int i = 0; i < Count(); ++i) {
-    if (SameText(Items(i)->Symbol, Symbol)) {
+    if (SameSymbol(Items(i)->Symbol, Symbol)) {
       Entry = Items(i);
       return true;
     }
