@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "Public/DebugLog.h"
 
 namespace {
@@ -193,7 +195,7 @@ class LogTail {
 
 std::string TempPath(const std::string& name) {
   return (std::filesystem::temp_directory_path() /
-          (name + "_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+          (name + "_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name()))
       .string();
 }
