@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include "client/desk/UDeskUtils.h"
+
+TEST(DeskUtils, GbkBridgeRoundTrips) {
+  struct Case {
+    QString Text;
+  };
+  const Case Cases[] = {{QString()}, {QStringLiteral("EURUSD")}, {QStringLiteral("欧元美元 1.2345")},
+                        {QStringLiteral("信息：帐号")}};
+  for (const auto& C : Cases) {
+    const std::string Gbk = QStringToGbk(C.Text);
+    EXPECT_EQ(GbkToQString(Gbk), C.Text) << C.Text.toStdString();
+  }
+  // GBK holds a CJK character in two bytes; the bridge must not hand UTF-8 to the records.
+  EXPECT_EQ(QStringToGbk(QStringLiteral("信息")).size(), 4u);
+}
