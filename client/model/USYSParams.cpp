@@ -1,8 +1,6 @@
 #include "client/model/USYSParams.h"
 
 #include <charconv>
-#include <chrono>
-#include <ctime>
 
 #include "Public/ToolsUtils.h"
 #include "client/model/UListLock.h"
@@ -16,22 +14,6 @@ const TPropTable* TSYSParamItem::PropTable() const {
   });
   return &table;
 }
-
-namespace {
-
-// The local date and time now as a day count, to the millisecond.
-TDateTime LocalNow() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t secs = system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&secs, &local);
-  const double ms = double(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-  const double localSecs = double(secs) + double(local.tm_gmtoff) + ms / 1000.0;
-  return localSecs / 86400.0 + 25569.0;  // 25569: days from 1899-12-30 to 1970-01-01
-}
-
-}  // namespace
 
 TSYSParams::TSYSParams() : LocalZone_(LocalZoneHours()) {}
 
@@ -81,4 +63,4 @@ TDateTime TSYSParams::LocalToServer(TDateTime T) {
   return ShiftZoneHours(LocalZone_, ServerTimeZone(), T);
 }
 
-TDateTime TSYSParams::ServerNow() { return LocalToServer(LocalNow()); }
+TDateTime TSYSParams::ServerNow() { return LocalToServer(UnixToDateTime(UnixNow())); }
