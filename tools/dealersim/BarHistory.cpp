@@ -5,7 +5,7 @@
 #include <ctime>
 #include <random>
 
-#include "tools/dealersim/QuoteFeed.h"
+#include "client/model/URoundTo.h"
 #include "tools/dealersim/WireBytes.h"
 
 namespace {

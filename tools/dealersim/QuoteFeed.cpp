@@ -1,16 +1,11 @@
 #include "tools/dealersim/QuoteFeed.h"
 
 #include <algorithm>
-#include <cmath>
-#include "Public/ToolsUtils.h"
 
+#include "Public/ToolsUtils.h"
+#include "client/model/URoundTo.h"
 #include "client/model/UTick.h"
 #include "tools/dealersim/WireBytes.h"
-
-double RoundTo(double Value, int Digit) {
-  const double scale = std::pow(10.0, Digit);
-  return std::nearbyint(Value * scale) / scale;
-}
 
 void TQuoteFeed::AddProduct(const TQuoteSpec& Spec, int32_t Now) {
   Specs_.push_back(Spec);

@@ -49,9 +49,6 @@ class TQuoteFeed {
   std::vector<TQuote> Quotes_;
 };
 
-// Rounds to Digit decimals.
-double RoundTo(double Value, int Digit);
-
 // The quote records, 45 bytes each: symbol (8 bytes, NUL-filled), bid, ask, high, low,
 // 32-bit time, signed direction byte.
 std::string EncodeTicks(const std::vector<TQuote>& Quotes);

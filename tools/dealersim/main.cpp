@@ -4,28 +4,34 @@
 #include <QDir>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <map>
 
 #include "Public/ToolsUtils.h"
 #include "tools/dealersim/DealerServer.h"
 
 namespace {
 
-// The seed's practice accounts with their readable passwords, for the start-up banner.
-void PrintDemoAccounts(const std::string& SeedPath) {
+// The seed's accounts in force with their readable passwords, for the start-up banner.
+void PrintSeedAccounts(const std::string& SeedPath) {
   std::ifstream in(SeedPath);
-  std::string line, section, custId;
-  while (std::getline(in, line)) {
+  std::map<std::string, std::string> fields;
+  const auto print = [&fields] {
+    if (fields.count("CustId") && fields["State"] == "1")
+      std::printf("dealersim: %s account %s password %s\n", fields["itype"] == "1" ? "live" : "practice",
+                  fields["CustId"].c_str(), fields["password"].c_str());
+    fields.clear();
+  };
+  bool customer = false;
+  for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line.front() == '[') {
-      section = line;
-      custId.clear();
-    } else if (section == "[Customer]" && line.rfind("CustId=", 0) == 0) {
-      custId = line.substr(7);
-    } else if (section == "[Customer]" && line.rfind("password=", 0) == 0) {
-      std::printf("dealersim: demo account %s password %s\n", custId.c_str(), line.substr(9).c_str());
+      if (customer) print();
+      customer = line == "[Customer]";
+    } else if (customer && line.find('=') != std::string::npos) {
+      fields[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
     }
   }
+  if (customer) print();
 }
 
 }  // namespace
@@ -76,7 +82,7 @@ int main(int argc, char* argv[]) {
   std::printf("dealersim: trading %s:%u quote %u chart %u admin %u\n", options.Host.c_str(), server.TradePort(),
               server.QuotePort(), server.ChartPort(), server.AdminPort());
   std::printf("dealersim: database %s, news under %s\n", options.DbPath.c_str(), options.NewsDir.c_str());
-  PrintDemoAccounts(options.SeedPath);
+  PrintSeedAccounts(options.SeedPath);
   std::fflush(stdout);
   return app.exec();
 }
