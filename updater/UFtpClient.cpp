@@ -41,6 +41,7 @@ bool TFtpClient::Connect() {
   CURL* Easy = Curl_->Easy;
   curl_easy_setopt(Easy, CURLOPT_USERNAME, Username.c_str());
   curl_easy_setopt(Easy, CURLOPT_PASSWORD, Password.c_str());
+  curl_easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "ftp");
   curl_easy_setopt(Easy, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
   curl_easy_setopt(Easy, CURLOPT_PROXY, "");
   // Plain PASV: the IPv4 passive command every server knows.

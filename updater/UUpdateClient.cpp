@@ -202,6 +202,8 @@ void TfrmUpdateClient::RunUpdate() {
     DebugLogFmt("RunUpdate: %s", E.what());
   }
   Running_ = false;
+  // Stopped however the downloads ended: the animation must not overwrite the final status.
+  Timer2->stop();
   SetStatus(QString::fromUtf8(kStatusDone));
   LaunchTarget();
 }
@@ -242,11 +244,10 @@ bool TfrmUpdateClient::CheckForUpdates() {
 
 bool TfrmUpdateClient::DownloadAll() {
   Timer2->start();
-  bool Ok = true;
-  for (int I = 0; Ok && I < UpdateItems->Count(); ++I) Ok = UpdateFile(*UpdateItems->Items(I));
-  // Stopped on failure too: the animation must not overwrite the final status.
+  for (int I = 0; I < UpdateItems->Count(); ++I)
+    if (!UpdateFile(*UpdateItems->Items(I))) return false;
   Timer2->stop();
-  return Ok;
+  return true;
 }
 
 bool TfrmUpdateClient::UpdateFile(const TUpdateItem& Item) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -356,7 +357,7 @@ TEST(UpdateClient, ListThatDoesNotDecodeIsNotApplied) {
   EXPECT_EQ(I.Launched(), "old qmxpro -QMXUM");
 }
 
-TEST(UpdateClient, ClosePictureAbortsTransferWithoutLeavingPartialFile) {
+TEST(UpdateClient, TransferAnimatesAndClosePictureAbortsIt) {
   TInstallation I;
   I.InstallStandIn("qmxpro");
   WriteFile(I.Prog("big.dat"), "old big");
@@ -369,14 +370,18 @@ TEST(UpdateClient, ClosePictureAbortsTransferWithoutLeavingPartialFile) {
 
   bool Clicked = false;
   bool Answered = false;
+  std::vector<std::string> Shown;
   I.RunForm([&](TfrmUpdateClient& Form) {
     if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       Answered = Box->windowTitle() == QString::fromUtf8("询问");
       Box->button(QMessageBox::Yes)->click();
       return;
     }
+    const std::string Status = Form.findChild<QLabel*>("Label2")->text().toStdString();
+    if (Shown.empty() || Shown.back() != Status) Shown.push_back(Status);
+    // The window lives through the transfer: its animation runs a whole round before the click.
     const bool Transferring = !QDir(I.Prog()).entryList({"big.dat.*"}).isEmpty();
-    if (Clicked || !Transferring) return;
+    if (Clicked || !Transferring || Status != "正在更新 . . .") return;
     Clicked = true;
     // Posted, so that this timer keeps running while the question is open.
     QLabel* Close = Form.findChild<QLabel*>("Image2");
@@ -389,6 +394,10 @@ TEST(UpdateClient, ClosePictureAbortsTransferWithoutLeavingPartialFile) {
 
   EXPECT_TRUE(Clicked);
   EXPECT_TRUE(Answered);
+  const auto Round = std::find(Shown.begin(), Shown.end(), "正在更新");
+  ASSERT_GE(Shown.end() - Round, 4);
+  EXPECT_EQ(std::vector<std::string>(Round, Round + 4),
+            std::vector<std::string>({"正在更新", "正在更新 .", "正在更新 . .", "正在更新 . . ."}));
   EXPECT_EQ(I.Launched(), "old qmxpro -QMXUM");
   // The stale copy was deleted before the transfer and nothing cut short replaced it.
   EXPECT_EQ(I.ProgEntries(), QStringList({"Distribution.dst", "c.dat", "launched.txt", "qmxpro"}));
