@@ -113,13 +113,17 @@ void WriteResults(TGS& Gs, std::ostream& Out) {
 
 TRunResult RunProgram(const std::string& Text, const TBarSet& Set, std::ostream& Out,
                       std::ostream& Err) {
-  FormulaMessageHook() = [&Err](const std::string& Message) { Err << GbkToUtf8(Message) << '\n'; };
+  std::string Shown;
+  FormulaMessageHook() = [&](const std::string& Message) {
+    Err << GbkToUtf8(Message) << '\n';
+    Shown = Message;
+  };
   TGS Gs;
   // Compiled before the bars come in, so that the one run below tells how it went.
   const bool Compiled = Gs.CompileText(Text);
   TRunResult Result = TRunResult::Ok;
   if (!Compiled) {
-    Err << GbkToUtf8(Gs.LastError) << '\n';
+    if (Gs.LastError != Shown) Err << GbkToUtf8(Gs.LastError) << '\n';
     Result = TRunResult::CompileError;
   } else {
     FeedBars(Gs, Set);
