@@ -131,8 +131,10 @@ void TCustBills::Recompute(TCustBillItem& Bill) {
 void TCustBills::UpdateTick(const TTick& Tick, bool& TickChanged) {
   TickChanged = false;
   Changed = false;
-  TProductItem* product = nullptr;
-  if (!Products || !Products->Find(std::string(TickSymbol(Tick)), product)) return;
+  // Found as the product list's own hook finds it, so a symbol longer than the tick's eight
+  // characters is revalued too.
+  const TProductItem* product = Products ? Products->FindByTick(Tick) : nullptr;
+  if (!product) return;
 
   if (Pending) {
     // A pending order shows the price at which it would open; the grid reads it unlocked.

@@ -90,6 +90,14 @@ TProductItem* TProducts::FindItem(const std::string& Symbol) const {
   return nullptr;
 }
 
+TProductItem* TProducts::FindByTick(const TTick& Tick) const {
+  TListLock lock(*this);
+  const std::string_view symbol = TickSymbol(Tick);
+  for (int i = 0; i < Count(); ++i)
+    if (SameTickSymbol(Items(i)->Symbol, symbol)) return Items(i);
+  return nullptr;
+}
+
 std::string TProducts::SymbolName(const std::string& Symbol) const {
   const TProductItem* item = FindItem(Symbol);
   return item ? item->sName : Symbol;
@@ -131,10 +139,7 @@ double TProducts::GetCrossSymbolMUSDPrice(const std::string& Symbol) const {
 
 void TProducts::UpdateTick(const TTick& Tick, bool& /*Changed*/) {
   TListLock lock(*this);
-  const std::string_view symbol = TickSymbol(Tick);
-  TProductItem* p = nullptr;
-  for (int i = 0; i < Count() && !p; ++i)
-    if (SameTickSymbol(Items(i)->Symbol, symbol)) p = Items(i);
+  TProductItem* p = FindByTick(Tick);
   if (!p) return;
 
   LastQuoteTime = p->QuoteTime = UnixNow();

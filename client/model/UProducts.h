@@ -77,6 +77,8 @@ class TProducts : public TCollectionOf<TProductItem> {
 
   bool Find(const std::string& Symbol, TProductItem*& Item) const;
   TProductItem* FindItem(const std::string& Symbol) const;
+  // The first product whose symbol matches a tick's (its first 8 characters), under the lock.
+  TProductItem* FindByTick(const TTick& Tick) const;
   std::string SymbolName(const std::string& Symbol) const;
   double Lots(const std::string& Symbol, double Amount) const;
   double GetSymbolUSDPrice(const std::string& Symbol) const;

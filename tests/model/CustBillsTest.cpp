@@ -84,6 +84,18 @@ TEST_F(BillsFixture, PositionQuoteHookRevaluesBillsOfTheSymbol) {
   EXPECT_EQ(jpy.ClosePrice, 0) << "other symbols are left alone";
 }
 
+TEST_F(BillsFixture, SymbolsLongerThanATickAreRevaluedToo) {
+  TProductItem& gold = AddProduct(products, "XAUUSDPRO", 1, 2, 0.01);
+  gold.Bid = 1900.50;
+  gold.Rate = 1;
+  TCustBillItem& b = AddBill(positions, "G1", "xauusdpro", 1, 1900.00);
+  b.dUnit = 0.01;
+  bool changed = false;
+  positions.UpdateTick(MakeTick("XAUUSDPR", 1900.5, 1900.9), changed);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(b.pips, 50);
+}
+
 TEST_F(BillsFixture, PendingQuoteHookShowsTheOpeningPrice) {
   TCustBillItem& sell = AddBill(pending, "P1", "EURUSD", 0, 1.2100, 2);
   TCustBillItem& buy = AddBill(pending, "P2", "EURUSD", 1, 1.1900, 2);
