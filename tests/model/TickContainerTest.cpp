@@ -171,13 +171,19 @@ TEST_F(StoreFixture, ThrowingObserverDoesNotStopTheOthers) {
   EXPECT_EQ(log, (std::vector<std::string>{"a:EURUSD@1.200000", "c:EURUSD@1.200000"}));
 }
 
-TEST_F(StoreFixture, StoppedStoreDeliversNothing) {
+TEST_F(StoreFixture, StoppingMidFrameDropsTheRestOfIt) {
   Recorder rec(log, "r");
+  TTickUpdateObserver stopper;
+  stopper.OnTickUpdate = [&](TTickUpdateObserver*, const TTick&) { store.SetActive(false); };
+  Recorder after(log, "after");
   store.AddObserver(&rec);
-  store.SetActive(false);
-  Receive({MakeTick("EURUSD", 1.1, 1.2)});
-  EXPECT_TRUE(log.empty());
-  EXPECT_EQ(TicksOf("EURUSD"), 0);
+  store.AddObserver(&stopper);
+  store.AddObserver(&after);
+  Receive({MakeTick("EURUSD", 1.1, 1.2), MakeTick("EURUSD", 1.3, 1.4)});
+  EXPECT_EQ(log, (std::vector<std::string>{"r:EURUSD@1.100000"}));
+  EXPECT_EQ(TicksOf("EURUSD"), 1);
+  Receive({MakeTick("EURUSD", 1.5, 1.6)});
+  EXPECT_EQ(log.size(), 1u);
 }
 
 // Observers run in registration order: the product list first, so the positions see the
