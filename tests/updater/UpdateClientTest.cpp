@@ -28,7 +28,7 @@
 #include <QTimer>
 
 #include "Public/AnsiCodec.h"
-#include "Public/SoftDistribution.h"
+#include "tools/mkmanifest/ManifestText.h"
 #include "updater/UUpdateClient.h"
 #include "updater/UUpdateItem.h"
 
@@ -138,18 +138,15 @@ class TInstallation {
 
   void WriteManifest(int Port, const std::string& SoftName = "Orvalle Trade",
                      const std::string& CompanyName = "Orvalle") {
-    TSoftDistribution Manifest;
-    Manifest.SoftName = SoftName;
-    Manifest.CompanyName = CompanyName;
-    Manifest.UpdateHost = "127.0.0.1";
-    Manifest.UpdatePort = Port;
-    Manifest.ClientUpdateFile = "client.lst";
-    Manifest.AdminUpdateFile = "admin.lst";
-    Manifest.ManageUpdateFile = "manage.lst";
-    std::string Bytes;
-    ASSERT_TRUE(Manifest.WriteToStream(Bytes));
-    Bytes.append(8, '\0');  // no product picture, no company picture
-    WriteFile(Prog("Distribution.dst"), QByteArray::fromStdString(Bytes));
+    TManifestSource Manifest;
+    Manifest.Record.SoftName = SoftName;
+    Manifest.Record.CompanyName = CompanyName;
+    Manifest.Record.UpdateHost = "127.0.0.1";
+    Manifest.Record.UpdatePort = Port;
+    Manifest.Record.ClientUpdateFile = "client.lst";
+    Manifest.Record.AdminUpdateFile = "admin.lst";
+    Manifest.Record.ManageUpdateFile = "manage.lst";
+    WriteFile(Prog("Distribution.dst"), QByteArray::fromStdString(ManifestBytes(Manifest)));
   }
 
   void WriteList(const QString& Name, const std::vector<TUpdateItem>& Items, const QByteArray& Tail = {}) {
