@@ -21,13 +21,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include "Public/AnsiCodec.h"
+#include "tests/updater/LoopbackFtpServer.h"
 #include "tools/mkmanifest/ManifestText.h"
 #include "updater/UUpdateClient.h"
 #include "updater/UUpdateItem.h"
@@ -86,26 +86,6 @@ TUpdateItem Item(const std::string& SourcePath, const std::string& DesPath, cons
   Result.CheckSum = CheckSum;
   return Result;
 }
-
-class TFtpServer {
- public:
-  ~TFtpServer() {
-    Process_.kill();
-    Process_.waitForFinished(5000);
-  }
-  // Serves Root to the updater's account; BytesPerSecond > 0 throttles the transfers.
-  int Start(const QString& Root, int BytesPerSecond = 0) {
-    QStringList Args{UPDATER_TEST_DIR "/ftpserver.py", Root};
-    if (BytesPerSecond > 0) Args << QString::number(BytesPerSecond);
-    Process_.setStandardErrorFile(QProcess::nullDevice());
-    Process_.start("/usr/bin/python3", Args);
-    if (!Process_.waitForReadyRead(10000)) return 0;
-    return Process_.readLine().trimmed().toInt();
-  }
-
- private:
-  QProcess Process_;
-};
 
 // A loopback port that nobody listens on: bound once by the system's choice, then released.
 int ClosedPort() {

@@ -17,6 +17,7 @@ def main():
     authorizer.add_user("ftpacct", "Jb4nqTe8wYx", root, perm="elr")
     handler = FTPHandler
     handler.authorizer = authorizer
+    handler.auth_failed_timeout = 0
     if len(sys.argv) > 2:
         dtp = ThrottledDTPHandler
         dtp.write_limit = int(sys.argv[2])
