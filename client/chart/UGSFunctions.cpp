@@ -327,7 +327,7 @@ bool TGS::FnSlope(const std::string& T, const std::string&, const TArgs& A) {
   double Head = 0;
   const int64_t Mid = (N + 1) / 2;
   double Spread = 0;
-  for (int J = 1; J <= N; ++J) Spread += double((Mid - J) * (Mid - J));
+  for (int J = 1; J <= N && N <= Count; ++J) Spread += double((Mid - J) * (Mid - J));
   for (int I = 0; I < Count; ++I) {
     if (I < N) {
       Head += In[I];

@@ -1,6 +1,8 @@
 // The compiler: program text to the flat statement list, and its error messages.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/chart/GSTestUtil.h"
 
 namespace {
@@ -43,6 +45,7 @@ TEST(GSCompiler, CompilesToFlatStatements) {
       {"X:=1;Y:=2;;Z:=3", {"X:=1", "Y:=2"}},
       {"X:C,COLORSTICK", {"X:C,COLORSTICK"}},
       {"{note}", {"{NOTE}"}},
+      {"X:=LOG10(C)", {"@_0_0:=C", "X:=LOG10@_0_0"}},
   };
   for (const Case& C : Cases) {
     TGS Gs;
@@ -73,6 +76,19 @@ TEST(GSCompiler, ReportsErrorsWithTheirLine) {
     EXPECT_EQ(Capture.Messages, C.Shown ? Lines{Gbk(C.Error)} : Lines{}) << C.Text;
     EXPECT_EQ(Gs.ProgramLines, Lines{"OLD:=1"}) << "a failed compilation keeps the program";
   }
+}
+
+TEST(GSCompiler, CompilesProgramFiles) {
+  const std::string Path = testing::TempDir() + "/program.fml";
+  std::ofstream(Path, std::ios::binary) << "X:C+1;\r\n";
+  TMessageCapture Capture;
+  TGS Gs;
+  EXPECT_TRUE(Gs.CompileFile(Path));
+  EXPECT_EQ(Gs.ProgramLines, Lines{"X:C+1"});
+  const std::string Missing = testing::TempDir() + "/missing.fml";
+  EXPECT_FALSE(Gs.CompileFile(Missing));
+  EXPECT_EQ(Capture.Messages, Lines{Gbk("公式文件: ") + Missing + Gbk(" 不存在!")});
+  EXPECT_EQ(Gs.ProgramLines, Lines{"X:C+1"});
 }
 
 TEST(GSCompiler, TakesAtMostHundredStatementsFromALine) {
