@@ -1,0 +1,96 @@
+// The base of every tabular view of the desk: a read-only table over a model of cell texts.
+// Subclasses write display strings into data cells (row 0 is the first row under the header);
+// writing a cell signals only that cell, so a quote repaints just what it changed.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QTableView>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TSYSResources;
+
+class TQVColGrid : public QTableView {
+  Q_OBJECT
+
+ public:
+  // The direction a subclass reports for a product that may not be traded.
+  static constexpr int16_t kNotTradable = 100;
+
+  explicit TQVColGrid(const char* ResourceOwner, QWidget* Parent = nullptr);
+  ~TQVColGrid() override;
+
+  bool ReadOnly() const { return true; }
+  int DataRowCount() const { return DataRowCount_; }
+  void SetDataRowCount(int Value);
+  int DataColCount() const { return DataColCount_; }
+  void SetDataColCount(int Value);
+  bool FlickerActive = false;
+  QColor FlickerUpColor = Qt::blue;
+  QColor FlickerDownColor = Qt::red;
+  void SetFontSize(int Points);
+  void SetFontBold(bool Bold);
+
+  std::string ResourceOwner;
+  TSYSResources* SYSResources = nullptr;  // not owned
+
+  // True when the text changed (and only then is the cell signalled).
+  bool SetDataCell(int Col, int Row, const QString& Text);
+  QString GetDataCell(int Col, int Row) const;
+  // A picture drawn before the text, vertically centred; a null pixmap removes it.
+  void SetDataCellPicture(int Col, int Row, const QPixmap& Picture, bool Centred = false);
+  void SetColumnTitle(int Col, const QString& Text);
+  QString ColumnTitle(int Col) const;
+  void SetColumnFlicker(int Col, bool Flag);
+  bool IsColumnFlicker(int Col) const;
+  void SetColumnAlignment(int Col, Qt::Alignment Horizontal);
+  void SetColumnFont(int Col, const QFont& Font);
+  void SetColumnWidths(const std::vector<int>& Widths);
+  // Asks the view to repaint one cell without changing its text.
+  void RepaintCell(int Col, int Row);
+  void RepaintRow(int Row);
+
+  std::string GlobalText(const std::string& Key, const std::string& Default) const;
+  std::string OwnText(const std::string& Key, const std::string& Default) const;
+
+  // Row bands: data rows alternate, the first taking the primary colour.
+  bool Bands = false;
+  QColor BandPrimary;
+  QColor BandSecondary;
+
+  virtual int16_t GetRowDirection(int DataRow) const;
+  virtual void DataCellDblClick(int DataRow, int DataCol);
+  virtual void DataRowSelected(int DataRow);
+  virtual void ClearRows();
+  virtual void ApplyLook();
+  virtual void LoadTitles();
+  // The colours of a data cell; invalid colours leave the view's own.
+  virtual void GetCellColor(int Col, int Row, QColor& Back, QColor& Text) const;
+  virtual void GetCellFont(int Col, int Row, QFont& Font) const;
+  virtual void GetTitleFont(int Col, QFont& Font) const;
+  // Drawn over a data cell after the view painted it.
+  virtual void DrawCell(QPainter& Painter, const QRect& Rect, int Col, int Row) const;
+
+  void GridDblClickCell(int GridRow, int GridCol);
+  void SetSelectionColor(const QColor& Color);
+  void SetRowHeights(int Row, int Header);
+  // The width of all columns plus Extra, for hosts that size the grid to its columns.
+  int ColumnsWidth(int Extra) const;
+
+ protected:
+  // The titles from OwnText with the keys "<owner>_GridTitle(i)" over the defaults.
+  void LoadTitlesFrom(const std::vector<const char*>& Defaults);
+  QColor InactiveTextColor() const;
+
+ private:
+  class TCellModel;
+  class TCellDelegate;
+
+  TCellModel* Model_;
+  int DataRowCount_ = 0;
+  int DataColCount_ = 0;
+};
