@@ -1,9 +1,11 @@
 #include "updater/UUpdateClient.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -102,6 +104,7 @@ QString FromGbk(const std::string& Bytes) { return QString::fromStdString(GbkToU
 bool WriteAll(int Fd, const char* Data, size_t Len) {
   while (Len > 0) {
     ssize_t Written = write(Fd, Data, Len);
+    if (Written < 0 && errno == EINTR) continue;
     if (Written <= 0) return false;
     Data += Written;
     Len -= size_t(Written);
