@@ -267,4 +267,37 @@ TEST(ChartInd, EveryIndicatorRunsAndMatchesAHandComputation) {
   }
 }
 
+// The chart joins the program forms of every price-pane indicator into one program, so
+// their names must not collide: each line comes out as it does on its own.
+TEST(ChartInd, PricePaneIndicatorsRunTogether) {
+  TIndicators Lib;
+  ASSERT_TRUE(Lib.LoadFromFile(SourcePath("data/Chart.ind")));
+  std::string Joined;
+  std::vector<const TIndicator*> Main;
+  for (int I = 0; I < Lib.Count(); ++I) {
+    if (!Lib.Items(I)->MainWin) continue;
+    Main.push_back(Lib.Items(I));
+    Joined += Lib.Items(I)->GetProgramText() + "\r\n";
+  }
+  ASSERT_GE(Main.size(), 2u);
+  TMessageCapture Capture;
+  TGS Together;
+  FeedBars(Together, FixtureBars());
+  ASSERT_TRUE(Together.CompileText(Joined)) << Together.LastError;
+  EXPECT_TRUE(Capture.Messages.empty());
+  size_t Lines = 0;
+  for (const TIndicator* Ind : Main) {
+    TGS Alone;
+    FeedBars(Alone, FixtureBars());
+    ASSERT_TRUE(Alone.CompileText(Ind->GetProgramText()));
+    for (const std::string& Entry : Alone.DrawList) {
+      const std::string Name = Entry.substr(7, Entry.find("::") - 7);
+      ++Lines;
+      ASSERT_NE(Together.FindSeries(Name), nullptr) << Name;
+      EXPECT_EQ(SeriesValues(Together, Name), SeriesValues(Alone, Name)) << Ind->SName << " " << Name;
+    }
+  }
+  EXPECT_EQ(Together.DrawList.size(), Lines);
+}
+
 }  // namespace
