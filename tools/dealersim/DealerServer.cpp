@@ -166,7 +166,8 @@ void TDealerServer::Forget(QTcpSocket* Socket) {
 void TDealerServer::Send(QTcpSocket* Socket, const std::string& Body) {
   if (Socket->bytesToWrite() > kMaxBacklog) {
     DebugLog("dealersim: client stopped reading, dropped");
-    Socket->abort();
+    // Later, from the event loop: a command may still be working on this connection's state.
+    QMetaObject::invokeMethod(Socket, &QTcpSocket::abort, Qt::QueuedConnection);
     return;
   }
   const std::string frame = EncodeFrame(Body);

@@ -43,7 +43,7 @@ const TTradeCommands::TCommand TTradeCommands::kCommands[] = {
     {301, true, &TTradeCommands::GetCustomer},
     {303, false, &TTradeCommands::RegisterAccount},
     {306, false, &TTradeCommands::Login},
-    {307, false, &TTradeCommands::Login},
+    {307, false, &TTradeCommands::Relogin},
     {323, true, &TTradeCommands::RequestAccountRefresh},
     {2001, true, &TTradeCommands::GetCompany},
     {2012, true, &TTradeCommands::GetProducts},
@@ -109,6 +109,15 @@ std::optional<TTradeMessage> TTradeCommands::Login(TSessionState& Session, const
   Session.CustId = Book_.FindCustomer(account.CustId)->CustId;
   Session.LoggedIn = true;
   return Reply(kReplyLoggedIn);
+}
+
+// A client logs in again only after a reconnect, once it runs, and does not repeat its start
+// command then: the new connection gets the pushes at once.
+std::optional<TTradeMessage> TTradeCommands::Relogin(TSessionState& Session, const std::string& Payload,
+                                                     std::vector<TTradeMessage>& OwnPushes) {
+  std::optional<TTradeMessage> reply = Login(Session, Payload, OwnPushes);
+  Session.PushesStarted = Session.LoggedIn;
+  return reply;
 }
 
 std::optional<TTradeMessage> TTradeCommands::RequestAccountRefresh(TSessionState& Session, const std::string&,

@@ -46,6 +46,7 @@ class TTradeCommands {
   std::optional<TTradeMessage> GetCustomer(TSessionState&, const std::string&, std::vector<TTradeMessage>&);
   std::optional<TTradeMessage> RegisterAccount(TSessionState&, const std::string&, std::vector<TTradeMessage>&);
   std::optional<TTradeMessage> Login(TSessionState&, const std::string&, std::vector<TTradeMessage>&);
+  std::optional<TTradeMessage> Relogin(TSessionState&, const std::string&, std::vector<TTradeMessage>&);
   std::optional<TTradeMessage> RequestAccountRefresh(TSessionState&, const std::string&, std::vector<TTradeMessage>&);
   std::optional<TTradeMessage> GetCompany(TSessionState&, const std::string&, std::vector<TTradeMessage>&);
   std::optional<TTradeMessage> GetProducts(TSessionState&, const std::string&, std::vector<TTradeMessage>&);

@@ -594,6 +594,18 @@ TEST_F(DealerServerTest, AdminPushesMailsAndQuitAndDropsConnections) {
   EXPECT_EQ(answers.substr(3, 5), "error");
 }
 
+TEST_F(DealerServerTest, ReloginAfterADropResumesThePushesWithoutAStartCommand) {
+  auto first = Trader();
+  ASSERT_EQ(Server->Admin("drop 100001"), "ok");
+  ASSERT_TRUE(first->WaitClosed());
+  auto again = Peer(Server->TradePort());
+  const auto relogin = again->Request(307, Encode(Account(kDemo, kDemoPassword)));
+  ASSERT_TRUE(relogin);
+  EXPECT_EQ(relogin->Code, 103);
+  ASSERT_EQ(Server->Admin("deposit 100001 10"), "ok");
+  EXPECT_TRUE(again->WaitPush(301));
+}
+
 TEST_F(DealerServerTest, HistoryRepliesForTwoPeriodsEndAtTheLiveBid) {
   auto trader = Trader();
   const TProductItem eur = Product(*trader, "EURUSD");
