@@ -195,6 +195,22 @@ const std::vector<Case>& Cases() {
          }
          return Up / Down * 100;
        }},
+      {"OBV", "obv",
+       [](const TFixture& F) {
+         double S = 0;
+         for (size_t I = 1; I <= F.Last; ++I)
+           S += F.C[I] > F.C[I - 1] ? F.H[I] - F.L[I] : F.C[I] < F.C[I - 1] ? F.L[I] - F.H[I] : 0;
+         return S;
+       }},
+      {"MASS", "mass",
+       [](const TFixture& F) {
+         Series Hl(F.C.size()), Ma(F.C.size());
+         for (size_t I = 0; I < Hl.size(); ++I) Hl[I] = F.H[I] - F.L[I];
+         for (size_t I = 8; I < Hl.size(); ++I) Ma[I] = Mean(Hl, I - 8, I);
+         double S = 0;
+         for (size_t I = F.Last - 24; I <= F.Last; ++I) S += Ma[I] / Mean(Ma, I - 8, I);
+         return S;
+       }},
       {"ATR", "atr",
        [](const TFixture& F) {
          double S = 0;
