@@ -2,3 +2,6 @@
 #pragma once
 
 enum class TTradeType { ttSell, ttBuy, ttAll };
+
+// Which of a position's protective prices the user wants to change.
+enum class TTradePendType { tpStop, tpLimit };

@@ -1,0 +1,31 @@
+#include "client/desk/UGridTexts.h"
+
+#include <string>
+
+#include "Public/ToolsUtils.h"
+#include "client/model/UProducts.h"
+
+QString MoneyText(double Value, bool BlankIfZero) {
+  std::string s;
+  FormatAmount(2, BlankIfZero, "", s, Value);
+  return QString::fromStdString(s);
+}
+
+QString PriceText(double Value, int Digits, bool BlankIfZero, bool Thousands) {
+  std::string s;
+  if (Thousands) FormatAmount(Digits, BlankIfZero, "", s, Value);
+  else FormatPrice(Digits, BlankIfZero, "", s, Value);
+  return QString::fromStdString(s);
+}
+
+QString LotsText(const TProductItem& Product, double Amount, bool Thousands) {
+  const double lots = Product.LotsOf(Amount);
+  return PriceText(lots, lots < 0.1 ? 2 : 1, false, Thousands);
+}
+
+QString DateTimeText(TDateTime Value, bool Short) {
+  std::string s;
+  if (Short) FormatDateTimeSepShort("yyyy/mm/dd hh:nn", '.', s, Value);
+  else FormatDateTimeSep("yyyy/mm/dd hh:nn", '.', s, Value);
+  return QString::fromStdString(s);
+}

@@ -1,0 +1,71 @@
+#include "client/desk/UQVHistOrderGrid.h"
+
+#include "client/desk/UDeskPictures.h"
+#include "client/desk/UDeskUtils.h"
+#include "client/desk/UGridTexts.h"
+#include "client/model/UCustHistorys.h"
+#include "client/model/UListLock.h"
+#include "client/model/UProducts.h"
+
+namespace {
+
+const std::vector<const char*> kDefaultTitle = {"订单", "商品", "类型", "数量", "开仓时间", "建仓价", "止损",
+                                                "止盈", "平仓时间", "平仓价", "利润", "加工费", "利息"};
+
+}  // namespace
+
+TQVHistOrderGrid::TQVHistOrderGrid(QWidget* Parent)
+    : TQVColGrid("TQVHistOrderGrid", Parent),
+      ArrowUp_(DeskPicture(QStringLiteral("ARROW_UP3"))),
+      ArrowDown_(DeskPicture(QStringLiteral("ARROW_DOWN3"))) {
+  SetDataColCount(kColumns);
+  SetColumnWidths({80, 60, 40, 50, 100, 55, 55, 55, 100, 50, 83, 50, 50});
+  for (int c = 0; c < kColumns; ++c) SetColumnAlignment(c, c <= colName ? Qt::AlignLeft : Qt::AlignRight);
+  Bands = true;
+}
+
+void TQVHistOrderGrid::SetHistorys(TCustHistorys* Value) {
+  Historys_ = Value;
+  Reload();
+}
+
+void TQVHistOrderGrid::LoadTitles() { LoadTitlesFrom(kDefaultTitle); }
+
+void TQVHistOrderGrid::Reload() {
+  ClearRows();
+  if (!Historys_) return;
+  {
+    TListLock lock(*Historys_);
+    SetDataRowCount(Historys_->Count());
+    for (int i = 0; i < Historys_->Count(); ++i) FillRow(i);
+  }
+  viewport()->update();
+}
+
+void TQVHistOrderGrid::FillRow(int Row) {
+  const TCustHistoryItem& h = *Historys_->Items(Row);
+  const TProductItem* product = Products ? Products->FindItem(h.SYMBOL) : nullptr;
+  if (!product) return;
+  if (SellText_.isEmpty() && BuyText_.isEmpty()) {
+    SellText_ = GbkToQString(GlobalText("Sell", QStringToGbk(QStringLiteral("卖出"))));
+    BuyText_ = GbkToQString(GlobalText("Buy", QStringToGbk(QStringLiteral("买入"))));
+  }
+  const int digits = product->Digit;
+  const QString texts[kColumns] = {
+      GbkToQString(h.OPENBILLID),
+      GbkToQString(product->sName),
+      h.ITYPE == 0 ? SellText_ : BuyText_,
+      LotsText(*product, h.AMOUNT, true),
+      DateTimeText(h.OPENDT, true),
+      PriceText(h.OPENPRICE, digits, false, true),
+      PriceText(h.Stop, digits, true, true),
+      PriceText(h.Limit, digits, true, true),
+      DateTimeText(h.CLOSEDT, true),
+      PriceText(h.CLOSEPRICE, digits, true, true),
+      MoneyText(h.MTMPL),
+      MoneyText(h.Comm, true),
+      MoneyText(h.Prms, true),
+  };
+  for (int c = 0; c < kColumns; ++c) SetDataCell(c, Row, texts[c]);
+  SetDataCellPicture(colBillId, Row, h.MTMPL >= 0 ? ArrowUp_ : ArrowDown_);
+}
