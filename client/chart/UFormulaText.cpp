@@ -84,11 +84,17 @@ void ReplaceAndOr(std::string& S) {
 
 bool IsOperatorChar(char Ch) {
   switch (Ch) {
-    case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '&':
-    case '|': case '^':
-      return true;
-    default:
-      return false;
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '<':
+    case '>':
+    case '=':
+    case '&':
+    case '|':
+    case '^': return true;
+    default: return false;
   }
 }
 

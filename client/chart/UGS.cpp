@@ -143,7 +143,8 @@ Tbian* TGS::FindSeries(const std::string& Name) {
 Tbian* TGS::DerivedSeries(const std::string& LowerName) {
   const TDerived Kind = DerivedKind(LowerName);
   if (Kind == TDerived::None) return nullptr;
-  const bool FromTime = Kind == TDerived::Hour || Kind == TDerived::Minute || Kind == TDerived::FromOpen;
+  const bool FromTime =
+      Kind == TDerived::Hour || Kind == TDerived::Minute || Kind == TDerived::FromOpen;
   Tbian* Source = FindBase(FromTime ? "time" : "date");
   if (!Source) return nullptr;
   Tbian* Existing = FindVar(LowerName);
@@ -279,7 +280,7 @@ bool TGS::RunStatement(int Index) {
   if (St.empty() || St[0] == '*' || St[0] == '#' || St[0] == '{') return true;
   const auto [Pos, Len] = FindTargetMarker(St, false);
   std::string Target = Pos == npos ? "" : St.substr(0, Pos);
-  std::string Expr = Pos == npos ? St : St.substr(Pos + Len, MaxExpression);
+  std::string Expr = St.substr(Pos == npos ? 0 : Pos + Len, MaxExpression);
   const bool Output = Pos != npos && Len == 1 && St[Pos] == ':';
   std::string Attrs;
   if (const size_t At = AttributeStart(Expr); At != npos) {
@@ -304,12 +305,14 @@ bool TGS::RunStatement(int Index) {
   auto NameUnnamed = [&] {
     if (!Target.empty()) return;
     Target = "@tt_" + std::to_string(Index);
-    ProgramLines[size_t(Index)] = "@TT_" + std::to_string(Index) + ":=" + ProgramLines[size_t(Index)];
+    ProgramLines[size_t(Index)] =
+        "@TT_" + std::to_string(Index) + ":=" + ProgramLines[size_t(Index)];
   };
 
   const size_t Open = Expr.find('('), Close = Expr.find(')');
   if (Open != npos && Close != npos && Open < Close) {
-    const std::vector<std::string> Args = CutProtected(Expr.substr(Open + 1, Close - Open - 1), ',');
+    const std::vector<std::string> Args =
+        CutProtected(Expr.substr(Open + 1, Close - Open - 1), ',');
     if (Args.size() > MaxCallArgs) {
       LastError = FormulaText("函数参数不能多于20个!");
       return false;
@@ -320,14 +323,14 @@ bool TGS::RunStatement(int Index) {
     return !Handler || (*Handler)(Target, Name, Args);
   }
   if (Open == npos && Close == npos) {
-    static const char* const Operators[] = {">=", "<=", "+", "*", "/", "<", ">", "=", "|", "&", "-"};
+    static const char* const Operators[] = {">=", "<=", "+", "*", "/", "<",
+                                            ">",  "=",  "|", "&", "-"};
     for (const char* Op : Operators) {
       const size_t At = Expr.find(Op);
       if (At == npos) continue;
       const size_t OpLen = std::strlen(Op);
       const size_t Next = Expr.find(Op, At + OpLen);
-      const std::string Right =
-          Expr.substr(At + OpLen, Next == npos ? npos : Next - At - OpLen);
+      const std::string Right = Expr.substr(At + OpLen, Next == npos ? npos : Next - At - OpLen);
       NameUnnamed();
       return TwoOperand(Target, Expr.substr(0, At), Op[0], OpLen > 1 ? Op[1] : '\0', Right);
     }
@@ -370,18 +373,23 @@ bool TGS::TwoOperand(const std::string& Target, const std::string& A, char Op1, 
     case '|': Apply([](double a, double b) { return double(ToInt64(a) | ToInt64(b)); }); break;
     case '&': Apply([](double a, double b) { return double(ToInt64(a) & ToInt64(b)); }); break;
     case '>':
-      if (Op2 == '=') Apply([](double a, double b) { return a >= b ? 1.0 : 0.0; });
-      else Apply([](double a, double b) { return a > b ? 1.0 : 0.0; });
+      if (Op2 == '=')
+        Apply([](double a, double b) { return a >= b ? 1.0 : 0.0; });
+      else
+        Apply([](double a, double b) { return a > b ? 1.0 : 0.0; });
       break;
     case '<':
-      if (Op2 == '=') Apply([](double a, double b) { return a <= b ? 1.0 : 0.0; });
-      else Apply([](double a, double b) { return a < b ? 1.0 : 0.0; });
+      if (Op2 == '=')
+        Apply([](double a, double b) { return a <= b ? 1.0 : 0.0; });
+      else
+        Apply([](double a, double b) { return a < b ? 1.0 : 0.0; });
       break;
   }
   return true;
 }
 
-bool TGS::PlainOperand(const std::string& Target, const std::string& Expr, const std::string& Attrs) {
+bool TGS::PlainOperand(const std::string& Target, const std::string& Expr,
+                       const std::string& Attrs) {
   double Value = 0;
   if (Target.empty()) {
     if (OperandValue(Expr, Value)) AddOutputEntry(Expr, Attrs);

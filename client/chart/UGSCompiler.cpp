@@ -35,7 +35,8 @@ std::string Join(const std::vector<std::string>& Parts, const std::string& Sep) 
 }
 
 // Operator kinds in the order they are combined: products before sums, then the
-// comparisons and logic one kind at a time, '|' before '&'.
+// comparisons and logic one kind at a time. '|' is combined before '&', so it binds more
+// tightly; indicator files written for this grouping rely on it.
 const std::vector<std::vector<std::string>>& GroupingOrder() {
   static const std::vector<std::vector<std::string>> Order = {
       {"*", "/"}, {"+", "-"}, {"^"}, {"<"}, {"<="}, {">="}, {">"}, {"="}, {"|"}, {"&"}};
@@ -51,7 +52,9 @@ struct TGS::TCompiler {
   int Line = 0;
   std::string Literal, Holder;
 
-  std::string LinePrefix() const { return FormulaText("第 ") + std::to_string(Line + 1) + FormulaText(" 行:"); }
+  std::string LinePrefix() const {
+    return FormulaText("第 ") + std::to_string(Line + 1) + FormulaText(" 行:");
+  }
 
   bool Fail(const std::string& Text) {
     Engine.LastError = Text;
@@ -168,7 +171,8 @@ struct TGS::TCompiler {
     const std::string X = Restore(Text);
     for (const std::string& S : Out) {
       const size_t At = S.find(":=");
-      if (At != npos && At > 0 && S.size() - At - 2 == X.size() && S.compare(At + 2, npos, X) == 0) {
+      if (At != npos && At > 0 && S.size() - At - 2 == X.size() &&
+          S.compare(At + 2, npos, X) == 0) {
         Name = S.substr(0, At);
         return true;
       }
@@ -223,8 +227,7 @@ struct TGS::TCompiler {
     for (const std::vector<std::string>& Kind : GroupingOrder()) {
       while (Tokens.size() > 3) {
         size_t K = 1;
-        while (K < Tokens.size() &&
-               std::find(Kind.begin(), Kind.end(), Tokens[K]) == Kind.end())
+        while (K < Tokens.size() && std::find(Kind.begin(), Kind.end(), Tokens[K]) == Kind.end())
           K += 2;
         if (K >= Tokens.size()) break;
         const std::string Temp = NewTempName("@_");

@@ -10,7 +10,8 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-using THandler = bool (TGS::*)(const std::string&, const std::string&, const std::vector<std::string>&);
+using THandler = bool (TGS::*)(const std::string&, const std::string&,
+                               const std::vector<std::string>&);
 
 double Checked(double V) { return std::isfinite(V) ? V : GSMissingValue; }
 
@@ -59,6 +60,7 @@ void WeightedAverage(const double* X, int Count, int N, double* R) {
 
 void TGS::RegisterFunctions() {
   // Data names first: reserved, so that the compiler refuses to call them.
+  // clang-format off
   static const char* const Reserved[] = {
       "drawk", "techname", "techtitle", "IndexA", "IndexADV", "IndexDEC", "IndexC", "IndexH",
       "IndexL", "IndexO", "IndexV", "capital", "totalcapital", "advance", "decline", "h", "l",
@@ -95,12 +97,14 @@ void TGS::RegisterFunctions() {
       {"forecast", &TGS::FnForecast}, {"slope", &TGS::FnSlope},
       {"winner", &TGS::FnUnsupported}, {"cost", &TGS::FnUnsupported},
       {"peak", &TGS::FnUnsupported}, {"trough", &TGS::FnUnsupported}};
+  // clang-format on
   for (const char* Name : Reserved) FuncTable.AddFunction(Name, "", nullptr);
   for (const auto& [Name, Handler] : Functions) {
-    FuncTable.AddFunction(Name, "", [this, Handler = Handler](const std::string& T, const std::string& F,
-                                                              const std::vector<std::string>& A) {
-      return (this->*Handler)(T, F, A);
-    });
+    FuncTable.AddFunction(Name, "",
+                          [this, Handler = Handler](const std::string& T, const std::string& F,
+                                                    const std::vector<std::string>& A) {
+                            return (this->*Handler)(T, F, A);
+                          });
   }
 }
 
@@ -148,8 +152,7 @@ bool TGS::FnTwoValues(const std::string& T, const std::string& F, const TArgs& A
       R[I] = D == 0 ? GSMissingValue : D == -1 ? 0.0 : double(V % D);
     }
   } else {
-    for (int I = 0; I < N; ++I)
-      R[I] = I > 0 && X[I - 1] < Y[I - 1] && X[I] > Y[I] ? 1.0 : 0.0;
+    for (int I = 0; I < N; ++I) R[I] = I > 0 && X[I - 1] < Y[I - 1] && X[I] > Y[I] ? 1.0 : 0.0;
   }
   return true;
 }
@@ -173,7 +176,7 @@ bool TGS::FnOneValue(const std::string& T, const std::string& F, const TArgs& A)
       {"floor", [](double x) { return std::floor(x); }},
       {"intpart", [](double x) { return std::trunc(x); }},
       {"not", [](double x) { return x == 0 ? 1.0 : 0.0; }},
-      {"sgn", [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }}};
+      {"sgn", [](double x) { return double((x > 0) - (x < 0)); }}};
   TValue X;
   if (A.empty() || !ValueArg(A[0], X)) return false;
   const int N = BarCount();
@@ -230,9 +233,12 @@ bool TGS::FnEma(const std::string& T, const std::string&, const TArgs& A) {
   }
   // The smoothing period grows with the bar number until it reaches N.
   for (int I = 0; I < Count; ++I) {
-    if (I == 0) R[I] = In[0];
-    else if (I < N) R[I] = (2 * In[I] + (I - 1) * R[I - 1]) / (I + 1);
-    else R[I] = (2 * In[I] + (N - 1) * R[I - 1]) / (N + 1);
+    if (I == 0)
+      R[I] = In[0];
+    else if (I < N)
+      R[I] = (2 * In[I] + (I - 1) * R[I - 1]) / (I + 1);
+    else
+      R[I] = (2 * In[I] + (N - 1) * R[I - 1]) / (N + 1);
   }
   return true;
 }
@@ -391,8 +397,10 @@ bool TGS::FnRef(const std::string& T, const std::string&, const TArgs& A) {
   double* R = TargetVar(T, Count).Data(Count);
   for (int I = 0; I < Count; ++I) {
     const int64_t K = int64_t(I) - N;
-    if (N >= 0) R[I] = I < N ? In[0] : In[K];
-    else R[I] = K < Count ? In[K] : 0.0;
+    if (N >= 0)
+      R[I] = I < N ? In[0] : In[K];
+    else
+      R[I] = K < Count ? In[K] : 0.0;
   }
   return true;
 }
@@ -508,12 +516,18 @@ bool TGS::FnStatistics(const std::string& T, const std::string& F, const TArgs& 
       AD += std::fabs(In[K] - Mean);
     }
     double V = 0;
-    if (F == "std") V = std::sqrt(SS / (M - 1));
-    else if (F == "stdp") V = std::sqrt(SS / M);
-    else if (F == "var") V = SS / (M - 1);
-    else if (F == "varp") V = SS / M;
-    else if (F == "devsq") V = SS;
-    else V = AD;
+    if (F == "std")
+      V = std::sqrt(SS / (M - 1));
+    else if (F == "stdp")
+      V = std::sqrt(SS / M);
+    else if (F == "var")
+      V = SS / (M - 1);
+    else if (F == "varp")
+      V = SS / M;
+    else if (F == "devsq")
+      V = SS;
+    else
+      V = AD;
     R[I] = Checked(V);
   }
   if (M < Count) std::fill(R, R + M, R[M]);

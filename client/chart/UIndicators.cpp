@@ -1,9 +1,8 @@
 #include "client/chart/UIndicators.h"
 
-#include <pugixml.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <pugixml.hpp>
 #include <sstream>
 
 #include "Public/AnsiCodec.h"
@@ -71,7 +70,8 @@ void ReadProps(TPersistentEx& Obj, pugi::xml_node Node) {
 template <class TList>
 void WriteList(const TList& List, pugi::xml_node Parent, const char* Name) {
   pugi::xml_node Node = Parent.append_child(Name);
-  Node.append_child(pugi::node_pcdata).set_value((std::string("(") + List.ClassName() + ")").c_str());
+  Node.append_child(pugi::node_pcdata)
+      .set_value((std::string("(") + List.ClassName() + ")").c_str());
   for (int I = 0; I < List.Count(); ++I) {
     const auto* Item = List.Items(I);
     WriteProps(*Item, Node.append_child(Item->ClassName()));

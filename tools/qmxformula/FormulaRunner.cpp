@@ -75,10 +75,9 @@ void FeedBars(TGS& Gs, const TBarSet& Set) {
     const char* Name;
     double TBar::*Field;
   };
-  static const Column Columns[] = {{"date", &TBar::Date}, {"time", &TBar::Time},
-                                   {"open", &TBar::Open}, {"high", &TBar::High},
-                                   {"low", &TBar::Low},   {"close", &TBar::Close},
-                                   {"vol", &TBar::Vol}};
+  static const Column Columns[] = {
+      {"date", &TBar::Date}, {"time", &TBar::Time},   {"open", &TBar::Open}, {"high", &TBar::High},
+      {"low", &TBar::Low},   {"close", &TBar::Close}, {"vol", &TBar::Vol}};
   for (const Column& C : Columns) {
     if (C.Field == &TBar::Vol && !Set.HasVol) continue;
     std::vector<double> Values;

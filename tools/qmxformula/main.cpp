@@ -41,7 +41,9 @@ int RunAll(TIndicators& Lib, const TBarSet& Bars) {
     std::ostringstream Out, Err;
     const TRunResult R = RunProgram(Ind.GetProgramText(), Bars, Out, Err);
     std::cout << GbkToUtf8(Ind.SName) << ": "
-              << (R == TRunResult::Ok ? "ok" : R == TRunResult::CompileError ? "compile error" : "run error");
+              << (R == TRunResult::Ok             ? "ok"
+                  : R == TRunResult::CompileError ? "compile error"
+                                                  : "run error");
     if (R != TRunResult::Ok) {
       ++Failures;
       std::cout << "\n  " << Err.str();
@@ -60,11 +62,16 @@ int main(int Argc, char** Argv) {
   for (int I = 1; I < Argc; ++I) {
     const std::string Arg = Argv[I];
     const bool HasValue = I + 1 < Argc;
-    if (Arg == "--bars" && HasValue) BarsFile = Argv[++I];
-    else if (Arg == "--program" && HasValue) ProgramFile = Argv[++I];
-    else if (Arg == "--indicator" && HasValue) IndicatorName = Argv[++I];
-    else if (Arg == "--library" && HasValue) LibraryFile = Argv[++I];
-    else if (Arg == "--all") All = true;
+    if (Arg == "--bars" && HasValue)
+      BarsFile = Argv[++I];
+    else if (Arg == "--program" && HasValue)
+      ProgramFile = Argv[++I];
+    else if (Arg == "--indicator" && HasValue)
+      IndicatorName = Argv[++I];
+    else if (Arg == "--library" && HasValue)
+      LibraryFile = Argv[++I];
+    else if (Arg == "--all")
+      All = true;
     else if (Arg == "--set" && HasValue && std::strchr(Argv[I + 1], '=')) {
       const std::string S = Argv[++I];
       Settings.emplace_back(S.substr(0, S.find('=')), S.substr(S.find('=') + 1));
