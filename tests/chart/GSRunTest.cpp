@@ -245,3 +245,21 @@ TEST(GSRun, ChildEngineSharesTheParentsBars) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GSTables, NamesOfPeriodsWeekdaysAndNumerals) {
+  struct Case {
+    std::string Actual;
+    const char* Expected;
+  };
+  const Case Cases[] = {
+      {GSPeriodName(0), "1分钟"}, {GSPeriodName(7), "日线"},   {GSPeriodName(10), "分笔线"},
+      {GSPeriodName(TGS::NoPeriod), ""}, {GSPeriodName(-1), ""}, {GSWeekdayName(0), "日"},
+      {GSWeekdayName(6), "六"},   {GSWeekdayName(7), ""},      {GSNumeral(1), "一"},
+      {GSNumeral(10), "十"},      {GSNumeral(0), ""},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(C.Actual, Gbk(C.Expected)) << C.Expected;
+}
+
+}  // namespace
