@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <ctime>
 #include <stdexcept>
 
 #include "Public/DebugLog.h"
@@ -39,6 +40,7 @@ constexpr int kAlreadyClosed = 30010;
 constexpr int kNotPending = 30011;
 
 constexpr double kPracticeDeposit = 100000;
+constexpr int kDefaultServerZone = -5;
 constexpr int64_t kFirstRegisteredCustId = 800000;
 
 const char* const kParams = "SYSParams";
@@ -60,9 +62,15 @@ std::string Block(const std::vector<const T*>& Items) {
   return out;
 }
 
-bool InPeriod(double T, double Start, double End) { return (Start <= 0 || T >= Start) && (End <= 0 || T <= End); }
+// A period that ends on a date without a time of day takes in that whole day: the report
+// dialogs ask "up to today".
+bool InPeriod(double T, double Start, double End) {
+  const double end = End == std::floor(End) ? End + 1 : End;
+  return (Start <= 0 || T >= Start) && (End <= 0 || T < end);
+}
 
-double Now() { return UnixToDateTime(UnixNow()); }
+// A price field of an order: 0 for none, else a positive finite number.
+bool ValidPrice(double Price) { return Price == 0 || (std::isfinite(Price) && Price > 0); }
 
 int64_t Number(const std::string& Text) {
   char* end = nullptr;
@@ -216,6 +224,14 @@ const TProductItem* TDealerBook::FindProductByDSymbol(const std::string& DSymbol
   return nullptr;
 }
 
+// The dealer's clock runs in its own zone, the one its parameters announce to the clients.
+double TDealerBook::Now() const {
+  int zone = kDefaultServerZone;
+  for (const auto& p : Params_)
+    if (SameText(p->ParamId, "ServerTimeZone") && p->State == 1) zone = int(Number(p->ParamValue));
+  return UnixToDateTime(int64_t(std::time(nullptr)) + zone * 3600);
+}
+
 bool TDealerBook::ParamOn(const std::string& ParamId) const {
   for (const auto& p : Params_)
     if (SameText(p->ParamId, ParamId)) return p->State == 1 && p->ParamValue == "1";
@@ -331,8 +347,13 @@ int TDealerBook::Register(TCustomerItem& Account) {
   int64_t last = kFirstRegisteredCustId;
   for (const auto& c : Customers_) last = std::max(last, Number(c->CustId));
   const TCustomerItem& model = **practice;
+  // Only what the registration form fills is taken from the client; the rest is the dealer's.
   auto account = std::make_unique<TCustomerItem>();
-  account->Assign(Account);
+  for (std::string TCustomerItem::*field :
+       {&TCustomerItem::FirstName, &TCustomerItem::LastName, &TCustomerItem::IDCard, &TCustomerItem::Area,
+        &TCustomerItem::Address, &TCustomerItem::Tel, &TCustomerItem::Mobile, &TCustomerItem::Email,
+        &TCustomerItem::Fax, &TCustomerItem::BankName, &TCustomerItem::BankCode})
+    (*account).*field = Account.*field;
   account->CustId = std::to_string(last + 1);
   account->iCustId = int32_t(last + 1);
   // The registration dialog tells the user that the password is the account number.
@@ -345,8 +366,6 @@ int TDealerBook::Register(TCustomerItem& Account) {
   account->Leverage = model.Leverage;
   account->UnitSize = model.UnitSize;
   account->DefaultQty = model.DefaultQty;
-  account->Balance = 0;
-  account->bOnline = 0;
   account->dtOpen = Now();
   TCustomerItem& added = *Customers_.emplace_back(std::move(account));
   AddFund(added, "DP", kPracticeDeposit, nullptr, "practice deposit");
@@ -608,11 +627,11 @@ TOrderResult TDealerBook::PlaceOrder(const std::string& CustId, const TCustBillI
     const bool above = entry > market;
     // A limit entry buys below and sells above the market; a stop entry the other way.
     const bool rightSide = (Request.stype == "EL") == (buy ? entry < market : above);
-    if (!(entry > 0) || !rightSide) return refuse(kBadOrder);
+    if (!(entry > 0) || !ValidPrice(entry) || !rightSide) return refuse(kBadOrder);
   }
   const bool stopOk = Request.Stop == 0 || (buy ? Request.Stop < entry : Request.Stop > entry);
   const bool limitOk = Request.Limit == 0 || (buy ? Request.Limit > entry : Request.Limit < entry);
-  if (!stopOk || !limitOk || Request.Stop < 0 || Request.Limit < 0) return refuse(kBadOrder);
+  if (!stopOk || !limitOk || !ValidPrice(Request.Stop) || !ValidPrice(Request.Limit)) return refuse(kBadOrder);
   RecalcAccount(*customer);
   if ((!pending || ParamOn("PendBillUseMrg")) &&
       MarginOf(*customer, *product, int32_t(amount)) > customer->usblMrg)
@@ -732,7 +751,7 @@ TOrderResult TDealerBook::ModifyOrder(const std::string& CustId, const TCustBill
   const double ref = bill->State == 1 ? bill->ClosePrice : bill->OpenPrice;
   const bool stopOk = Request.Stop == 0 || (buy ? Request.Stop < ref : Request.Stop > ref);
   const bool limitOk = Request.Limit == 0 || (buy ? Request.Limit > ref : Request.Limit < ref);
-  if (!stopOk || !limitOk || Request.Stop < 0 || Request.Limit < 0)
+  if (!stopOk || !limitOk || !ValidPrice(Request.Stop) || !ValidPrice(Request.Limit))
     return {bill->BillId, ref, kOrderFailed, kBadOrder};
   bill->Stop = Request.Stop;
   bill->Limit = Request.Limit;

@@ -102,6 +102,7 @@ class TDealerBook {
   TProductItem* Product(const std::string& Symbol) const;
   TCustBillItem* Bill(const std::string& BillId) const;
   bool ParamOn(const std::string& ParamId) const;
+  double Now() const;
 
   double ProfitRate(const TProductItem& Product) const;
   double MarginRate(const TProductItem& Product) const;

@@ -113,6 +113,15 @@ uint16_t TDealerServer::QuotePort() const { return QuoteServer_->serverPort(); }
 uint16_t TDealerServer::ChartPort() const { return ChartServer_->serverPort(); }
 uint16_t TDealerServer::AdminPort() const { return AdminServer_->serverPort(); }
 
+// Nothing may leave an event handler: a failing database costs the one action, not the server.
+void TDealerServer::Guarded(const char* What, const std::function<void()>& Action) {
+  try {
+    Action();
+  } catch (const std::exception& e) {
+    DebugLog(std::string("dealersim: ") + What + " failed: " + e.what());
+  }
+}
+
 // --- Connections -----------------------------------------------------------------------------
 
 void TDealerServer::AcceptTrade() {
@@ -201,13 +210,8 @@ void TDealerServer::OnTradeBody(QTcpSocket* Socket, const std::string& Body) {
   const uint16_t code = wire::Get<uint16_t>(Body, 4);
   std::vector<TTradeMessage> ownPushes;
   std::optional<TTradeMessage> reply;
-  try {
-    reply = Commands_->Handle(Trade_[Socket].State, code, Body.substr(kTradeHeader), ownPushes);
-  } catch (const std::exception& e) {
-    // A database failure refuses the one command; the server and the other clients go on.
-    DebugLog(std::string("dealersim: command ") + std::to_string(code) + " failed: " + e.what());
-    reply = Refusal(10001);
-  }
+  reply = Refusal(10001);
+  Guarded("command", [&] { reply = Commands_->Handle(Trade_[Socket].State, code, Body.substr(kTradeHeader), ownPushes); });
   if (reply) SendTrade(Socket, tag, *reply, true);
   for (const TTradeMessage& push : ownPushes) SendTrade(Socket, 0, push, true);
 }
@@ -249,7 +253,9 @@ void TDealerServer::Drop(const std::string& CustId) {
 void TDealerServer::QuoteStep() { PublishQuotes(Feed_.Step(int32_t(UnixNow()))); }
 
 void TDealerServer::PublishQuotes(const std::vector<TQuote>& Quotes) {
-  for (const TQuote& q : Quotes) Book_->OnQuote(q);
+  Guarded("quote", [&] {
+    for (const TQuote& q : Quotes) Book_->OnQuote(q);
+  });
   if (Quote_.empty()) return;
   const std::string body = QuoteFrameBody(Quotes);
   std::vector<QTcpSocket*> targets;
@@ -301,7 +307,7 @@ void TDealerServer::CheckRollover() {
   const int64_t day = UnixNow() / 86400;
   if (day == RolloverDay_) return;
   RolloverDay_ = day;
-  Book_->Rollover();
+  Guarded("rollover", [this] { Book_->Rollover(); });
 }
 
 // --- Admin control ---------------------------------------------------------------------------
@@ -316,7 +322,9 @@ void TDealerServer::OnAdminData(QTcpSocket* Socket) {
     std::string line = pending.substr(0, end);
     pending.erase(0, end + 1);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string answer = Admin(line) + "\n";
+    std::string answer = "error failed";
+    Guarded("admin", [&] { answer = Admin(line); });
+    answer += "\n";
     Socket->write(answer.data(), qint64(answer.size()));
     if (!AdminLines_.count(Socket)) return;  // "drop *" closed this very connection
   }

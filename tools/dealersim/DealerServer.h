@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,6 +72,7 @@ class TDealerServer : public QObject {
   void Forget(QTcpSocket* Socket);
   void Drop(const std::string& CustId);
 
+  void Guarded(const char* What, const std::function<void()>& Action);
   void QuoteStep();
   void PublishQuotes(const std::vector<TQuote>& Quotes);
   void WriteNews();

@@ -126,8 +126,12 @@ std::optional<TTradeMessage> TTradeCommands::RequestAccountRefresh(TSessionState
   return std::nullopt;
 }
 
-std::optional<TTradeMessage> TTradeCommands::GetCompany(TSessionState&, const std::string& Payload,
+// The top company and the account's own; other companies' records (passwords included)
+// are none of the client's business.
+std::optional<TTradeMessage> TTradeCommands::GetCompany(TSessionState& Session, const std::string& Payload,
                                                         std::vector<TTradeMessage>&) {
+  const TCustomerItem* customer = Book_.FindCustomer(Session.CustId);
+  if (!SameText(Payload, "root") && !(customer && SameText(Payload, customer->CompId))) return Refusal(kUnknownError);
   std::string record = Book_.CompanyRecord(Payload);
   if (record.empty()) return Refusal(kUnknownError);
   return Reply(2001, record);

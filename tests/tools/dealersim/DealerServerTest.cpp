@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <set>
 
 #include "TestPeer.h"
@@ -284,6 +286,7 @@ TEST_F(DealerServerTest, CommandsOutsideTheAccountAreRefused) {
   const Case cases[] = {
       {301, "100002", 30006},  // another account
       {2001, "NOSUCH", 10001},
+      {2001, "AGENT2", 10001},  // a company that is not the account's
       {999, "", 30002},  // unknown command
       {20, "short", 20006},
   };
@@ -351,6 +354,37 @@ TEST_F(DealerServerTest, MarketOrderLifeFromPlacementToPushes) {
   const auto again = peer->WaitPush(5305);
   ASSERT_TRUE(again);
   EXPECT_EQ(DecodeResult(again->Payload).MsgId, 30010);
+}
+
+TEST_F(DealerServerTest, QueriesKeepToTheirPeriodOnTheDealersClock) {
+  auto peer = Trader();
+  int zone = 0;
+  for (const TSYSParamItem& p : DecodeBlock<TSYSParamItem>(peer->Request(2041)->Payload))
+    if (p.ParamId == "ServerTimeZone") zone = std::stoi(p.ParamValue);
+  ASSERT_EQ(Place(*peer, Order("EURUSD", 1, "MO", 1), 5302).Code, 5001);
+  peer->Send(0, 5307, kDemo);
+  ASSERT_TRUE(peer->WaitPush(5108));
+  const double today = std::floor(double(std::time(nullptr)) / 86400 + 25569 + zone / 24.0);
+  struct Case {
+    const char* Name;
+    double Start, End;
+    std::size_t Trades;
+  };
+  const Case cases[] = {
+      {"no period", 0, 0, 1},
+      {"up to today, a date without time", today - 30, today, 1},
+      {"today only", today, today, 1},
+      {"ended yesterday", today - 30, today - 1, 0},
+      {"starts tomorrow", today + 1, today + 2, 0},
+  };
+  for (const Case& c : cases) {
+    TCustBill_Query query = BillQuery(-1);
+    query.dtStart = c.Start;
+    query.dtEnd = c.End;
+    const auto reply = peer->Request(6022, Encode(query));
+    ASSERT_TRUE(reply) << c.Name;
+    EXPECT_EQ(DecodeBlock<TCustHistoryItem>(reply->Payload).size(), c.Trades) << c.Name;
+  }
 }
 
 TEST_F(DealerServerTest, OrderRefusalsCarryTheirMessageIds) {
