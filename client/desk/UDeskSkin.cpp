@@ -1,0 +1,38 @@
+#include "client/desk/UDeskSkin.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QPalette>
+#include <QStyleFactory>
+
+void ApplyDeskSkin(QApplication& App) {
+  // The library's resources are linked statically and must be registered by hand.
+  Q_INIT_RESOURCE(desk);
+  App.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+  // Dark frame; the data surfaces (Base) stay light so the quote colours read as designed.
+  QPalette pal;
+  pal.setColor(QPalette::Window, QColor(29, 35, 42));
+  pal.setColor(QPalette::WindowText, QColor(227, 232, 238));
+  pal.setColor(QPalette::Base, Qt::white);
+  pal.setColor(QPalette::AlternateBase, QColor(238, 242, 245));
+  pal.setColor(QPalette::Text, QColor(27, 31, 36));
+  pal.setColor(QPalette::Button, QColor(43, 50, 59));
+  pal.setColor(QPalette::ButtonText, QColor(238, 242, 246));
+  pal.setColor(QPalette::Highlight, QColor(47, 111, 179));
+  pal.setColor(QPalette::HighlightedText, Qt::white);
+  pal.setColor(QPalette::ToolTipBase, QColor(43, 58, 74));
+  pal.setColor(QPalette::ToolTipText, Qt::white);
+  pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+  pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(107, 119, 133));
+  App.setPalette(pal);
+
+  QFont font = App.font();
+  font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), font.family()});
+  font.setPointSize(9);
+  App.setFont(font);
+
+  QFile sheet(QStringLiteral(":/desk/skin/desk.qss"));
+  if (sheet.open(QIODevice::ReadOnly)) App.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+}

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <set>
+#include <utility>
+
+#include "DeskFixtures.h"
+#include "client/desk/UDeskUtils.h"
+#include "client/desk/UQVRateGrid.h"
+#include "client/model/USYSResources.h"
+
+namespace {
+
+using TCellSet = std::set<std::pair<int, int>>;  // (row, column)
+
+struct RateGridFixture : ::testing::Test {
+  RateGridFixture() {
+    AddDeskProduct(Feed.Products, "EURUSD", "欧元美元", 5, 0.00001);
+    AddDeskProduct(Feed.Products, "USDJPY", "美元日元", 3, 0.001);
+    AddDeskProduct(Feed.Products, "USDX", "美元指数", 2, 0.01, 0);
+    Grid.SYSResources = &Resources;
+    Grid.ApplyLook();
+    Grid.SetProducts(&Feed.Products);
+    Grid.LoadTitles();
+    Feed.Start([this](const TTick& Tick) { Grid.ApplyTick(Tick); });
+  }
+  QAbstractItemModel& Model() { return *Grid.model(); }
+  QColor Colour(int Row, int Col, int Role) { return Model().index(Row, Col).data(Role).value<QColor>(); }
+
+  // The cells a tick signalled as changed.
+  TCellSet SignalledBy(const TTick& Tick) {
+    QSignalSpy spy(&Model(), &QAbstractItemModel::dataChanged);
+    Feed.Send(Tick);
+    TCellSet cells;
+    for (const auto& args : spy) {
+      const QModelIndex from = args[0].toModelIndex(), to = args[1].toModelIndex();
+      for (int r = from.row(); r <= to.row(); ++r)
+        for (int c = from.column(); c <= to.column(); ++c) cells.insert({r, c});
+    }
+    return cells;
+  }
+
+  TSYSResources Resources;
+  TQuoteFeed Feed;
+  TQVRateGrid Grid;
+};
+
+TEST_F(RateGridFixture, QuotesFillPriceCellsWhateverTheSymbolCase) {
+  Feed.Send(MakeTick("eurusd", 1.23456, 1.23478, 1));
+  Feed.Send(MakeTick("USDJPY", 150.1, 150.125, -1));
+  struct Case {
+    int Row;
+    const char* Bid;
+    const char* Ask;
+  } cases[] = {{0, "1.23456", "1.23478"}, {1, "150.100", "150.125"}, {2, "", ""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Grid.GetDataCell(TQVRateGrid::colBid, c.Row), QString(c.Bid)) << c.Row;
+    EXPECT_EQ(Grid.GetDataCell(TQVRateGrid::colAsk, c.Row), QString(c.Ask)) << c.Row;
+  }
+  EXPECT_EQ(Grid.GetDataCell(TQVRateGrid::colName, 0), QStringLiteral("欧元美元"));
+}
+
+TEST_F(RateGridFixture, ZeroAskIsBlankAndZeroBidKeepsTheDecimals) {
+  Grid.ApplyTick(MakeTick("EURUSD", 0, 0));
+  EXPECT_EQ(Grid.GetDataCell(TQVRateGrid::colBid, 0), QStringLiteral("0.00000"));
+  EXPECT_EQ(Grid.GetDataCell(TQVRateGrid::colAsk, 0), QString());
+}
+
+TEST_F(RateGridFixture, ATickSignalsOnlyTheCellsItChanges) {
+  // First quote of USDJPY: the arrow turns, both prices and their highlight change.
+  EXPECT_EQ(SignalledBy(MakeTick("USDJPY", 150.1, 150.12, 1)),
+            (TCellSet{{1, TQVRateGrid::colArrow}, {1, TQVRateGrid::colBid}, {1, TQVRateGrid::colAsk}}));
+  // Same direction, new prices: the arrow is left alone.
+  EXPECT_EQ(SignalledBy(MakeTick("USDJPY", 150.2, 150.22, 1)),
+            (TCellSet{{1, TQVRateGrid::colBid}, {1, TQVRateGrid::colAsk}}));
+  EXPECT_TRUE(SignalledBy(MakeTick("GBPUSD", 1.5, 1.6, 1)).empty());
+}
+
+TEST_F(RateGridFixture, PriceCellsFlashInTheDirectionColourThenFade) {
+  const QColor background = Grid.palette().color(QPalette::Base);
+  struct Case {
+    int8_t Direction;
+    QColor Lit;
+    QColor Text;  // the flicker text colour once the highlight is gone
+  } cases[] = {{1, Qt::red, Qt::red}, {-1, QColor(0, 128, 0), QColor(0, 128, 0)}};
+  for (const Case& c : cases) {
+    Feed.Send(MakeTick("EURUSD", 1.2, 1.2002, c.Direction));
+    for (int steps = 0; steps < 3; ++steps) {
+      const bool lit = steps < 2;  // lit now and after one timer step, out after two
+      for (int col : {int(TQVRateGrid::colBid), int(TQVRateGrid::colAsk)}) {
+        const QColor light = col == TQVRateGrid::colBid ? QColor(200, 230, 251) : QColor(255, 232, 232);
+        EXPECT_EQ(Colour(0, col, Qt::BackgroundRole), lit ? c.Lit : light) << int(c.Direction) << steps;
+        EXPECT_EQ(Colour(0, col, Qt::ForegroundRole), lit ? background : c.Text) << int(c.Direction) << steps;
+      }
+      Grid.FlashTimerTimer();
+    }
+  }
+}
+
+TEST_F(RateGridFixture, DoubleClicksRaiseTradeAndChartEvents) {
+  QSignalSpy trades(&Grid, &TQVRateGrid::OnSymbolTrade);
+  QSignalSpy charts(&Grid, &TQVRateGrid::OnSymbolNewChart);
+  struct Case {
+    int Row, Col;
+    int Trades, Charts;
+    TTradeType Type;
+  } cases[] = {
+      {0, TQVRateGrid::colBid, 1, 0, TTradeType::ttSell},
+      {0, TQVRateGrid::colAsk, 1, 0, TTradeType::ttBuy},
+      {0, TQVRateGrid::colName, 1, 0, TTradeType::ttAll},
+      {0, TQVRateGrid::colChart, 0, 1, {}},
+      {2, TQVRateGrid::colBid, 0, 0, {}},    // not tradable
+      {2, TQVRateGrid::colChart, 0, 0, {}},  // no chart for the dollar index
+      {7, TQVRateGrid::colBid, 0, 0, {}},    // beyond the rows
+  };
+  for (const Case& c : cases) {
+    trades.clear();
+    charts.clear();
+    Grid.GridDblClickCell(c.Row + 1, c.Col);
+    ASSERT_EQ(trades.size(), c.Trades) << c.Row << "," << c.Col;
+    EXPECT_EQ(charts.size(), c.Charts) << c.Row << "," << c.Col;
+    if (c.Trades) EXPECT_EQ(trades[0][2].value<TTradeType>(), c.Type);
+  }
+  Grid.GridDblClickCell(0, TQVRateGrid::colBid);  // the header row
+  EXPECT_TRUE(trades.empty());
+}
+
+TEST_F(RateGridFixture, TitlesComeFromTheTableUnderTheGridsName) {
+  Resources.SetDefault("TQVRateGrid", "TQVRateGrid_GridTitle(2)", true, Utf8ToGbk("Bid"));
+  Grid.LoadTitles();
+  EXPECT_EQ(Grid.ColumnTitle(2), QStringLiteral("Bid"));
+  EXPECT_EQ(Grid.ColumnTitle(1), QStringLiteral("商品"));
+  // A title the table lacked was added with its default, ready for translation.
+  EXPECT_EQ(Resources.GetText("TQVRateGrid", "TQVRateGrid_GridTitle(4)", "x"), Utf8ToGbk("图表"));
+}
+
+TEST(RateGrid, EmptyProductListLeavesOneBlankRowAndNoSelection) {
+  TProducts products;
+  TQVRateGrid grid;
+  QSignalSpy selected(&grid, &TQVRateGrid::OnSymbolSelected);
+  grid.SetProducts(&products);
+  EXPECT_EQ(grid.model()->rowCount(), 1);
+  EXPECT_EQ(grid.DataRowCount(), 0);
+  EXPECT_TRUE(selected.empty());
+  EXPECT_TRUE(grid.CurrentSymbol().empty());
+}
+
+}  // namespace
