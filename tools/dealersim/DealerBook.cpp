@@ -1,16 +1,16 @@
 #include "tools/dealersim/DealerBook.h"
 
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <ctime>
+#include <sstream>
 #include <stdexcept>
 
+#include "Public/AnsiCodec.h"
 #include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
 #include "tools/dealersim/DealerStore.h"
-#include "Public/AnsiCodec.h"
 #include "tools/dealersim/QuoteSetting.h"
 #include "tools/dealersim/RecordText.h"
 #include "tools/dealersim/WireBytes.h"
@@ -54,7 +54,6 @@ const char* const kFunds = "Funds";
 const char* const kMails = "Mails";
 const char* const kQuoteSettings = "QuoteSettings";
 
-
 template <class T>
 std::string Block(const std::vector<const T*>& Items) {
   std::string out;
@@ -76,6 +75,64 @@ int64_t Number(const std::string& Text) {
   char* end = nullptr;
   const long long n = std::strtoll(Text.c_str(), &end, 10);
   return Text.empty() || *end ? 0 : n;
+}
+
+template <class T>
+std::unique_ptr<TCollectionItemEx> Make() {
+  return std::make_unique<T>();
+}
+
+// The seed file's sections: the record class of each and the table that keeps it.
+struct TSeedKind {
+  const char* Section;
+  const char* Table;
+  std::unique_ptr<TCollectionItemEx> (*New)();
+};
+
+const TSeedKind kSeedKinds[] = {
+    {"Param", kParams, Make<TSYSParamItem>},
+    {"Company", kCompanys, Make<TCompanyItem>},
+    {"Product", kProducts, Make<TProductItem>},
+    {"CompParam", kCompParams, Make<TCompParamItem>},
+    {"Customer", kCustomers, Make<TCustomerItem>},
+    {"Quote", kQuoteSettings, Make<TQuoteSettingItem>},
+    {"Mail", kMails, Make<TMailItem>},
+};
+
+struct TSeedRecord {
+  const TSeedKind* Kind;
+  std::unique_ptr<TCollectionItemEx> Item;
+};
+
+// "[Section]" starts a record, "Name=Value" sets one of its fields; '#' and ';' start comments.
+std::vector<TSeedRecord> ParseSeed(const std::string& Text) {
+  std::vector<TSeedRecord> records;
+  std::istringstream in(Text);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    const auto fail = [number](const std::string& Why) {
+      throw std::runtime_error("seed line " + std::to_string(number) + ": " + Why);
+    };
+    line = Trim(line);
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      const std::string section = line.substr(1, line.size() - 2);
+      const auto kind = std::find_if(std::begin(kSeedKinds), std::end(kSeedKinds),
+                                     [&](const TSeedKind& k) { return SameText(k.Section, section); });
+      if (kind == std::end(kSeedKinds)) fail("unknown section [" + section + "]");
+      records.push_back({kind, kind->New()});
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos || records.empty()) fail("expected [Section] or Name=Value");
+    const std::string name = Trim(line.substr(0, eq));
+    std::string value = Utf8ToGbk(Trim(line.substr(eq + 1)));
+    // The seed holds readable passwords; the database holds what travels: the digest.
+    if (SameText(records.back().Kind->Section, "Customer") && SameText(name, "password")) value = PasswordDigest(value);
+    if (!SetPropText(*records.back().Item, name, value)) fail("bad entry " + name);
+  }
+  return records;
 }
 
 }  // namespace
@@ -106,50 +163,9 @@ TDealerBook::TDealerBook(TDealerStore& Store) : Store_(Store) {
 
 void TDealerBook::Seed(const std::string& SeedText) {
   if (!Store_.TableEmpty(kCustomers)) return;
-  struct TKind {
-    const char* Section;
-    const char* Table;
-    std::unique_ptr<TCollectionItemEx> (*Make)();
-  };
-  static const TKind kinds[] = {
-      {"Param", kParams, [] { return std::unique_ptr<TCollectionItemEx>(new TSYSParamItem); }},
-      {"Company", kCompanys, [] { return std::unique_ptr<TCollectionItemEx>(new TCompanyItem); }},
-      {"Product", kProducts, [] { return std::unique_ptr<TCollectionItemEx>(new TProductItem); }},
-      {"CompParam", kCompParams, [] { return std::unique_ptr<TCollectionItemEx>(new TCompParamItem); }},
-      {"Customer", kCustomers, [] { return std::unique_ptr<TCollectionItemEx>(new TCustomerItem); }},
-      {"Quote", kQuoteSettings, [] { return std::unique_ptr<TCollectionItemEx>(new TQuoteSettingItem); }},
-      {"Mail", kMails, [] { return std::unique_ptr<TCollectionItemEx>(new TMailItem); }},
-  };
-  std::vector<std::pair<const TKind*, std::unique_ptr<TCollectionItemEx>>> records;
-  std::size_t pos = 0;
-  for (int line = 1; pos < SeedText.size(); ++line) {
-    std::size_t end = SeedText.find('\n', pos);
-    if (end == std::string::npos) end = SeedText.size();
-    const std::string text = Trim(SeedText.substr(pos, end - pos));
-    pos = end + 1;
-    const auto fail = [&](const std::string& why) {
-      throw std::runtime_error("seed line " + std::to_string(line) + ": " + why);
-    };
-    if (text.empty() || text[0] == '#' || text[0] == ';') continue;
-    if (text.front() == '[' && text.back() == ']') {
-      const std::string section = text.substr(1, text.size() - 2);
-      const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
-                                     [&](const TKind& k) { return SameText(k.Section, section); });
-      if (kind == std::end(kinds)) fail("unknown section [" + section + "]");
-      records.emplace_back(kind, kind->Make());
-      continue;
-    }
-    const std::size_t eq = text.find('=');
-    if (eq == std::string::npos || records.empty()) fail("expected [Section] or Name=Value");
-    const std::string name = Trim(text.substr(0, eq));
-    std::string value = Utf8ToGbk(Trim(text.substr(eq + 1)));
-    // The seed holds readable passwords; the database holds what travels: the digest.
-    if (SameText(records.back().first->Section, "Customer") && SameText(name, "password")) value = PasswordDigest(value);
-    if (!SetPropText(*records.back().second, name, value)) fail("bad entry " + name);
-  }
+  const std::vector<TSeedRecord> records = ParseSeed(SeedText);
   Store_.Begin();
-  for (const auto& [kind, record] : records) Store_.Save(kind->Table, *record);
-  Store_.Commit();
+  for (const TSeedRecord& record : records) Store_.Save(record.Kind->Table, *record.Item);
   Load();
   // Opening balances enter the books as deposits, so the fund history adds up.
   for (const auto& customer : Customers_) {
@@ -158,6 +174,7 @@ void TDealerBook::Seed(const std::string& SeedText) {
     customer->Balance = 0;
     AddFund(*customer, "DP", balance, nullptr, "opening deposit");
   }
+  Store_.Commit();
 }
 
 void TDealerBook::Load() {

@@ -271,7 +271,7 @@ TEST_F(DealerServerTest, DownloadCommandsAnswerWithTheSeedRecords) {
 
 TEST_F(DealerServerTest, CommandsOutsideTheAccountAreRefused) {
   auto anonymous = Peer(Server->TradePort());
-  for (uint16_t code : {301, 2012, 2041, 6021}) {
+  for (uint16_t code : {301, 2001, 2012, 2041, 2501, 5203, 6001, 6021, 6022}) {
     const auto reply = anonymous->Request(code, kDemo);
     ASSERT_TRUE(reply) << code;
     EXPECT_EQ(reply->Code, 104) << code;
@@ -289,6 +289,11 @@ TEST_F(DealerServerTest, CommandsOutsideTheAccountAreRefused) {
       {2001, "AGENT2", 10001},  // a company that is not the account's
       {999, "", 30002},  // unknown command
       {20, "short", 20006},
+      // queries whose record does not decode
+      {6001, "x", 10001},
+      {6003, "x", 10001},
+      {6021, "x", 10001},
+      {6022, "x", 10001},
   };
   for (const Case& c : cases) {
     const auto reply = trader->Request(c.Code, c.Payload);
@@ -507,6 +512,8 @@ TEST_F(DealerServerTest, CloseAllClosesEveryPosition) {
   for (const char* symbol : {"EURUSD", "USDJPY", "EURGBP", "XAUUSD"})
     ASSERT_EQ(Place(*peer, Order(symbol, 1, "MO", 1), 5302).Code, 5001) << symbol;
   ASSERT_EQ(Bills(*peer, 1).size(), 4u);
+  peer->Send(0, 5307, "100002");  // not this connection's account: nothing happens
+  EXPECT_EQ(Bills(*peer, 1).size(), 4u);
   peer->Send(0, 5307, kDemo);
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(peer->WaitPush(5108));
   EXPECT_TRUE(Bills(*peer, 1).empty());
@@ -539,6 +546,14 @@ TEST_F(DealerServerTest, RegisteredPracticeAccountLogsInWithItsNumber) {
     EXPECT_EQ(refused->Code, 104) << c.Name;
     EXPECT_EQ(RefusalId(*refused), c.MsgId) << c.Name;
   }
+}
+
+TEST_F(DealerServerTest, RefreshRequestComesBackAsAnAccountPush) {
+  auto peer = Trader();
+  peer->Send(0, 323, kDemo);
+  const auto push = peer->WaitPush(301);
+  ASSERT_TRUE(push);
+  EXPECT_EQ(DecodeBlock<TCustomerItem>(push->Payload).front().CustId, kDemo);
 }
 
 TEST_F(DealerServerTest, ChangedPasswordReplacesTheOldOne) {
