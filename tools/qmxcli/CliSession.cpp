@@ -1,0 +1,478 @@
+#include "tools/qmxcli/CliSession.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "Public/AnsiCodec.h"
+#include "Public/ToolsUtils.h"
+#include "client/model/UClientConfig.h"
+#include "client/model/UCompanys.h"
+#include "client/model/UCustBills.h"
+#include "client/model/UCustFunds.h"
+#include "client/model/UCustHistorys.h"
+#include "client/model/UCustomer.h"
+#include "client/model/UProducts.h"
+#include "client/model/UTick.h"
+#include "client/model/UTickContainer.h"
+#include "client/model/UTickUpdateObserver.h"
+#include "client/session/UAppDM.h"
+#include "client/session/UClientTrading.h"
+
+namespace {
+
+constexpr int OrderWaitMs = 30000;
+constexpr int CloseAllWaitMs = 15000;
+// Day count of 1970-01-01 in the system's date-time numbers (days since 1899-12-30).
+const QDate DateTimeEpoch(1899, 12, 30);
+
+QString Text(const std::string& Gbk) { return QString::fromStdString(GbkToUtf8(Gbk)); }
+
+bool ParseDate(const QString& S, TDateTime& Value) {
+  const QDate D = QDate::fromString(S, "yyyy-MM-dd");
+  if (!D.isValid()) return false;
+  Value = double(DateTimeEpoch.daysTo(D));
+  return true;
+}
+
+QString DateTimeText(TDateTime T) {
+  if (T == 0) return {};
+  const qint64 Seconds = qint64(std::llround(T * 86400.0));
+  return QDateTime(DateTimeEpoch, QTime(0, 0)).addSecs(Seconds).toString("yyyy-MM-dd hh:mm:ss");
+}
+
+// Waits on the main loop until Done answers true or the time runs out.
+bool WaitFor(const std::function<bool()>& Done, int Millis) {
+  QDeadlineTimer Deadline(Millis);
+  while (!Done()) {
+    if (Deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+QJsonObject BillRow(const TCustBillItem& B, const TProducts& Products) {
+  return QJsonObject{{"ticket", Text(B.BillId)},
+                     {"symbol", Text(B.Symbol)},
+                     {"side", B.itype == 1 ? "buy" : "sell"},
+                     {"kind", Text(B.stype)},
+                     {"lots", Products.Lots(B.Symbol, B.Amount - B.CloseAmount)},
+                     {"amount", B.Amount - B.CloseAmount},
+                     {"open", B.OpenPrice},
+                     {"price", B.ClosePrice},
+                     {"stop", B.Stop},
+                     {"limit", B.Limit},
+                     {"profit", B.MTMpl},
+                     {"opened", DateTimeText(B.dtOpen)}};
+}
+
+const QStringList BillColumns = {"ticket", "symbol", "side",  "kind",   "lots",
+                                 "open",   "price",  "stop",  "limit",  "profit"};
+
+}  // namespace
+
+TCliSession::TCliSession(const TCliOptions& Options) : Options_(Options) {}
+
+TCliSession::~TCliSession() {
+  if (DM_ && DM_->Trading) DM_->Trading->OrderResultReceiver = nullptr;
+}
+
+int TCliSession::Fail(const std::string& Text) {
+  if (Options_.Json) {
+    const QJsonObject Error{{"error", ::Text(Text)}};
+    std::printf("%s\n", QJsonDocument(Error).toJson(QJsonDocument::Compact).constData());
+  } else {
+    std::fprintf(stderr, "%s\n", GbkToUtf8(Text).c_str());
+  }
+  std::fflush(stdout);
+  return 1;
+}
+
+void TCliSession::Print(const QJsonArray& Rows, const QStringList& Columns) {
+  if (Options_.Json) {
+    std::printf("%s\n", QJsonDocument(Rows).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    return;
+  }
+  auto Cell = [](const QJsonValue& V) {
+    return V.isDouble() ? QString::number(V.toDouble(), 'g', 12) : V.toVariant().toString();
+  };
+  std::vector<qsizetype> Width(size_t(Columns.size()));
+  for (qsizetype c = 0; c < Columns.size(); ++c) Width[size_t(c)] = Columns[c].size();
+  for (const QJsonValue& Row : Rows)
+    for (qsizetype c = 0; c < Columns.size(); ++c)
+      Width[size_t(c)] = std::max(Width[size_t(c)], Cell(Row.toObject()[Columns[c]]).size());
+  auto Line = [&](const std::function<QString(qsizetype)>& At) {
+    QString Out;
+    for (qsizetype c = 0; c < Columns.size(); ++c)
+      Out += At(c).leftJustified(Width[size_t(c)] + 2);
+    std::printf("%s\n", Out.trimmed().toUtf8().constData());
+  };
+  Line([&](qsizetype c) { return Columns[c]; });
+  for (const QJsonValue& Row : Rows) Line([&](qsizetype c) { return Cell(Row.toObject()[Columns[c]]); });
+  std::fflush(stdout);
+}
+
+void TCliSession::Print(const QJsonObject& Row, const QStringList& Columns) {
+  if (Options_.Json) {
+    std::printf("%s\n", QJsonDocument(Row).toJson(QJsonDocument::Compact).constData());
+  } else {
+    qsizetype Width = 0;
+    for (const QString& C : Columns) Width = std::max(Width, C.size());
+    for (const QString& C : Columns) {
+      const QJsonValue V = Row[C];
+      const QString S = V.isDouble() ? QString::number(V.toDouble(), 'g', 12) : V.toVariant().toString();
+      std::printf("%s  %s\n", C.leftJustified(Width).toUtf8().constData(), S.toUtf8().constData());
+    }
+  }
+  std::fflush(stdout);
+}
+
+int TCliSession::Run() {
+  const std::string Dir =
+      Options_.Manifest.empty() ? AppDir() : QFileInfo(QString::fromStdString(Options_.Manifest)).absolutePath().toStdString();
+  // A host given on the command line is used as is, the way the debug switch uses the
+  // configuration; otherwise the manifest's server pairs are probed.
+  DM_ = std::make_unique<TAppDM>(Dir, !Options_.Host.empty());
+  if (!Options_.Manifest.empty()) DM_->ManifestFile = Options_.Manifest;
+  DM_->DataModuleCreate();
+  if (!Options_.Host.empty()) {
+    DM_->Config->QMX_Host = Options_.Host;
+    DM_->Config->Trade_Port = Options_.Port;
+    DM_->Config->Tick_Port = Options_.TickPort;
+  }
+  // Nothing here runs the application's own loop: every wait below watches this flag.
+  QObject::connect(DM_.get(), &TAppDM::OnServerExit, [this] { ServerExit_ = true; });
+  DM_->Trading->OrderResultReceiver = this;
+
+  const QString Word = Options_.Command.value(0);
+  if (Word == "register") return ConnectOnly() ? RegisterNewAccount() : 1;
+  if (!LogIn()) return 1;
+  const int Code = Dispatch();
+  if (ServerExit_) return Fail("server ended the session") + 2;
+  return Code;
+}
+
+bool TCliSession::ConnectOnly() {
+  std::string ErrorText;
+  if (DM_->ConnectDefault(ErrorText)) return true;
+  Fail(ErrorText.empty() ? "connect failed" : ErrorText);
+  return false;
+}
+
+bool TCliSession::LogIn() {
+  std::string ErrorText;
+  int ServerIndex = 0;
+  int NetLine = 0;
+  if (!DM_->Login(Options_.Account, Options_.Password, ErrorText, ServerIndex, NetLine,
+                  Options_.AccountType)) {
+    Fail(ErrorText);
+    return false;
+  }
+  if (!DM_->DownloadAccount(ErrorText)) {
+    Fail(ErrorText);
+    return false;
+  }
+  DM_->Trading->SendStartCommand();
+  return true;
+}
+
+int TCliSession::Dispatch() {
+  static const std::map<QString, std::function<int(TCliSession&)>> Commands = {
+      {"account", &TCliSession::ShowAccount},
+      {"products", &TCliSession::ShowProducts},
+      {"quotes", &TCliSession::StreamQuotes},
+      {"positions", [](TCliSession& S) { return S.ShowBills(false); }},
+      {"orders", [](TCliSession& S) { return S.ShowBills(true); }},
+      {"history", &TCliSession::ShowHistory},
+      {"funds", &TCliSession::ShowFunds},
+      {"buy", [](TCliSession& S) { return S.MarketOrder(true); }},
+      {"sell", [](TCliSession& S) { return S.MarketOrder(false); }},
+      {"pending", &TCliSession::PendingOrder},
+      {"close", &TCliSession::ClosePosition},
+      {"modify", &TCliSession::ModifyBill},
+      {"cancel", &TCliSession::CancelOrder},
+      {"closeall", &TCliSession::CloseAllPositions},
+      {"passwd", &TCliSession::ChangeOwnPassword},
+  };
+  const auto Found = Commands.find(Options_.Command.value(0));
+  if (Found == Commands.end()) return Fail("unknown command: " + Options_.Command.value(0).toStdString());
+  return Found->second(*this);
+}
+
+int TCliSession::ShowAccount() {
+  TCustomerItem& C = *DM_->Customer;
+  C.RecalcIfChanged();
+  Print(QJsonObject{{"account", Text(C.CustId)},
+                    {"name", Text(C.FirstName + C.LastName)},
+                    {"company", Text(C.CompId)},
+                    {"balance", C.Balance},
+                    {"equity", C.Equity},
+                    {"margin", C.usedMrg},
+                    {"usable", C.usblMrg},
+                    {"profit", C.MTMpl},
+                    {"risk", C.RiskRatio()},
+                    {"positions", DM_->Bills->Count()},
+                    {"orders", DM_->PendBills->Count()}},
+        {"account", "name", "company", "balance", "equity", "margin", "usable", "profit", "risk",
+         "positions", "orders"});
+  return 0;
+}
+
+int TCliSession::ShowProducts() {
+  QJsonArray Rows;
+  const TProducts& P = *DM_->Products;
+  for (int i = 0; i < P.Count(); ++i) {
+    const TProductItem& I = *P.Items(i);
+    Rows.append(QJsonObject{{"symbol", Text(I.Symbol)}, {"name", Text(I.sName)},
+                            {"bid", I.Bid}, {"ask", I.Ask}, {"digits", I.Digit},
+                            {"lot", I.DAmount}});
+  }
+  Print(Rows, {"symbol", "name", "bid", "ask", "digits", "lot"});
+  return 0;
+}
+
+int TCliSession::StreamQuotes() {
+  const int Seconds = Options_.Command.value(1, "10").toInt();
+  TTickUpdateObserver Observer;
+  Observer.OnTickUpdate = [this](TTickUpdateObserver*, const TTick& Tick) {
+    const std::string Symbol(TickSymbol(Tick));
+    const QJsonObject Row{{"symbol", Text(Symbol)}, {"bid", Tick.Bid},
+                          {"ask", Tick.Ask}, {"high", Tick.High}, {"low", Tick.Low},
+                          {"time", qint64(Tick.Time)}};
+    if (Options_.Json)
+      std::printf("%s\n", QJsonDocument(Row).toJson(QJsonDocument::Compact).constData());
+    else
+      std::printf("%-8s %12.5f %12.5f\n", Symbol.c_str(), Tick.Bid, Tick.Ask);
+    std::fflush(stdout);
+  };
+  DM_->RegisterObservers();
+  DM_->TickContainer->AddObserver(&Observer);
+  DM_->StartQuotes(true);
+  WaitFor([this] { return ServerExit_; }, Seconds * 1000);
+  DM_->StartQuotes(false);
+  DM_->TickContainer->RemoveObserver(&Observer);
+  return 0;
+}
+
+int TCliSession::ShowBills(bool Pending) {
+  const TCustBills& List = Pending ? *DM_->PendBills : *DM_->Bills;
+  QJsonArray Rows;
+  for (int i = 0; i < List.Count(); ++i) Rows.append(BillRow(*List.Items(i), *DM_->Products));
+  Print(Rows, BillColumns);
+  return 0;
+}
+
+int TCliSession::ShowHistory() {
+  TDateTime From = 0, To = 0;
+  if (!ParseDate(Options_.From, From) || !ParseDate(Options_.To, To))
+    return Fail("history needs --from and --to as yyyy-mm-dd");
+  TCustHistorys List;
+  if (!DM_->Trading->QueryHistoryPeriod(DM_->Customer->CustId, -1, List, From, To + 1))
+    return Fail(DM_->Trading->TextById(10002, "网络连接无效或操作超时网络连接无效或操作超时"));
+  QJsonArray Rows;
+  for (int i = 0; i < List.Count(); ++i) {
+    const TCustHistoryItem& H = *List.Items(i);
+    Rows.append(QJsonObject{{"open_ticket", Text(H.OPENBILLID)}, {"close_ticket", Text(H.CLOSEBILLID)},
+                            {"symbol", Text(H.SYMBOL)}, {"side", H.ITYPE == 1 ? "buy" : "sell"},
+                            {"lots", DM_->Products->Lots(H.SYMBOL, H.AMOUNT)},
+                            {"open", H.OPENPRICE}, {"close", H.CLOSEPRICE},
+                            {"profit", H.Netpl}, {"closed", DateTimeText(H.CLOSEDT)}});
+  }
+  Print(Rows, {"open_ticket", "close_ticket", "symbol", "side", "lots", "open", "close", "profit", "closed"});
+  return 0;
+}
+
+int TCliSession::ShowFunds() {
+  TDateTime From = 0, To = 0;
+  if (!ParseDate(Options_.From, From) || !ParseDate(Options_.To, To))
+    return Fail("funds needs --from and --to as yyyy-mm-dd");
+  TCustFund_Query Query;
+  Query.CustId = DM_->Customer->CustId;
+  Query.CompId = DM_->Customer->CompId;
+  Query.CustiType = DM_->Customer->itype;
+  Query.SubCust = 1;
+  Query.dtStart = From;
+  Query.dtEnd = To + 1;
+  TCustFunds List;
+  if (!DM_->Trading->QueryFunds(Query, List))
+    return Fail(DM_->Trading->TextById(10002, "网络连接无效或操作超时网络连接无效或操作超时"));
+  QJsonArray Rows;
+  for (int i = 0; i < List.Count(); ++i) {
+    const TCustFundItem& F = *List.Items(i);
+    Rows.append(QJsonObject{{"type", Text(F.FUNDTYPE)}, {"ticket", Text(F.BILLID)},
+                            {"amount", F.AMOUNT}, {"balance", F.LASTAMOUNT},
+                            {"posted", DateTimeText(F.DTLOG)}});
+  }
+  Print(Rows, {"type", "ticket", "amount", "balance", "posted"});
+  return 0;
+}
+
+// Quantities are given in lots; the record carries them in the account's lot units.
+bool TCliSession::FillOrder(TCustBillItem& Bill, const QString& Symbol, double Lots, bool Buy) {
+  const TProductItem* Product = DM_->Products->FindItem(Symbol.toStdString());
+  const TCustomerItem& C = *DM_->Customer;
+  const double Factor = C.LotFactor();
+  if (!Product || Lots <= 0 || Factor <= 0) return false;
+  Bill.CustId = C.CustId;
+  Bill.CompId = C.CompId;
+  Bill.Leverage = C.Leverage;
+  Bill.Symbol = Product->Symbol;
+  Bill.itype = Buy ? 1 : 0;
+  Bill.dUnit = Product->dUnit;
+  Bill.UnitSize = int32_t(Factor * Product->DAmount);
+  Bill.Qty = int32_t(Lots / Factor + 1e-9);
+  Bill.Amount = Bill.Qty * Bill.UnitSize;
+  Bill.Price = Buy ? Product->Ask : Product->Bid;
+  Bill.OpenPrice = Bill.Price;
+  Bill.ClosePrice = Buy ? Product->Bid : Product->Ask;
+  Bill.Stop = Options_.HasStop ? Options_.Stop : 0;
+  Bill.Limit = Options_.HasLimit ? Options_.Limit : 0;
+  if (Bill.Leverage != 0) Bill.usedMrg = double(Bill.Amount) / Bill.Leverage * Product->MRate;
+  return Bill.Qty > 0;
+}
+
+void TCliSession::DoOrderResult(const TOrderResult& Result) {
+  Result_ = Result;
+  ResultSeen_ = true;
+}
+
+int TCliSession::AwaitOrderResult(const std::string& Kind) {
+  if (!WaitFor([this] { return ResultSeen_ || ServerExit_; }, OrderWaitMs))
+    return Fail(DM_->Trading->TextById(10002, "网络连接无效或操作超时网络连接无效或操作超时"));
+  if (!ResultSeen_) return Fail("server ended the session");
+  if (!Result_.Succeeded()) return Fail(DM_->Trading->TextById(Result_.MsgId, "交易发生未知错误."));
+  Print(QJsonObject{{"result", QString::fromStdString(Kind)}, {"ticket", Text(Result_.BillId)},
+                    {"price", Result_.Price}, {"code", Result_.Code}},
+        {"result", "ticket", "price", "code"});
+  return 0;
+}
+
+int TCliSession::MarketOrder(bool Buy) {
+  TCustBillItem Bill;
+  if (!FillOrder(Bill, Options_.Command.value(1), Options_.Command.value(2).toDouble(), Buy))
+    return Fail("usage: buy|sell SYMBOL LOTS [--stop PRICE] [--limit PRICE]");
+  Bill.stype = "MO";
+  Bill.State = 1;
+  std::string ErrorText;
+  ResultSeen_ = false;
+  if (!DM_->Trading->PlaceOrder(Bill, ErrorText)) return Fail(ErrorText);
+  return AwaitOrderResult("placed");
+}
+
+int TCliSession::PendingOrder() {
+  const QString Side = Options_.Command.value(1).toLower();
+  const QString Kind = Options_.Command.value(2).toUpper();
+  TCustBillItem Bill;
+  if ((Side != "buy" && Side != "sell") || (Kind != "EL" && Kind != "ES") ||
+      !FillOrder(Bill, Options_.Command.value(3), Options_.Command.value(4).toDouble(), Side == "buy"))
+    return Fail("usage: pending buy|sell el|es SYMBOL LOTS PRICE [--stop PRICE] [--limit PRICE]");
+  Bill.OpenPrice = Options_.Command.value(5).toDouble();
+  Bill.stype = Kind.toStdString();
+  Bill.State = 2;
+  std::string ErrorText;
+  ResultSeen_ = false;
+  if (!DM_->Trading->PlaceOrder(Bill, ErrorText)) return Fail(ErrorText);
+  return AwaitOrderResult("placed");
+}
+
+TCustBillItem* TCliSession::FindBill(const std::string& BillId, bool& Pending) {
+  TCustBillItem* Bill = nullptr;
+  Pending = false;
+  if (DM_->Bills->FindBill(BillId, Bill)) return Bill;
+  Pending = true;
+  return DM_->PendBills->FindBill(BillId, Bill) ? Bill : nullptr;
+}
+
+int TCliSession::ClosePosition() {
+  bool Pending = false;
+  const TCustBillItem* Position = FindBill(Options_.Command.value(1).toStdString(), Pending);
+  if (!Position || Pending) return Fail("no open position " + Options_.Command.value(1).toStdString());
+  TCustBillItem Close;
+  Close.Assign(*Position);
+  const int32_t OpenQty = Position->Qty - Position->CloseQty;
+  const double Factor = DM_->Customer->LotFactor();
+  const bool Partial = Options_.Command.size() > 2 && Factor > 0;
+  Close.FId = 0;
+  Close.BillId.clear();
+  Close.stype = "CT";
+  Close.itype = Position->itype == 0 ? 1 : 0;
+  Close.Qty = Partial ? int32_t(Options_.Command.value(2).toDouble() / Factor + 1e-9) : OpenQty;
+  Close.CloseQty = 0;
+  Close.Amount = Close.Qty * Close.UnitSize;
+  Close.CloseAmount = 0;
+  Close.RefBillId = Position->BillId;
+  std::string ErrorText;
+  ResultSeen_ = false;
+  if (!DM_->Trading->CloseOrder(Close, ErrorText)) return Fail(ErrorText);
+  return AwaitOrderResult("closed");
+}
+
+int TCliSession::ModifyBill() {
+  bool Pending = false;
+  const TCustBillItem* Found = FindBill(Options_.Command.value(1).toStdString(), Pending);
+  if (!Found) return Fail("no order " + Options_.Command.value(1).toStdString());
+  TCustBillItem Bill;
+  Bill.Assign(*Found);
+  if (Options_.HasStop) Bill.Stop = Options_.Stop;
+  if (Options_.HasLimit) Bill.Limit = Options_.Limit;
+  std::string ErrorText;
+  if (!DM_->Trading->ModifyOrder(Bill, ErrorText)) return Fail(ErrorText);
+  Print(QJsonObject{{"result", "modified"}, {"ticket", Text(Bill.BillId)}, {"stop", Bill.Stop},
+                    {"limit", Bill.Limit}},
+        {"result", "ticket", "stop", "limit"});
+  return 0;
+}
+
+int TCliSession::CancelOrder() {
+  bool Pending = false;
+  const TCustBillItem* Found = FindBill(Options_.Command.value(1).toStdString(), Pending);
+  if (!Found || !Pending) return Fail("no pending order " + Options_.Command.value(1).toStdString());
+  TCustBillItem Bill;
+  Bill.Assign(*Found);
+  std::string ErrorText;
+  if (!DM_->Trading->CancelPendingOrder(Bill, ErrorText)) return Fail(ErrorText);
+  Print(QJsonObject{{"result", "cancelled"}, {"ticket", Text(Bill.BillId)}}, {"result", "ticket"});
+  return 0;
+}
+
+int TCliSession::CloseAllPositions() {
+  if (!DM_->Trading->CloseAll(DM_->Customer->CustId))
+    return Fail(DM_->Trading->TextById(10002, "网络连接无效或操作超时网络连接无效或操作超时"));
+  WaitFor([this] { return DM_->Bills->Count() == 0 || ServerExit_; }, CloseAllWaitMs);
+  Print(QJsonObject{{"result", "closeall"}, {"positions", DM_->Bills->Count()}},
+        {"result", "positions"});
+  return DM_->Bills->Count() == 0 ? 0 : 1;
+}
+
+int TCliSession::RegisterNewAccount() {
+  TCustomerItem Account;
+  Account.FirstName = Utf8ToGbk(Options_.Name);
+  Account.CompId = Options_.CompId;
+  Account.itype = 0;
+  Account.password = PasswordDigest(Options_.NewPassword.empty() ? Options_.Password : Options_.NewPassword);
+  std::string ErrorText;
+  if (!DM_->Trading->RegisterAccount(Account, ErrorText)) return Fail(ErrorText);
+  Print(QJsonObject{{"result", "registered"}, {"account", Text(Account.CustId)}},
+        {"result", "account"});
+  return 0;
+}
+
+int TCliSession::ChangeOwnPassword() {
+  if (Options_.NewPassword.empty()) return Fail("passwd needs a new password");
+  std::string ErrorText;
+  const std::string Digest = PasswordDigest(Options_.NewPassword);
+  if (!DM_->Trading->ChangePassword(DM_->Customer->CustId, 0, Digest, ErrorText))
+    return Fail(ErrorText);
+  DM_->Customer->password = Digest;
+  Print(QJsonObject{{"result", "password changed"}}, {"result"});
+  return 0;
+}

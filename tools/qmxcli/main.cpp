@@ -1,0 +1,101 @@
+// qmxcli: a console client on the trading terminal's controller, for scripting, diagnostics
+// and practice. The password comes from an environment variable or a prompt, never from argv.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
+#include "tools/qmxcli/CliSession.h"
+
+namespace {
+
+std::string PromptSecret(const char* Prompt) {
+  std::fprintf(stderr, "%s", Prompt);
+  termios Saved{};
+  const bool Tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &Saved) == 0;
+  if (Tty) {
+    termios Quiet = Saved;
+    Quiet.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &Quiet);
+  }
+  std::string Line;
+  std::getline(std::cin, Line);
+  if (Tty) tcsetattr(STDIN_FILENO, TCSANOW, &Saved);
+  std::fprintf(stderr, "\n");
+  return Line;
+}
+
+std::string Secret(const QString& EnvName, const char* Prompt) {
+  const QByteArray Value = qgetenv(EnvName.toLocal8Bit().constData());
+  return Value.isNull() ? PromptSecret(Prompt) : Value.toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication App(argc, argv);
+  QCommandLineParser Parser;
+  Parser.setApplicationDescription(
+      "Console client of the trading terminal.\n"
+      "Commands: account | products | quotes SECONDS | positions | orders |\n"
+      "  history --from D --to D | funds --from D --to D |\n"
+      "  buy|sell SYMBOL LOTS [--stop P] [--limit P] |\n"
+      "  pending buy|sell el|es SYMBOL LOTS PRICE [--stop P] [--limit P] |\n"
+      "  close TICKET [LOTS] | modify TICKET [--stop P] [--limit P] | cancel TICKET |\n"
+      "  closeall | register [--name N] [--company C] | passwd");
+  Parser.addHelpOption();
+  const QCommandLineOption Host("host", "Trading server host (skips the manifest's servers).", "host");
+  const QCommandLineOption Port("port", "Trading server port.", "port", "4791");
+  const QCommandLineOption TickPort("tick-port", "Quote server port.", "port", "4792");
+  const QCommandLineOption Manifest("manifest", "Distribution manifest to take the servers from.", "file");
+  const QCommandLineOption Account("account", "Account number.", "id");
+  const QCommandLineOption PasswordEnv("password-env", "Variable holding the password.", "name", "QMX_PASSWORD");
+  const QCommandLineOption NewPasswordEnv("new-password-env", "Variable holding the new password.", "name", "QMX_NEW_PASSWORD");
+  const QCommandLineOption Live("live", "Log in to a live account (default: practice).");
+  const QCommandLineOption Json("json", "Print JSON instead of aligned text.");
+  const QCommandLineOption From("from", "Start date, yyyy-mm-dd.", "date");
+  const QCommandLineOption To("to", "End date, yyyy-mm-dd.", "date");
+  const QCommandLineOption Stop("stop", "Stop-loss price.", "price");
+  const QCommandLineOption Limit("limit", "Take-profit price.", "price");
+  const QCommandLineOption Name("name", "Name of a new account.", "name");
+  const QCommandLineOption Company("company", "Company of a new account.", "id");
+  Parser.addOptions({Host, Port, TickPort, Manifest, Account, PasswordEnv, NewPasswordEnv, Live,
+                     Json, From, To, Stop, Limit, Name, Company});
+  Parser.addPositionalArgument("command", "The command and its arguments.");
+  Parser.process(App);
+
+  TCliOptions Options;
+  Options.Command = Parser.positionalArguments();
+  if (Options.Command.isEmpty()) Parser.showHelp(2);
+  const bool Registering = Options.Command.first() == "register";
+  if (!Registering && !Parser.isSet(Account)) {
+    std::fprintf(stderr, "--account is required\n");
+    return 2;
+  }
+  Options.Host = Parser.value(Host).toStdString();
+  Options.Port = Parser.value(Port).toInt();
+  Options.TickPort = Parser.value(TickPort).toInt();
+  Options.Manifest = Parser.value(Manifest).toStdString();
+  Options.Account = Parser.value(Account).toStdString();
+  Options.AccountType = Parser.isSet(Live) ? 1 : 0;
+  Options.Json = Parser.isSet(Json);
+  Options.From = Parser.value(From);
+  Options.To = Parser.value(To);
+  Options.HasStop = Parser.isSet(Stop);
+  Options.Stop = Parser.value(Stop).toDouble();
+  Options.HasLimit = Parser.isSet(Limit);
+  Options.Limit = Parser.value(Limit).toDouble();
+  Options.Name = Parser.value(Name).toStdString();
+  Options.CompId = Parser.value(Company).toStdString();
+  Options.Password = Secret(Parser.value(PasswordEnv), "Password: ");
+  if (Options.Command.first() == "passwd" || Registering)
+    Options.NewPassword = Secret(Parser.value(NewPasswordEnv), "New password: ");
+
+  TCliSession Session(Options);
+  return Session.Run();
+}
