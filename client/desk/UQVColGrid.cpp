@@ -335,9 +335,8 @@ void TQVColGrid::GetCellColor(int Col, int Row, QColor& Back, QColor& Text) cons
   }
 }
 
-QColor TQVColGrid::InactiveTextColor() const {
-  return QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
-}
+// The greyed text of products that may not be traded, the same under every skin.
+QColor TQVColGrid::InactiveTextColor() const { return QColor(128, 128, 128); }
 
 void TQVColGrid::SetSelectionColor(const QColor& Color) {
   static_cast<TCellDelegate*>(itemDelegate())->Selection = Color;

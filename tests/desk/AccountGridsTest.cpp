@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <set>
+#include <utility>
+
+#include "DeskFixtures.h"
+#include "client/desk/UDeskPictures.h"
+#include "client/desk/UQVAccountInfoGrid.h"
+#include "client/desk/UQVHistOrderGrid.h"
+#include "client/desk/UQVOrderGridS.h"
+#include "client/desk/UQVPendOrderGridS.h"
+#include "client/model/UCustHistorys.h"
+#include "client/model/UCustomer.h"
+#include "client/model/USYSResources.h"
+
+namespace {
+
+using TCellSet = std::set<std::pair<int, int>>;  // (row, column)
+
+struct PositionsFixture : ::testing::Test {
+  PositionsFixture() {
+    AddDeskProduct(Feed.Products, "EURUSD", "欧元美元", 4, 0.0001);
+    AddDeskProduct(Feed.Products, "USDJPY", "美元日元", 2, 0.01);
+    Grid.SYSResources = &Resources;
+    Grid.Products = &Feed.Products;
+    Grid.ApplyLook();
+    Grid.LoadTitles();
+    Feed.Start([this](const TTick& Tick) { Grid.ApplyTick(Tick); });
+  }
+  QString Cell(int Row, int Col) const { return Grid.GetDataCell(Col, Row); }
+
+  TSYSResources Resources;
+  TQuoteFeed Feed;
+  TQVOrderGridS Grid;
+};
+
+TEST_F(PositionsFixture, QuotesRevalueTheOpenPositions) {
+  struct Case {
+    int itype;
+    int Amount;
+    double Bid, Ask;
+    const char* Side;
+    const char* Lots;
+    const char* Close;
+    const char* Profit;
+  } cases[] = {
+      {1, 100000, 1.2050, 1.2052, "买入", "1.0", "1.2050", "500.00"},
+      {0, 100000, 1.2048, 1.2050, "卖出", "1.0", "1.2050", "-500.00"},
+      {1, 5000, 1.2050, 1.2052, "买入", "0.05", "1.2050", "25.00"},
+  };
+  for (const Case& c : cases) {
+    Feed.Positions.Clear();
+    AddBill(Feed.Positions, "B100", "EURUSD", c.itype, 1.2000).Amount = c.Amount;
+    Grid.SetBills(&Feed.Positions);
+    EXPECT_EQ(Cell(0, TQVOrderGridS::colClosePrice), QString()) << "no quote yet";
+    Feed.Send(MakeTick("EURUSD", c.Bid, c.Ask));
+    EXPECT_EQ(Cell(0, TQVOrderGridS::colType), QString::fromUtf8(c.Side));
+    EXPECT_EQ(Cell(0, TQVOrderGridS::colLots), QString(c.Lots));
+    EXPECT_EQ(Cell(0, TQVOrderGridS::colOpenPrice), QStringLiteral("1.2000"));
+    EXPECT_EQ(Cell(0, TQVOrderGridS::colClosePrice), QString(c.Close));
+    EXPECT_EQ(Cell(0, TQVOrderGridS::colMTMpl), QString(c.Profit));
+    EXPECT_EQ(Cell(0, TQVOrderGridS::colStop), QString()) << "no stop set";
+  }
+}
+
+TEST_F(PositionsFixture, ATickSignalsOnlyTheLiveCellsOfItsPositions) {
+  AddBill(Feed.Positions, "B1", "EURUSD", 1, 1.2000);
+  AddBill(Feed.Positions, "B2", "USDJPY", 1, 150.00);
+  Grid.SetBills(&Feed.Positions);
+  QSignalSpy spy(Grid.model(), &QAbstractItemModel::dataChanged);
+  Feed.Send(MakeTick("EURUSD", 1.2050, 1.2052));
+  TCellSet cells;
+  for (const auto& args : spy)
+    for (int r = args[0].toModelIndex().row(); r <= args[1].toModelIndex().row(); ++r)
+      for (int c = args[0].toModelIndex().column(); c <= args[1].toModelIndex().column(); ++c) cells.insert({r, c});
+  EXPECT_TRUE(cells.count({0, TQVOrderGridS::colClosePrice}));
+  EXPECT_TRUE(cells.count({0, TQVOrderGridS::colMTMpl}));
+  const TCellSet live = {{0, TQVOrderGridS::colClosePrice}, {0, TQVOrderGridS::colUsedMrg}, {0, TQVOrderGridS::colMTMpl}};
+  for (const auto& cell : cells) EXPECT_TRUE(live.count(cell)) << cell.first << "," << cell.second;
+}
+
+TEST_F(PositionsFixture, DoubleClicksAskToCloseOrToChangeStopAndLimit) {
+  AddBill(Feed.Positions, "B7", "EURUSD", 1, 1.2000);
+  Grid.SetBills(&Feed.Positions);
+  QSignalSpy closes(&Grid, &TQVOrderGridS::OnBillCloseTradeEvent);
+  Grid.DataCellDblClick(0, TQVOrderGridS::colStop);  // no stop/limit handler yet: nothing
+  EXPECT_TRUE(closes.empty());
+  Grid.DataCellDblClick(0, TQVOrderGridS::colOpenPrice);
+  ASSERT_EQ(closes.size(), 1);
+  EXPECT_EQ(closes[0][1].value<std::string>(), "B7");
+
+  QSignalSpy stops(&Grid, &TQVOrderGridS::OnBillStopLimit);
+  Grid.DataCellDblClick(0, TQVOrderGridS::colLimit);
+  Grid.DataCellDblClick(3, TQVOrderGridS::colStop);  // beyond the bills
+  ASSERT_EQ(stops.size(), 1);
+  EXPECT_EQ(stops[0][2].value<TTradePendType>(), TTradePendType::tpLimit);
+  EXPECT_EQ(closes.size(), 1);
+}
+
+TEST_F(PositionsFixture, BillOfUnknownProductLeavesItsRowEmpty) {
+  AddBill(Feed.Positions, "B1", "XAUUSD", 1, 1900);
+  AddBill(Feed.Positions, "B2", "EURUSD", 1, 1.2000);
+  Grid.SetBills(&Feed.Positions);
+  EXPECT_EQ(Grid.DataRowCount(), 2);
+  EXPECT_EQ(Cell(0, TQVOrderGridS::colBillId), QString());
+  EXPECT_EQ(Cell(1, TQVOrderGridS::colBillId), QStringLiteral("B2"));
+}
+
+TEST(PendOrderGrid, OrderTypeFollowsSideAndKind) {
+  TQuoteFeed feed;
+  AddDeskProduct(feed.Products, "EURUSD", "欧元美元", 4, 0.0001);
+  struct Case {
+    int itype;
+    const char* stype;
+    const char* Text;
+  } cases[] = {{1, "ES", "买入止损"}, {1, "EL", "买入限价"}, {0, "ES", "卖出止损"}, {0, "EL", "卖出限价"}, {1, "MO", ""}};
+  for (const Case& c : cases) AddBill(feed.Pending, "P", "EURUSD", c.itype, 1.1, 2).stype = c.stype;
+  TSYSResources resources;
+  TQVPendOrderGridS grid;
+  grid.SYSResources = &resources;
+  grid.Products = &feed.Products;
+  grid.SetBills(&feed.Pending);
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    EXPECT_EQ(grid.GetDataCell(TQVPendOrderGridS::colType, i), QString::fromUtf8(cases[i].Text)) << i;
+    EXPECT_EQ(grid.GetDataCell(TQVPendOrderGridS::colClosePrice, i), QString()) << i;
+    EXPECT_EQ(grid.GetDataCell(TQVPendOrderGridS::colMTMpl, i), QString()) << i;
+  }
+}
+
+TEST(HistOrderGrid, ArrowShowsTheResultOfTheTrade) {
+  TProducts products;
+  AddDeskProduct(products, "EURUSD", "欧元美元", 4, 0.0001);
+  TCustHistorys historys;
+  struct Case {
+    double Profit;
+    const char* Picture;
+    const char* ProfitText;
+  } cases[] = {{-12.5, "ARROW_DOWN3", "-12.50"}, {0, "ARROW_UP3", "0.00"}, {1234.5, "ARROW_UP3", "1,234.50"}};
+  for (const Case& c : cases) {
+    TCustHistoryItem& h = *historys.AddItem();
+    h.OPENBILLID = "H1";
+    h.SYMBOL = "EURUSD";
+    h.AMOUNT = 100000;
+    h.OPENPRICE = 1.2;
+    h.MTMPL = c.Profit;
+  }
+  TQVHistOrderGrid grid;
+  grid.Products = &products;
+  grid.SetHistorys(&historys);
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const QPixmap arrow = grid.model()->index(i, 0).data(Qt::DecorationRole).value<QPixmap>();
+    EXPECT_EQ(arrow.cacheKey(), DeskPicture(cases[i].Picture).cacheKey()) << i;
+    EXPECT_EQ(grid.GetDataCell(TQVHistOrderGrid::colMTMPL, i), QString(cases[i].ProfitText)) << i;
+    EXPECT_EQ(grid.GetDataCell(TQVHistOrderGrid::colOpenPrice, i), QStringLiteral("1.2000")) << i;
+    EXPECT_EQ(grid.GetDataCell(TQVHistOrderGrid::colComm, i), QString()) << i;
+  }
+}
+
+TEST(AccountInfoGrid, ShowsTheAccountTotals) {
+  TCustBills positions{false}, pending{true};
+  struct Case {
+    bool WithPosition;
+    const char* Equity;
+    const char* Usable;
+    const char* Risk;
+  } cases[] = {{true, "10,488.00", "9,488.00", "1,048.80%"}, {false, "10,000.00", "10,000.00", "0.00%"}};
+  for (const Case& c : cases) {
+    positions.Clear();
+    if (c.WithPosition) {
+      TCustBillItem& b = AddBill(positions, "B1", "EURUSD", 1, 1.2);
+      b.MTMpl = 500;
+      b.Comm = -10;
+      b.Prms = -2;
+      b.usedMrg = 1000;
+    }
+    TCustomerItem customer;
+    customer.CustId = "8001";
+    customer.Balance = 10000;
+    customer.Bills = &positions;
+    customer.PendBills = &pending;
+    customer.RecalcTotals(false);
+    TQVAccountInfoGrid grid;
+    grid.LoadTitles();
+    grid.SetCustomer(&customer);
+    EXPECT_EQ(grid.GetDataCell(0, 0), QStringLiteral("8001"));
+    EXPECT_EQ(grid.GetDataCell(0, 2), QStringLiteral("净值"));
+    EXPECT_EQ(grid.GetDataCell(1, 1), QStringLiteral("10,000.00"));
+    EXPECT_EQ(grid.GetDataCell(1, 2), QString(c.Equity));
+    EXPECT_EQ(grid.GetDataCell(1, 6), QString(c.Usable));
+    EXPECT_EQ(grid.GetDataCell(1, 7), QString(c.Risk));
+    EXPECT_EQ(grid.ColumnTitle(0), QStringLiteral("基本信息资料"));
+  }
+}
+
+}  // namespace

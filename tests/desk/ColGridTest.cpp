@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Public/AnsiCodec.h"
+#include "client/desk/UQVColGrid.h"
+#include "client/model/USYSResources.h"
+
+namespace {
+
+// A grid whose rows report given directions and which records its hooks.
+class TProbeGrid : public TQVColGrid {
+ public:
+  TProbeGrid() : TQVColGrid("TProbeGrid") {}
+  std::vector<int16_t> Directions;
+  std::vector<std::pair<int, int>> Clicks;
+  int16_t GetRowDirection(int Row) const override {
+    return Row < int(Directions.size()) ? Directions[size_t(Row)] : 0;
+  }
+  void DataCellDblClick(int Row, int Col) override { Clicks.push_back({Row, Col}); }
+  void LoadTitles() override { LoadTitlesFrom({"商品", "卖价"}); }
+};
+
+TEST(ColGrid, EmptyGridKeepsOneColumnAndOneClickableRow) {
+  TProbeGrid grid;
+  grid.SetDataColCount(0);
+  grid.SetDataRowCount(0);
+  EXPECT_EQ(grid.model()->columnCount(), 1);
+  EXPECT_EQ(grid.model()->rowCount(), 1);
+  grid.GridDblClickCell(1, 0);
+  grid.GridDblClickCell(0, 0);  // the header row
+  EXPECT_EQ(grid.Clicks, (std::vector<std::pair<int, int>>{{0, 0}}));
+}
+
+TEST(ColGrid, FlickerColumnsTakeTheRowDirectionColour) {
+  TProbeGrid grid;
+  grid.SetDataColCount(2);
+  grid.SetColumnFlicker(1, true);
+  grid.Directions = {1, -1, TQVColGrid::kNotTradable, 0};
+  grid.SetDataRowCount(4);
+  grid.ApplyLook();
+  grid.FlickerActive = true;
+  struct Case {
+    int Row, Col;
+    QColor Text;  // invalid: the view's own text colour
+  } cases[] = {
+      {0, 1, Qt::red}, {1, 1, QColor(0, 128, 0)}, {2, 1, QColor(128, 128, 128)}, {3, 1, QColor()},
+      {0, 0, QColor()}, {1, 0, QColor()},  // not a flicker column
+  };
+  for (const Case& c : cases) {
+    const QVariant text = grid.model()->index(c.Row, c.Col).data(Qt::ForegroundRole);
+    EXPECT_EQ(text.isValid() ? text.value<QColor>() : QColor(), c.Text) << c.Row << "," << c.Col;
+  }
+  // Bands: the first data row takes the primary colour, the second the secondary.
+  EXPECT_EQ(grid.model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(238, 242, 245));
+  EXPECT_EQ(grid.model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), grid.BandPrimary);
+}
+
+TEST(ColGrid, TitlesFallBackToDefaultsAndAreHarvested) {
+  TSYSResources resources;
+  resources.SetDefault("TProbeGrid", "TProbeGrid_GridTitle(1)", true, Utf8ToGbk("Bid"));
+  TProbeGrid grid;
+  grid.SetDataColCount(2);
+  grid.SYSResources = &resources;
+  grid.LoadTitles();
+  EXPECT_EQ(grid.ColumnTitle(0), QStringLiteral("商品"));
+  EXPECT_EQ(grid.ColumnTitle(1), QStringLiteral("Bid"));
+  EXPECT_EQ(resources.GetText("TProbeGrid", "TProbeGrid_GridTitle(0)", "?"), Utf8ToGbk("商品"));
+
+  TProbeGrid unbound;  // no table: the defaults, nothing looked up
+  unbound.SetDataColCount(2);
+  unbound.LoadTitles();
+  EXPECT_EQ(unbound.ColumnTitle(1), QStringLiteral("卖价"));
+}
+
+TEST(ColGrid, ClearRowsLeavesOneEmptyRow) {
+  TProbeGrid grid;
+  grid.SetDataColCount(3);
+  grid.SetDataRowCount(5);
+  grid.SetDataCell(2, 0, "x");
+  grid.SetDataCell(2, 4, "y");
+  grid.ClearRows();
+  EXPECT_EQ(grid.DataRowCount(), 0);
+  EXPECT_EQ(grid.model()->rowCount(), 1);
+  EXPECT_EQ(grid.GetDataCell(2, 0), QString());
+}
+
+}  // namespace
