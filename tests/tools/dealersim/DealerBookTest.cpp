@@ -139,6 +139,16 @@ TEST_F(DealerBookTest, ClosedTradesPayTheQuoteCurrencyInDollars) {
   }
 }
 
+TEST(OrderResult, EncodesTheTwentyFourByteRecord) {
+  const TOrderResult result{"10000042", 1.5, dealer::kOrderFailed, 30008};
+  const std::string expected("10000042\0\0\0\0"         // order number, NUL-filled to 12
+                             "\0\0\0\0\0\0\xf8\x3f"  // 1.5
+                             "\x8a\x13"                // 5002
+                             "\x38\x75",               // 30008
+                             24);
+  EXPECT_EQ(result.Encode(), expected);
+}
+
 TEST(DealerBookSeed, MalformedSeedNamesItsLine) {
   struct Case {
     const char* Text;
