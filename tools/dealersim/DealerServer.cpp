@@ -209,9 +209,9 @@ void TDealerServer::OnTradeBody(QTcpSocket* Socket, const std::string& Body) {
   const uint32_t tag = wire::Get<uint32_t>(Body, 0);
   const uint16_t code = wire::Get<uint16_t>(Body, 4);
   std::vector<TTradeMessage> ownPushes;
-  std::optional<TTradeMessage> reply;
-  reply = Refusal(10001);
-  Guarded("command", [&] { reply = Commands_->Handle(Trade_[Socket].State, code, Body.substr(kTradeHeader), ownPushes); });
+  std::optional<TTradeMessage> reply = Refusal(10001);
+  Guarded("command",
+          [&] { reply = Commands_->Handle(Trade_[Socket].State, code, Body.substr(kTradeHeader), ownPushes); });
   if (reply) SendTrade(Socket, tag, *reply, true);
   for (const TTradeMessage& push : ownPushes) SendTrade(Socket, 0, push, true);
 }
@@ -230,14 +230,15 @@ void TDealerServer::SendTrade(QTcpSocket* Socket, uint32_t Tag, const TTradeMess
 void TDealerServer::PushToCustomer(const std::string& CustId, uint16_t Code, const std::string& Payload) {
   std::vector<QTcpSocket*> targets;
   for (auto& [socket, conn] : Trade_)
-    if (conn.State.PushesStarted && (CustId == kEveryone || conn.State.CustId == CustId)) targets.push_back(socket);
+    if (conn.State.PushesStarted && (CustId == kEveryone || SameText(conn.State.CustId, CustId)))
+      targets.push_back(socket);
   for (QTcpSocket* socket : targets) SendTrade(socket, 0, {Code, Payload}, false);
 }
 
 void TDealerServer::Drop(const std::string& CustId) {
   std::vector<QTcpSocket*> targets;
   for (auto& [socket, conn] : Trade_)
-    if (CustId == kEveryone || conn.State.CustId == CustId) targets.push_back(socket);
+    if (CustId == kEveryone || SameText(conn.State.CustId, CustId)) targets.push_back(socket);
   if (CustId == kEveryone) {
     for (auto& entry : Quote_) targets.push_back(entry.first);
     for (auto& entry : Chart_) targets.push_back(entry.first);
