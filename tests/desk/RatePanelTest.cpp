@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <vector>
+
+#include "DeskFixtures.h"
+#include "client/desk/UQVRatePanel.h"
+#include "client/desk/UQVTickControl.h"
+
+namespace {
+
+TEST(BigFigure, SplitsThePriceTextByItsDecimals) {
+  struct Case {
+    const char* Text;
+    int Digits;
+    const char* Head;
+    const char* Big;
+    const char* Tail;
+  } cases[] = {
+      {"1.23456", 5, "1.23", "45", "6"},
+      {"4892.78", 2, "4892", ".7", "8"},
+      {"1234.5", 1, "1234", ".5", ""},
+      {"150.125", 3, "150.", "12", "5"},
+      {"7", 0, "", "7", ""},  // shorter than the big part
+  };
+  for (const Case& c : cases) {
+    const TBigFigure f = SplitBigFigure(c.Text, c.Digits);
+    EXPECT_EQ(f.Head, c.Head) << c.Text;
+    EXPECT_EQ(f.Big, c.Big) << c.Text;
+    EXPECT_EQ(f.Tail, c.Tail) << c.Text;
+  }
+}
+
+struct PanelFixture : ::testing::Test {
+  PanelFixture() {
+    AddDeskProduct(Products, "EURUSD", "欧元美元", 5, 0.00001);
+    AddDeskProduct(Products, "USDX", "美元指数", 2, 0.01, 0);
+    AddDeskProduct(Products, "USDJPY", "美元日元", 3, 0.001);
+    AddDeskProduct(Products, "XAUUSD", "黄金", 2, 0.01);
+    Panel.SetProducts(&Products);
+    Panel.show();
+  }
+  // Resizes the panel so that its client area is Width wide.
+  void SetClientWidth(int Width) {
+    Panel.resize(Width + Panel.width() - Panel.viewport()->width(), 800);
+    QCoreApplication::processEvents();
+  }
+  std::vector<QPoint> Positions() const {
+    std::vector<QPoint> at;
+    for (int i = 0; i < Panel.TileCount(); ++i) at.push_back(Panel.Tile(i)->pos());
+    return at;
+  }
+
+  TProducts Products;
+  TQVRatePanel Panel;
+};
+
+TEST_F(PanelFixture, TilesFollowTheWidthAndTheGrouping) {
+  // Tiles in product order: EURUSD, USDX (not tradable), USDJPY, XAUUSD.
+  struct Case {
+    int Width;
+    bool Group;
+    std::vector<QPoint> At;
+  } cases[] = {
+      {400, true, {{3, 3}, {202, 3}, {3, 118}, {3, 233}}},
+      {250, true, {{3, 3}, {3, 348}, {3, 118}, {3, 233}}},
+      {620, true, {{3, 3}, {202, 3}, {401, 3}, {3, 118}}},
+      {120, true, {{3, 3}, {3, 118}, {3, 233}, {3, 348}}},  // narrower than a tile
+      {400, false, {{3, 3}, {202, 3}, {3, 118}, {202, 118}}},
+  };
+  for (const Case& c : cases) {
+    Panel.GroupTradable = c.Group;
+    SetClientWidth(c.Width);
+    EXPECT_EQ(Positions(), c.At) << c.Width << (c.Group ? " grouped" : "");
+  }
+}
+
+TEST_F(PanelFixture, TicksReachTheTileOfTheirProduct) {
+  EXPECT_EQ(Panel.CurrentSymbol(), "EURUSD");
+  Panel.ApplyTick(MakeTick("usdjpy", 150.1, 150.12, 1));
+  EXPECT_EQ(Panel.Tile(2)->CurrentTick.Bid, 150.1);
+  EXPECT_EQ(Panel.Tile(2)->CurrentTick.Direction, 1);
+  EXPECT_EQ(Panel.Tile(0)->CurrentTick.Bid, 0);
+}
+
+TEST_F(PanelFixture, TileClicksTradeChartOrSelect) {
+  QSignalSpy trades(&Panel, &TQVRatePanel::OnSymbolTrade);
+  QSignalSpy charts(&Panel, &TQVRatePanel::OnSymbolNewChart);
+  QSignalSpy selections(&Panel, &TQVRatePanel::OnSymbolSelected);
+  struct Case {
+    int Tile;
+    QPoint At;
+    int Trades, Charts, Selections;
+  } cases[] = {
+      {0, {40, 50}, 1, 0, 0},   // bid half
+      {0, {150, 50}, 1, 0, 0},  // ask half
+      {2, {188, 10}, 0, 1, 0},  // chart box
+      {2, {40, 10}, 0, 0, 1},   // title bar
+      {1, {40, 50}, 0, 0, 0},   // not tradable: the price halves do nothing
+      {1, {40, 10}, 0, 0, 1},
+      {1, {188, 10}, 0, 0, 0},  // no chart for the dollar index
+  };
+  for (const Case& c : cases) {
+    trades.clear();
+    charts.clear();
+    selections.clear();
+    QTest::mouseClick(Panel.Tile(c.Tile), Qt::LeftButton, {}, c.At);
+    EXPECT_EQ(trades.size(), c.Trades) << c.Tile << " " << c.At.x() << "," << c.At.y();
+    EXPECT_EQ(charts.size(), c.Charts) << c.Tile << " " << c.At.x() << "," << c.At.y();
+    EXPECT_EQ(selections.size(), c.Selections) << c.Tile << " " << c.At.x() << "," << c.At.y();
+  }
+  EXPECT_EQ(Panel.CurrentSymbol(), "USDX");
+}
+
+}  // namespace
