@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <random>
 #include <set>
 
 #include "TestPeer.h"
@@ -626,6 +627,12 @@ TEST_F(DealerServerTest, AdminPushesMailsAndQuitAndDropsConnections) {
   EXPECT_TRUE(first->WaitPush(108));
   EXPECT_TRUE(second->WaitPush(108));
 
+  ASSERT_EQ(Server->Admin("delay 50"), "ok");
+  const auto delayed = first->Request(65535);
+  ASSERT_TRUE(delayed);
+  EXPECT_EQ(delayed->Code, 65535);
+  ASSERT_EQ(Server->Admin("delay 0"), "ok");
+
   ASSERT_EQ(Server->Admin("drop 100002"), "ok");
   EXPECT_TRUE(second->WaitClosed());
   EXPECT_TRUE(first->Request(65535));
@@ -765,6 +772,18 @@ TEST_F(DealerServerTest, MalformedFramesDoNotDisturbAnotherClient) {
   EXPECT_EQ(refused->Code, 104);
   EXPECT_TRUE(good->Request(65535));
   EXPECT_EQ(Place(*good, Order("EURUSD", 1, "MO", 1), 5302).Code, 5001);
+
+  // Random payloads for every command: answered or dropped, never fatal.
+  std::mt19937 random(5);
+  for (uint16_t code : {20, 301, 303, 306, 307, 323, 2001, 2012, 2041, 2501, 5203, 5205, 5301, 5304, 5307, 6001,
+                        6003, 6021, 6022, 6501, 65535}) {
+    for (int i = 0; i < 20; ++i) {
+      std::string payload(random() % 300, '\0');
+      for (char& byte : payload) byte = char(random());
+      good->Send(0, code, payload);
+    }
+  }
+  EXPECT_TRUE(good->Request(65535));
 
   // A frame that never ends is cut off; the other client carries on.
   const std::string endless(256 * 1024, 'z');
