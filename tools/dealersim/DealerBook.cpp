@@ -41,6 +41,7 @@ constexpr int kNotPending = 30011;
 
 constexpr double kPracticeDeposit = 100000;
 constexpr int kDefaultServerZone = -5;
+constexpr int kDefaultForceSell = 70;
 constexpr int64_t kFirstRegisteredCustId = 800000;
 
 const char* const kParams = "SYSParams";
@@ -243,10 +244,13 @@ const TProductItem* TDealerBook::FindProductByDSymbol(const std::string& DSymbol
 
 // The dealer's clock runs in its own zone, the one its parameters announce to the clients.
 double TDealerBook::Now() const {
-  int zone = kDefaultServerZone;
+  return UnixToDateTime(int64_t(std::time(nullptr)) + IntParam("ServerTimeZone", kDefaultServerZone) * 3600);
+}
+
+int TDealerBook::IntParam(const std::string& ParamId, int Default) const {
   for (const auto& p : Params_)
-    if (SameText(p->ParamId, "ServerTimeZone") && p->State == 1) zone = int(Number(p->ParamValue));
-  return UnixToDateTime(int64_t(std::time(nullptr)) + zone * 3600);
+    if (SameText(p->ParamId, ParamId)) return p->State == 1 && !p->ParamValue.empty() ? int(Number(p->ParamValue)) : Default;
+  return Default;
 }
 
 bool TDealerBook::ParamOn(const std::string& ParamId) const {
@@ -814,6 +818,26 @@ void TDealerBook::OnQuote(const TQuote& Quote) {
     if (TCustBillItem* b = Bill(id)) ClosePosition(*b, b->Qty - b->CloseQty, b->itype == 1 ? Quote.Bid : Quote.Ask, NextBillId());
   for (const std::string& id : filled)
     if (TCustBillItem* b = Bill(id)) FillPending(*b, b->itype == 1 ? Quote.Ask : Quote.Bid);
+  ForceSellBelowLevel(product->Symbol);
+}
+
+// An account whose equity falls below the forced-liquidation share of its used margin has
+// every position closed at the market.
+void TDealerBook::ForceSellBelowLevel(const std::string& Symbol) {
+  const int level = IntParam("Account_ForceSell", kDefaultForceSell);
+  std::vector<std::string> accounts;
+  for (const auto& b : Bills_)
+    if (b->State == 1 && SameText(b->Symbol, Symbol) &&
+        std::find(accounts.begin(), accounts.end(), b->CustId) == accounts.end())
+      accounts.push_back(b->CustId);
+  for (const std::string& custId : accounts) {
+    TCustomerItem* customer = Customer(custId);
+    if (!customer) continue;
+    RecalcAccount(*customer);
+    if (customer->usedMrg <= 0 || customer->Equity / customer->usedMrg * 100 >= level) continue;
+    DebugLog("dealersim: account " + custId + " below the forced-liquidation level, positions closed");
+    CloseAll(custId);
+  }
 }
 
 void TDealerBook::FillPending(TCustBillItem& Pending, double Price) {

@@ -89,7 +89,8 @@ class TDealerBook {
   TOrderResult CancelOrder(const std::string& CustId, const TCustBillItem& Request);
   TOrderResult ModifyOrder(const std::string& CustId, const TCustBillItem& Request);
   void CloseAll(const std::string& CustId);
-  // Revalues on a new price and fires the stops, limits and pending entries it reaches.
+  // Revalues on a new price and fires the stops, limits and pending entries it reaches, then
+  // liquidates the accounts that fell below the forced-liquidation level.
   void OnQuote(const TQuote& Quote);
 
   const TCustomerItem* FindCustomer(const std::string& CustId) const;
@@ -102,6 +103,7 @@ class TDealerBook {
   TProductItem* Product(const std::string& Symbol) const;
   TCustBillItem* Bill(const std::string& BillId) const;
   bool ParamOn(const std::string& ParamId) const;
+  int IntParam(const std::string& ParamId, int Default) const;
   double Now() const;
 
   double ProfitRate(const TProductItem& Product) const;
@@ -116,6 +118,7 @@ class TDealerBook {
   // Closes Amount of a position at Price: closed trade, fund movement, balance, pushes.
   void ClosePosition(TCustBillItem& Position, int32_t Qty, double Price, const std::string& CloseBillId);
   void FillPending(TCustBillItem& Pending, double Price);
+  void ForceSellBelowLevel(const std::string& Symbol);
   void AddFund(TCustomerItem& Customer, const std::string& Type, double Amount, const TCustBillItem* Bill,
                const std::string& Note);
 

@@ -508,6 +508,24 @@ TEST_F(DealerServerTest, PendingOrderIsModifiedTriggeredAndCancelled) {
   EXPECT_EQ(DecodeResult(twice->Payload).MsgId, 30011);
 }
 
+TEST_F(DealerServerTest, AccountBelowTheForcedLiquidationLevelIsClosedOut) {
+  auto peer = Trader("100002");  // a small account: 5,000 dollars, lots of 10,000
+  const TProductItem eur = Product(*peer, "EURUSD");
+  TCustBillItem order = Order("EURUSD", 1, "MO", 40);
+  order.CustId = "100002";
+  ASSERT_EQ(Place(*peer, order, 5302).Code, 5001);
+  // Equity still above 70% of the margin in use: the position stays.
+  Server->Admin("price EURUSD " + std::to_string(eur.Bid - 0.0020));
+  const auto held = peer->Request(6021, Encode(BillQuery(1)));
+  ASSERT_TRUE(held);
+  EXPECT_EQ(DecodeBlock<TCustBillItem>(held->Payload).size(), 1u);
+  Server->Admin("price EURUSD " + std::to_string(eur.Bid - 0.0050));
+  ASSERT_TRUE(peer->WaitPush(5108));
+  const auto after = peer->Request(6021, Encode(BillQuery(1)));
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(DecodeBlock<TCustBillItem>(after->Payload).empty());
+}
+
 TEST_F(DealerServerTest, CloseAllClosesEveryPosition) {
   auto peer = Trader();
   for (const char* symbol : {"EURUSD", "USDJPY", "EURGBP", "XAUUSD"})
