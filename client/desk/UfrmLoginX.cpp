@@ -1,0 +1,408 @@
+#include "client/desk/UfrmLoginX.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "Public/AnsiCodec.h"
+#include "Public/SoftDistribution.h"
+#include "Public/ToolsUtils.h"
+#include "client/desk/UDeskUtils.h"
+#include "client/desk/UFieldAlarm.h"
+#include "client/desk/ULocalizeForm.h"
+#include "client/desk/UfrmCustRegister.h"
+#include "client/desk/UfrmWarningDlg.h"
+#include "client/model/UClientConfig.h"
+#include "client/model/USYSResources.h"
+#include "client/session/UAppDM.h"
+
+namespace {
+
+constexpr int kClientWidth = 525;
+constexpr int kClientHeight = 312;
+constexpr int kPanelTop = 63;
+constexpr int kDragZone = 50;
+
+QString Text(const std::string& Gbk) { return GbkToQString(Gbk); }
+
+QLabel* NewLabel(QWidget* Parent, const char* Name, const char* Caption, int X, int Y, int W = 80) {
+  auto* Label = new QLabel(QString::fromUtf8(Caption), Parent);
+  Label->setObjectName(Name);
+  Label->setGeometry(X, Y, W, 24);
+  return Label;
+}
+
+QComboBox* NewCombo(QWidget* Parent, const char* Name, const QStringList& Items, int X, int Y, int W = 180) {
+  auto* Combo = new QComboBox(Parent);
+  Combo->setObjectName(Name);
+  Combo->addItems(Items);
+  Combo->setGeometry(X, Y, W, 24);
+  return Combo;
+}
+
+QLineEdit* NewEdit(QWidget* Parent, const char* Name, int X, int Y, int W = 180) {
+  auto* Edit = new QLineEdit(Parent);
+  Edit->setObjectName(Name);
+  Edit->setGeometry(X, Y, W, 24);
+  return Edit;
+}
+
+QLabel* NewLink(QWidget* Parent, const char* Name, const char* Caption, int X, int Y, int W) {
+  QLabel* Link = NewLabel(Parent, Name, Caption, X, Y, W);
+  Link->setCursor(Qt::PointingHandCursor);
+  Link->setProperty("link", true);
+  return Link;
+}
+
+// The close glyph drawn once: a light cross on a rounded square.
+QPixmap CloseGlyph() {
+  QPixmap Glyph(17, 17);
+  Glyph.fill(Qt::transparent);
+  QPainter P(&Glyph);
+  P.setRenderHint(QPainter::Antialiasing);
+  P.setPen(Qt::NoPen);
+  P.setBrush(QColor(0xC0, 0x39, 0x2B));
+  P.drawRoundedRect(QRectF(0.5, 0.5, 16, 16), 3, 3);
+  P.setPen(QPen(QColor(0xF5, 0xF5, 0xF5), 2));
+  P.drawLine(QPointF(5, 5), QPointF(12, 12));
+  P.drawLine(QPointF(12, 5), QPointF(5, 12));
+  return Glyph;
+}
+
+// Runs an action with a button disabled; the button comes back however the action ends.
+class TButtonHeld {
+ public:
+  explicit TButtonHeld(QPushButton* Button) : Button_(Button) { Button_->setEnabled(false); }
+  ~TButtonHeld() { Button_->setEnabled(true); }
+
+ private:
+  QPushButton* Button_;
+};
+
+}  // namespace
+
+TfrmLoginX::TfrmLoginX(TAppDM& DM, QWidget* Parent) : QDialog(Parent), DM_(DM) {
+  setObjectName("frmLoginX");
+  setProperty("Tag", kKeepCaptionTag);
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setWindowTitle(QStringLiteral("登录"));
+  setFixedSize(kClientWidth, kClientHeight);
+
+  Image1 = new QLabel(this);
+  Image1->setObjectName("Image1");
+  Image1->setGeometry(0, 0, kClientWidth, kClientHeight);
+  Image1->setScaledContents(true);
+  Image1->setAlignment(Qt::AlignCenter);
+  Image2 = new QLabel(this);
+  Image2->setObjectName("Image2");
+  Image2->setGeometry(kClientWidth - 17 - 6, 6, 17, 17);
+  Image2->setPixmap(CloseGlyph());
+  Image2->setCursor(Qt::PointingHandCursor);
+  Image2->installEventFilter(this);
+  lblSoftName = NewLabel(this, "lblSoftName", "", 16, 12, 360);
+  lblSoftName->setProperty("Tag", kKeepCaptionTag);
+  lblSoftName->hide();
+
+  BuildMainPanel();
+  BuildOptionPanel();
+
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setObjectName("ProgressBar1");
+  ProgressBar1->setGeometry(0, kClientHeight - 10, kClientWidth, 10);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->hide();
+
+  FormCreate();
+}
+
+void TfrmLoginX::BuildMainPanel() {
+  RzPanel1 = new QWidget(this);
+  RzPanel1->setObjectName("RzPanel1");
+  RzPanel1->setGeometry(0, kPanelTop, kClientWidth, kClientHeight - kPanelTop - 12);
+  QWidget* P = RzPanel1;
+
+  NewLabel(P, "Label1", "帐号类型", 70, 8);
+  cmbtype = NewCombo(P, "cmbtype", {QStringLiteral("模拟账户"), QStringLiteral("实盘账户")}, 150, 8);
+  Label4 = NewLink(P, "Label4", "注册模拟帐号", 345, 8, 120);
+
+  NewLabel(P, "Label2", "选择语言", 70, 42);
+  cmblanguage = NewCombo(P, "cmblanguage", {"English", QStringLiteral("简体中文"), QStringLiteral("繁體中文")}, 150, 42);
+  chbConfirm = new QCheckBox(P);
+  chbConfirm->setObjectName("chbConfirm");
+  chbConfirm->setGeometry(345, 45, 18, 18);
+  lblConfirm = NewLink(P, "lblConfirm", "同意入市协议", 368, 42, 120);
+
+  NewLabel(P, "Label3", "用户账户", 70, 76);
+  cmbUser = NewCombo(P, "cmbUser", {}, 150, 76);
+  cmbUser->setEditable(true);
+  cmbUser->setInsertPolicy(QComboBox::NoInsert);
+  connect(cmbUser->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& Typed) {
+    if (Typed == Typed.toUpper()) return;
+    const int Cursor = cmbUser->lineEdit()->cursorPosition();
+    cmbUser->lineEdit()->setText(Typed.toUpper());
+    cmbUser->lineEdit()->setCursorPosition(Cursor);
+  });
+  chbRemind = new QCheckBox(P);
+  chbRemind->setObjectName("chbRemind");
+  chbRemind->setGeometry(345, 79, 18, 18);
+  chbRemind->setChecked(true);
+  NewLabel(P, "Label12", "记住我?", 368, 76, 100);
+
+  Label10 = NewLabel(P, "Label10", "用户密码", 70, 110);
+  edtPwd = NewEdit(P, "edtPwd", 150, 110);
+  edtPwd->setEchoMode(QLineEdit::Password);
+
+  BitBtn4 = new QPushButton(QStringLiteral("登录"), P);
+  BitBtn4->setObjectName("BitBtn4");
+  BitBtn4->setGeometry(150, 150, 85, 30);
+  BitBtn4->setDefault(true);
+  BitBtn1 = new QPushButton(QStringLiteral("设置"), P);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1->setGeometry(245, 150, 85, 30);
+
+  lblHomePage = NewLink(P, "lblHomePage", "", 0, 198, kClientWidth);
+  lblHomePage->setProperty("Tag", kKeepCaptionTag);
+  lblHomePage->setAlignment(Qt::AlignCenter);
+
+  for (QLabel* Link : {Label4, lblConfirm, lblHomePage}) Link->installEventFilter(this);
+  connect(BitBtn4, &QPushButton::clicked, this, &TfrmLoginX::BitBtn4Click);
+  connect(BitBtn1, &QPushButton::clicked, this, &TfrmLoginX::TogglePanels);
+}
+
+void TfrmLoginX::BuildOptionPanel() {
+  pnOption = new QWidget(this);
+  pnOption->setObjectName("pnOption");
+  pnOption->setGeometry(RzPanel1->geometry());
+  QWidget* P = pnOption;
+
+  NewLabel(P, "Label5", "网络线路", 70, 4);
+  cmbNet = NewCombo(P, "cmbNet", {QStringLiteral("自动选择"), QStringLiteral("电信线路"), QStringLiteral("联通线路")},
+                    150, 4, 250);
+  NewLabel(P, "Label6", "服务器", 70, 34);
+  cmbServer = NewCombo(P, "cmbServer", {}, 150, 34, 250);
+  NewLabel(P, "Label7", "代理类型", 70, 64);
+  ComboBox1 = NewCombo(P, "ComboBox1", {"None", "HTTP", "SOCKS4", "SOCKS5"}, 150, 64, 250);
+  NewLabel(P, "Label8", "主机名称", 70, 94);
+  Edit1 = NewEdit(P, "Edit1", 150, 94, 180);
+  Edit2 = NewEdit(P, "Edit2", 340, 94, 60);
+  NewLabel(P, "Label9", "用户名称", 70, 124);
+  Edit3 = NewEdit(P, "Edit3", 150, 124, 250);
+  NewLabel(P, "Label11", "用户密码", 70, 154);
+  Edit4 = NewEdit(P, "Edit4", 150, 154, 250);
+  Edit4->setEchoMode(QLineEdit::Password);
+  AdvGlowButton1 = new QPushButton(QStringLiteral("确定"), P);
+  AdvGlowButton1->setObjectName("AdvGlowButton1");
+  AdvGlowButton1->setGeometry(150, 190, 85, 30);
+  connect(AdvGlowButton1, &QPushButton::clicked, this, &TfrmLoginX::TogglePanels);
+  pnOption->hide();
+}
+
+void TfrmLoginX::FormCreate() {
+  const TSoftDistribution& Manifest = *DM_.Distribution;
+  const TClientConfig& Config = *DM_.Config;
+  pnOption->move(0, kPanelTop);
+  const QString Background = QString::fromStdString(JoinPath({DM_.ProgramDir, "login.png"}));
+  if (QFile::exists(Background)) Image1->setPixmap(QPixmap(Background));
+
+  Label4->setVisible(Manifest.UserRegType != 2);
+  QCoreApplication::setApplicationName(Text(Manifest.SoftName));
+  lblSoftName->setText(Text(Manifest.SoftName));
+  lblHomePage->setText(Text(Manifest.CompHomepage));
+
+  FillServers();
+  const int Language = cmblanguage->findText(Text(Config.SYSResourceFile), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  cmblanguage->setCurrentIndex(Language >= 0 ? Language : 1);
+  cmblanguageChange();
+  connect(cmblanguage, &QComboBox::activated, this, &TfrmLoginX::cmblanguageChange);
+
+  if (Config.LastUserType >= 0 && Config.LastUserType < cmbtype->count()) cmbtype->setCurrentIndex(Config.LastUserType);
+  for (const std::string& User : Config.UserList) cmbUser->addItem(Text(User));
+
+  ComboBox1->setCurrentIndex(Config.ProxyIs >= 0 && Config.ProxyIs < ComboBox1->count() ? Config.ProxyIs : 0);
+  Edit1->setText(Text(Config.ProxyHost));
+  Edit2->setText(QString::number(Config.ProxyPort));
+  Edit3->setText(Text(Config.ProxyUser));
+  Edit4->setText(Text(Config.ProxyPassword));
+
+  if (cmbUser->count() > 0) {
+    const int Last = cmbUser->findText(Text(Config.LastUser), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    cmbUser->setCurrentIndex(Config.LastUser.empty() ? -1 : Last);
+    if (cmbUser->currentIndex() < 0) cmbUser->setEditText(QString());
+  }
+
+  const bool Agreement = QFile::exists(QString::fromStdString(JoinPath({DM_.ProgramDir, "confirm.rtf"})));
+  lblConfirm->setVisible(Agreement);
+  chbConfirm->setVisible(Agreement);
+
+  if (const QScreen* Screen = QGuiApplication::primaryScreen())
+    move(Screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmLoginX::FillServers() {
+  const TSoftDistribution& M = *DM_.Distribution;
+  cmbServer->addItem(QStringLiteral("自动选择"));
+  for (const std::string* Name :
+       {&M.TradeHostName, &M.TradeHostName2, &M.TradeHostName3, &M.TradeHostName4, &M.TradeHostName5})
+    if (!Name->empty()) cmbServer->addItem(Text(*Name));
+  cmbServer->setCurrentIndex(0);
+  if (DM_.Config->LastServer >= 0 && DM_.Config->LastServer < cmbServer->count())
+    cmbServer->setCurrentIndex(DM_.Config->LastServer);
+}
+
+void TfrmLoginX::cmblanguageChange() {
+  static const char* const Words[] = {"English", "Simplified", "Traditional"};
+  const int Index = cmblanguage->currentIndex();
+  const char* Word = (Index == 1 || Index == 2) ? Words[Index] : Words[0];
+  TSYSResources& Resources = *DM_.Resources;
+  Resources.FileName = JoinPath({DM_.ProgramDir, std::string(Word) + ".lng"});
+  Resources.LoadFromFile();
+  LocalizeForm(this, Resources, "frmLoginX");
+  const int Type = cmbtype->currentIndex();
+  cmbtype->setItemText(0, Text(Resources.GetText("", "PRACTICE", Utf8ToGbk("模拟账户"))));
+  cmbtype->setItemText(1, Text(Resources.GetText("", "LIVE", Utf8ToGbk("真实账户"))));
+  cmbtype->setCurrentIndex(Type);
+}
+
+bool TfrmLoginX::Execute() { return exec() == QDialog::Accepted; }
+
+void TfrmLoginX::DownloadStart(int Max) {
+  ProgressBar1->setRange(0, Max);
+  ProgressBar1->setValue(0);
+  ProgressBar1->show();
+  ProgressBar1->repaint();
+}
+
+void TfrmLoginX::DownloadProgress(int Step) {
+  ProgressBar1->setValue(Step);
+  ProgressBar1->repaint();
+}
+
+void TfrmLoginX::DownloadDone() { ProgressBar1->hide(); }
+
+bool TfrmLoginX::TakeFirewallSettings() {
+  bool IsNumber = false;
+  const int Port = Edit2->text().trimmed().toInt(&IsNumber);
+  if (!IsNumber) {
+    ShowInfo(this, QStringLiteral("'%1' is not a valid integer value").arg(Edit2->text()));
+    Edit2->setFocus();
+    return false;
+  }
+  TClientConfig& Config = *DM_.Config;
+  Config.ProxyIs = ComboBox1->currentIndex();
+  Config.ProxyHost = QStringToGbk(Edit1->text());
+  Config.ProxyPort = Port;
+  Config.ProxyUser = QStringToGbk(Edit3->text());
+  Config.ProxyPassword = QStringToGbk(Edit4->text());
+  return true;
+}
+
+void TfrmLoginX::BitBtn4Click() {
+  SetFieldAlarm(Label10, false);
+  SetFieldAlarm(lblConfirm, false);
+  const std::string Password = Trim(QStringToGbk(edtPwd->text()));
+  if (Password.empty()) return RaiseFieldAlarm(Label10, edtPwd);
+  if (!chbConfirm->isHidden() && !chbConfirm->isChecked()) return RaiseFieldAlarm(lblConfirm, chbConfirm);
+  if (!TakeFirewallSettings()) return;
+
+  TButtonHeld Held(BitBtn4);
+  int ServerIndex = cmbServer->currentIndex();
+  int NetLine = cmbNet->currentIndex();
+  std::string ErrorText;
+  if (!DM_.Login(Trim(QStringToGbk(cmbUser->currentText())), Password, ErrorText, ServerIndex, NetLine,
+                 cmbtype->currentIndex())) {
+    ShowInfo(this, Text(ErrorText));
+    edtPwd->setFocus();
+    return;
+  }
+  if (ServerIndex >= 0 && ServerIndex < cmbServer->count()) cmbServer->setCurrentIndex(ServerIndex);
+  if (NetLine >= 0 && NetLine < cmbNet->count()) cmbNet->setCurrentIndex(NetLine);
+  SaveChoices(ServerIndex, NetLine);
+
+  const bool Downloaded = DM_.DownloadAccount(
+      ErrorText, [this](int Step) { DownloadProgress(Step); }, [this] { DownloadDone(); },
+      [this](int Max) { DownloadStart(Max); });
+  if (!Downloaded) {
+    ProgressBar1->hide();
+    ShowInfo(this, Text(ErrorText));
+    return;
+  }
+  accept();
+}
+
+void TfrmLoginX::SaveChoices(int ServerIndex, int NetLine) {
+  TClientConfig& Config = *DM_.Config;
+  Config.SYSResourceFile = QStringToGbk(cmblanguage->currentText());
+  Config.LastUserType = cmbtype->currentIndex();
+  Config.LastUser = chbRemind->isChecked() ? QStringToGbk(cmbUser->currentText()) : std::string();
+  Config.LastServer = ServerIndex;
+  Config.LastNet = NetLine;
+  Config.SaveUserConfig();
+}
+
+void TfrmLoginX::TogglePanels() {
+  const bool Options = !pnOption->isHidden();
+  pnOption->setVisible(!Options);
+  RzPanel1->setVisible(Options);
+}
+
+void TfrmLoginX::Label4Click() {
+  const TSoftDistribution& Manifest = *DM_.Distribution;
+  if (Manifest.UserRegType == 1) return OpenUrl(Text(Manifest.UserRegUrl));
+  TfrmCustRegister Register(DM_, this);
+  Register.exec();
+  const QString CustId = Register.NewCustId();
+  if (CustId.isEmpty()) return;
+  cmbtype->setCurrentIndex(0);
+  cmbUser->setEditText(CustId);
+  edtPwd->setText(CustId);
+}
+
+void TfrmLoginX::lblConfirmClick() {
+  TfrmWarningDlg Viewer(DM_, this);
+  Viewer.exec();
+}
+
+bool TfrmLoginX::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() != QEvent::MouseButtonRelease) return QDialog::eventFilter(Watched, Event);
+  if (Watched == Image2)
+    reject();
+  else if (Watched == Label4)
+    Label4Click();
+  else if (Watched == lblConfirm)
+    lblConfirmClick();
+  else if (Watched == lblHomePage)
+    OpenUrl(Text(DM_.Distribution->CompHomepage));
+  else
+    return QDialog::eventFilter(Watched, Event);
+  return true;
+}
+
+void TfrmLoginX::mousePressEvent(QMouseEvent* Event) {
+  const QPoint At = Event->position().toPoint();
+  const QRect Glyph = Image2->geometry().adjusted(-1, -1, 1, 1);
+  if (Event->button() == Qt::LeftButton && At.y() < kDragZone && !Glyph.contains(At)) {
+    Dragging_ = true;
+    DragOffset_ = Event->globalPosition().toPoint() - frameGeometry().topLeft();
+    return;
+  }
+  QDialog::mousePressEvent(Event);
+}
+
+void TfrmLoginX::mouseMoveEvent(QMouseEvent* Event) {
+  if (Dragging_) return move(Event->globalPosition().toPoint() - DragOffset_);
+  QDialog::mouseMoveEvent(Event);
+}
+
+void TfrmLoginX::mouseReleaseEvent(QMouseEvent* Event) {
+  Dragging_ = false;
+  QDialog::mouseReleaseEvent(Event);
+}

@@ -1,0 +1,82 @@
+// The first window: account type, language, account and password, and on a second panel the
+// network line, the server and the firewall; runs the login and the account download.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+class TAppDM;
+
+class TfrmLoginX : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrmLoginX(TAppDM& DM, QWidget* Parent = nullptr);
+
+  // Shows the dialog modally; true when the user logged in and the account arrived.
+  bool Execute();
+
+  // The progress callbacks handed to the account download.
+  void DownloadStart(int Max);
+  void DownloadProgress(int Step);
+  void DownloadDone();
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+
+ private:
+  void BuildMainPanel();
+  void BuildOptionPanel();
+  void FormCreate();
+  void FillServers();
+  void cmblanguageChange();
+  void BitBtn4Click();
+  void TogglePanels();
+  void Label4Click();
+  void lblConfirmClick();
+  bool TakeFirewallSettings();
+  void SaveChoices(int ServerIndex, int NetLine);
+
+  TAppDM& DM_;
+
+  QLabel* Image1;
+  QLabel* Image2;
+  QLabel* lblSoftName;
+  QWidget* RzPanel1;
+  QComboBox* cmbtype;
+  QLabel* Label4;
+  QComboBox* cmblanguage;
+  QLabel* lblConfirm;
+  QCheckBox* chbConfirm;
+  QComboBox* cmbUser;
+  QCheckBox* chbRemind;
+  QLabel* Label10;
+  QLineEdit* edtPwd;
+  QPushButton* BitBtn4;
+  QPushButton* BitBtn1;
+  QLabel* lblHomePage;
+  QProgressBar* ProgressBar1;
+
+  QWidget* pnOption;
+  QComboBox* cmbNet;
+  QComboBox* cmbServer;
+  QComboBox* ComboBox1;
+  QLineEdit* Edit1;
+  QLineEdit* Edit2;
+  QLineEdit* Edit3;
+  QLineEdit* Edit4;
+  QPushButton* AdvGlowButton1;
+
+  bool Dragging_ = false;
+  QPoint DragOffset_;
+};

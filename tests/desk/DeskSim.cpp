@@ -1,0 +1,134 @@
+#include "DeskSim.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWidget>
+#include <fstream>
+#include <sstream>
+
+#include "Public/AnsiCodec.h"
+#include "client/session/UAppDM.h"
+#include "tools/mkmanifest/ManifestText.h"
+
+namespace {
+
+constexpr int kStartMs = 15000;
+
+std::string ReadAll(const std::string& FileName) {
+  std::ifstream In(FileName, std::ios::binary);
+  std::stringstream S;
+  S << In.rdbuf();
+  return S.str();
+}
+
+}  // namespace
+
+TDealerSimProcess::TDealerSimProcess(const std::string& ExtraSeed) {
+  const QString Seed = Data_.filePath("test.seed");
+  {
+    std::ofstream Out(Seed.toStdString(), std::ios::binary);
+    Out << ReadAll(QMX_SOURCE_DIR "/tools/dealersim/dealersim.seed") << "\n" << ExtraSeed;
+  }
+  Process_.setProgram(DEALERSIM_EXE);
+  Process_.setArguments({"--data", Data_.path(), "--db", ":memory:", "--seed", Seed, "--trade-port", "0",
+                         "--quote-port", "0", "--chart-port", "0", "--admin-port", "0", "--tick-ms", "0"});
+  Process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  Process_.start();
+  if (!Process_.waitForStarted(kStartMs)) return;
+  const QRegularExpression Banner(R"(trading [\d.]+:(\d+) quote (\d+) chart (\d+) admin (\d+))");
+  QString Output;
+  while (TradePort == 0 && Process_.waitForReadyRead(kStartMs)) {
+    Output += QString::fromUtf8(Process_.readAllStandardOutput());
+    const auto Match = Banner.match(Output);
+    if (!Match.hasMatch()) continue;
+    TradePort = Match.captured(1).toInt();
+    QuotePort = Match.captured(2).toInt();
+    ChartPort = Match.captured(3).toInt();
+    AdminPort = Match.captured(4).toInt();
+  }
+}
+
+TDealerSimProcess::~TDealerSimProcess() {
+  Process_.terminate();
+  if (!Process_.waitForFinished(5000)) Process_.kill();
+  Process_.waitForFinished(2000);
+}
+
+std::string TDealerSimProcess::Admin(const std::string& Line) {
+  QTcpSocket Socket;
+  Socket.connectToHost("127.0.0.1", quint16(AdminPort));
+  if (!Socket.waitForConnected(5000)) return "error no admin port";
+  Socket.write(QByteArray::fromStdString(Line + "\n"));
+  Socket.flush();
+  while (!Socket.canReadLine())
+    if (!Socket.waitForReadyRead(5000)) return "error no answer";
+  return Socket.readLine().trimmed().toStdString();
+}
+
+TProgramFolder::TProgramFolder(const TDealerSimProcess& Sim) {
+  TManifestSource Source;
+  TSoftDistribution& M = Source.Record;
+  M.SoftName = Utf8ToGbk("Orvalle 交易系统");
+  M.CompHomepage = "www.example.com";
+  M.CompShortName = "Orvalle";
+  M.TradeHost = M.TradeHostB = "127.0.0.1";
+  M.TradeHostName = Utf8ToGbk("模拟服务器");
+  M.TradePort = Sim.TradePort;
+  M.TickPort = Sim.QuotePort;
+  M.DataHost = M.DataHost2 = "127.0.0.1";
+  M.DataPort = Sim.ChartPort;
+  Write("Distribution.dst", ManifestBytes(Source));
+}
+
+std::string TProgramFolder::File(const char* Name) const { return Dir_.filePath(Name).toStdString(); }
+
+void TProgramFolder::Write(const char* Name, const std::string& Bytes) const {
+  std::ofstream Out(File(Name), std::ios::binary);
+  Out << Bytes;
+}
+
+TModalAnswerer::TModalAnswerer(QMessageBox::StandardButton Answer) : Answer_(Answer) {
+  Timer_.setInterval(50);
+  connect(&Timer_, &QTimer::timeout, this, &TModalAnswerer::Answer);
+  Timer_.start();
+}
+
+void TModalAnswerer::Answer() {
+  auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!Box) return;
+  Texts << Box->text();
+  if (QAbstractButton* Button = Box->button(Answer_))
+    Button->click();
+  else
+    Box->reject();
+}
+
+bool WaitFor(const std::function<bool()>& Done, int TimeoutMs) { return QTest::qWaitFor(Done, TimeoutMs); }
+
+bool LoginAndDownload(TAppDM& DM, const std::string& Account, const std::string& Password) {
+  std::string ErrorText;
+  int ServerIndex = 0;
+  int NetLine = 0;
+  if (!DM.Login(Account, Password, ErrorText, ServerIndex, NetLine, 0)) {
+    ADD_FAILURE() << "login: " << GbkToUtf8(ErrorText);
+    return false;
+  }
+  if (!DM.DownloadAccount(ErrorText)) {
+    ADD_FAILURE() << "download: " << GbkToUtf8(ErrorText);
+    return false;
+  }
+  return true;
+}
+
+void SaveScreenshot(QWidget* Window, const char* Name) {
+  const QString Dir = QStringLiteral(QMX_BINARY_DIR "/screenshots");
+  QDir().mkpath(Dir);
+  EXPECT_TRUE(Window->grab().save(Dir + "/" + Name + ".png")) << Name;
+}

@@ -1,0 +1,72 @@
+// What the desk's window tests stand on: the dealer simulator in a process of its own on
+// loopback ports, a program folder whose manifest points at it, and helpers that answer the
+// desk's modal message boxes and wait for the event loop.
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TAppDM;
+
+class TDealerSimProcess {
+ public:
+  // Extra [Customer] and other seed sections appended to the shipped seed.
+  explicit TDealerSimProcess(const std::string& ExtraSeed = {});
+  ~TDealerSimProcess();
+
+  bool Running() const { return TradePort > 0; }
+  // One admin line; the answer line ("ok ..." or "error ...").
+  std::string Admin(const std::string& Line);
+
+  int TradePort = 0;
+  int QuotePort = 0;
+  int ChartPort = 0;
+  int AdminPort = 0;
+
+ private:
+  QTemporaryDir Data_;
+  QProcess Process_;
+};
+
+// A program folder with a "Distribution.dst" naming the simulator's ports.
+class TProgramFolder {
+ public:
+  explicit TProgramFolder(const TDealerSimProcess& Sim);
+  std::string Path() const { return Dir_.path().toStdString(); }
+  std::string File(const char* Name) const;
+  void Write(const char* Name, const std::string& Bytes) const;
+
+ private:
+  QTemporaryDir Dir_;
+};
+
+// Answers every modal message box that comes up with Answer and keeps the boxes' texts.
+class TModalAnswerer : public QObject {
+ public:
+  explicit TModalAnswerer(QMessageBox::StandardButton Answer);
+  QStringList Texts;
+
+ private:
+  void Answer();
+  QMessageBox::StandardButton Answer_;
+  QTimer Timer_;
+};
+
+// Runs the event loop until Done holds or TimeoutMs pass; the final value of Done.
+bool WaitFor(const std::function<bool()>& Done, int TimeoutMs = 10000);
+
+// Logs Account in through the controller and downloads it, as the login dialog does.
+bool LoginAndDownload(TAppDM& DM, const std::string& Account, const std::string& Password);
+
+// Saves a window's picture under the build folder's "screenshots" for a person to look at.
+void SaveScreenshot(QWidget* Window, const char* Name);
+
+constexpr const char* kDemoAccount = "100001";
+constexpr const char* kDemoPassword = "demo1234";

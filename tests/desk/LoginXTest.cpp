@@ -1,0 +1,202 @@
+// The login dialog driven as a user drives it, against the dealer simulator.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "DeskSim.h"
+#include "Public/AnsiCodec.h"
+#include "Public/IniFile.h"
+#include "client/desk/UDeskUtils.h"
+#include "client/desk/UfrmLoginX.h"
+#include "client/model/UCustomer.h"
+#include "client/model/UProducts.h"
+#include "client/model/USYSResources.h"
+#include "client/session/UAppDM.h"
+
+namespace {
+
+// Whether the label's text is painted in the alarm red.
+bool PaintedRed(QLabel* Label) {
+  const QImage Image = Label->grab().toImage();
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X) {
+      const QColor C = Image.pixelColor(X, Y);
+      if (C.red() > 200 && C.green() < 80 && C.blue() < 80) return true;
+    }
+  return false;
+}
+
+class LoginDialog : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { Sim_ = new TDealerSimProcess; }
+  static void TearDownTestSuite() {
+    delete Sim_;
+    Sim_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(Sim_->Running());
+    Folder_ = std::make_unique<TProgramFolder>(*Sim_);
+  }
+
+  std::unique_ptr<TAppDM> NewDM() const {
+    auto DM = std::make_unique<TAppDM>(Folder_->Path(), false);
+    DM->DataModuleCreate();
+    return DM;
+  }
+
+  // Typed account and password, then Enter in the password box.
+  static void Submit(TfrmLoginX& Dialog, const QString& Account, const QString& Password) {
+    Dialog.show();
+    auto* User = Dialog.findChild<QComboBox*>("cmbUser");
+    auto* Pwd = Dialog.findChild<QLineEdit*>("edtPwd");
+    User->lineEdit()->clear();
+    QTest::keyClicks(User->lineEdit(), Account);
+    Pwd->clear();
+    QTest::keyClicks(Pwd, Password);
+    QTest::keyClick(Pwd, Qt::Key_Return);
+  }
+
+  static TDealerSimProcess* Sim_;
+  std::unique_ptr<TProgramFolder> Folder_;
+};
+
+TDealerSimProcess* LoginDialog::Sim_ = nullptr;
+
+TEST_F(LoginDialog, EmptyPasswordTurnsItsLabelRed) {
+  auto DM = NewDM();
+  TfrmLoginX Dialog(*DM);
+  auto* Label10 = Dialog.findChild<QLabel*>("Label10");
+  Submit(Dialog, kDemoAccount, "");
+  EXPECT_FALSE(Dialog.isHidden());
+  EXPECT_EQ(Dialog.result(), QDialog::Rejected);
+  EXPECT_TRUE(PaintedRed(Label10));
+  EXPECT_EQ(Dialog.focusWidget(), Dialog.findChild<QLineEdit*>("edtPwd"));
+  EXPECT_EQ(DM->Customer->bOnline, 0);
+
+  // The next attempt starts with the label's normal colour.
+  TModalAnswerer Answerer(QMessageBox::Ok);
+  Submit(Dialog, kDemoAccount, "wrong");
+  EXPECT_FALSE(PaintedRed(Label10));
+}
+
+TEST_F(LoginDialog, AgreementRowFollowsTheAgreementFile) {
+  struct Case {
+    bool FilePresent;
+    bool Accepted;  // a good login with the agreement box unticked
+  };
+  for (const Case C : {Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(C.FilePresent);
+    if (C.FilePresent) Folder_->Write("confirm.rtf", "{\\rtf1 Agreement\\par}");
+    auto DM = NewDM();
+    TfrmLoginX Dialog(*DM);
+    EXPECT_EQ(Dialog.findChild<QLabel*>("lblConfirm")->isHidden(), !C.FilePresent);
+    EXPECT_EQ(Dialog.findChild<QCheckBox*>("chbConfirm")->isHidden(), !C.FilePresent);
+    Submit(Dialog, kDemoAccount, kDemoPassword);
+    EXPECT_EQ(Dialog.result() == QDialog::Accepted, C.Accepted);
+    EXPECT_EQ(PaintedRed(Dialog.findChild<QLabel*>("lblConfirm")), C.FilePresent);
+  }
+}
+
+TEST_F(LoginDialog, RefusedLoginShowsTheServersText) {
+  struct Case {
+    const char* Account;
+    const char* Password;
+    int Code;  // the server's refusal
+  };
+  const Case Cases[] = {{kDemoAccount, "wrong", 20005}, {"999999", kDemoPassword, 20003}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Account);
+    auto DM = NewDM();
+    TfrmLoginX Dialog(*DM);
+    TModalAnswerer Answerer(QMessageBox::Ok);
+    Submit(Dialog, C.Account, C.Password);
+    EXPECT_EQ(Dialog.result(), QDialog::Rejected);
+    ASSERT_EQ(Answerer.Texts.size(), 1);
+    EXPECT_EQ(Answerer.Texts[0], GbkToQString(DM->Resources->GetTextById("", C.Code, "")));
+    EXPECT_FALSE(Answerer.Texts[0].isEmpty());
+    EXPECT_TRUE(Dialog.findChild<QPushButton*>("BitBtn4")->isEnabled());
+  }
+}
+
+TEST_F(LoginDialog, GoodLoginShowsProgressAndRemembersTheChoices) {
+  struct Case {
+    bool Remind;
+    const char* LastUser;
+  };
+  for (const Case C : {Case{true, kDemoAccount}, Case{false, ""}}) {
+    SCOPED_TRACE(C.Remind);
+    auto DM = NewDM();
+    TfrmLoginX Dialog(*DM);
+    Dialog.findChild<QCheckBox*>("chbRemind")->setChecked(C.Remind);
+    auto* Progress = Dialog.findChild<QProgressBar*>("ProgressBar1");
+    std::vector<int> Steps;
+    QObject::connect(Progress, &QProgressBar::valueChanged, [&Steps](int Value) { Steps.push_back(Value); });
+    Submit(Dialog, kDemoAccount, kDemoPassword);
+
+    EXPECT_EQ(Dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Progress->maximum(), 9);
+    EXPECT_EQ(Steps, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_TRUE(Progress->isHidden());
+    EXPECT_EQ(DM->Customer->CustId, kDemoAccount);
+    EXPECT_GT(DM->Products->Count(), 0);
+
+    const TIniFile UserCfg(Folder_->File("user.cfg"));
+    EXPECT_EQ(UserCfg.ReadString("userConfig", "lastuser", "?"), C.LastUser);
+    EXPECT_EQ(UserCfg.ReadInteger("userConfig", "LastUserType", -1), 0);
+    EXPECT_EQ(UserCfg.ReadInteger("userConfig", "LastServer", -1), 1);
+    EXPECT_EQ(UserCfg.ReadString("userConfig", "SYSResourceFile", ""), Utf8ToGbk("简体中文"));
+    EXPECT_EQ(UserCfg.ReadString("userlisg", kDemoAccount, ""), kDemoAccount);
+  }
+  // The next start offers the remembered account but leaves the box empty after "记住我?" was off.
+  auto DM = NewDM();
+  TfrmLoginX Dialog(*DM);
+  auto* User = Dialog.findChild<QComboBox*>("cmbUser");
+  EXPECT_EQ(User->findText(kDemoAccount), 0);
+  EXPECT_TRUE(User->currentText().isEmpty());
+}
+
+TEST_F(LoginDialog, LanguageChoiceRelabelsTheAccountTypes) {
+  TSYSResources Traditional;
+  Traditional.SetDefault("", "PRACTICE", true, Utf8ToGbk("模擬帳戶"));
+  Traditional.SetDefault("", "LIVE", true, Utf8ToGbk("真實帳戶"));
+  Traditional.SetDefault("frmLoginX", "BitBtn4", true, Utf8ToGbk("登錄"));
+  Traditional.FileName = Folder_->File("Traditional.lng");
+  Traditional.SaveToFile();
+
+  auto DM = NewDM();
+  TfrmLoginX Dialog(*DM);
+  auto* Language = Dialog.findChild<QComboBox*>("cmblanguage");
+  auto* Type = Dialog.findChild<QComboBox*>("cmbtype");
+  Type->setCurrentIndex(1);
+  Dialog.show();
+  Language->setCurrentIndex(2);
+  emit Language->activated(2);
+  EXPECT_EQ(Type->itemText(0), QStringLiteral("模擬帳戶"));
+  EXPECT_EQ(Type->itemText(1), QStringLiteral("真實帳戶"));
+  EXPECT_EQ(Type->currentIndex(), 1);
+  EXPECT_EQ(Dialog.findChild<QPushButton*>("BitBtn4")->text(), QStringLiteral("登錄"));
+  EXPECT_EQ(DM->Resources->FileName, Folder_->File("Traditional.lng"));
+}
+
+TEST_F(LoginDialog, Screenshot) {
+  Folder_->Write("confirm.rtf", "{\\rtf1 Agreement\\par}");
+  auto DM = NewDM();
+  TfrmLoginX Dialog(*DM);
+  Dialog.findChild<QComboBox*>("cmbUser")->setEditText(kDemoAccount);
+  Dialog.findChild<QLineEdit*>("edtPwd")->setText(kDemoPassword);
+  Dialog.show();
+  SaveScreenshot(&Dialog, "login");
+  Dialog.findChild<QPushButton*>("BitBtn1")->click();
+  SaveScreenshot(&Dialog, "login-options");
+  EXPECT_FALSE(Dialog.findChild<QWidget*>("pnOption")->isHidden());
+}
+
+}  // namespace
