@@ -201,15 +201,15 @@ void TDealerBook::Load() {
 
 void TDealerBook::AddProductsTo(TQuoteFeed& Feed, int32_t Now) const {
   for (const auto& product : Products_) {
-    TQuoteSpec spec;
-    spec.Symbol = product->Symbol;
-    spec.Digit = product->Digit;
-    spec.dUnit = product->dUnit > 0 ? product->dUnit : std::pow(10.0, -product->Digit);
-    spec.SpreadPips = product->Pips;
-    spec.Price = product->Bid;
+    TPriceWalk walk;
+    walk.Symbol = product->Symbol;
+    walk.Digit = product->Digit;
+    walk.dUnit = product->dUnit > 0 ? product->dUnit : std::pow(10.0, -product->Digit);
+    walk.SpreadPips = product->Pips;
+    walk.Price = product->Bid;
     for (const auto& setting : QuoteSettings_)
-      if (SameText(setting->Symbol, product->Symbol)) spec.Volatility = setting->Volatility;
-    Feed.AddProduct(spec, Now);
+      if (SameText(setting->Symbol, product->Symbol)) walk.Volatility = setting->Volatility;
+    Feed.AddProduct(walk, Now);
   }
 }
 

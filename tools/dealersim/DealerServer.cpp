@@ -282,9 +282,9 @@ void TDealerServer::OnChartData(QTcpSocket* Socket) {
     std::vector<TBar> bars;
     const TProductItem* product = Book_->FindProductByDSymbol(request->DSymbol);
     const TQuote* quote = product ? Feed_.Find(product->Symbol) : nullptr;
-    const TQuoteSpec* spec = product ? Feed_.FindSpec(product->Symbol) : nullptr;
-    if (quote && spec)
-      bars = MakeBars(request->Period, uint32_t(UnixNow()), quote->Bid, spec->Volatility * spec->dUnit, spec->Digit,
+    const TPriceWalk* walk = product ? Feed_.FindWalk(product->Symbol) : nullptr;
+    if (quote && walk)
+      bars = MakeBars(request->Period, uint32_t(UnixNow()), quote->Bid, walk->Volatility * walk->dUnit, walk->Digit,
                       HashOf(product->Symbol) ^ uint32_t(request->Period));
     Send(Socket, HistoryReplyBody(*request, bars));
   }
@@ -297,9 +297,9 @@ void TDealerServer::WriteNews() {
   const std::vector<TQuote>& quotes = Feed_.Quotes();
   for (std::size_t i = 0; i < quotes.size(); ++i) {
     const TProductItem* product = Book_->FindProduct(quotes[i].Symbol);
-    const TQuoteSpec* spec = Feed_.FindSpec(quotes[i].Symbol);
+    const TPriceWalk* walk = Feed_.FindWalk(quotes[i].Symbol);
     items.push_back({quotes[i].Symbol, product ? GbkToUtf8(product->sName) : quotes[i].Symbol, quotes[i].Bid,
-                     quotes[i].Bid - StartBids_[i], spec ? spec->Digit : 4});
+                     quotes[i].Bid - StartBids_[i], walk ? walk->Digit : 4});
   }
   if (!WriteNewsFeeds(Options_.NewsDir, items, UnixNow())) DebugLog("dealersim: news feeds not written");
 }

@@ -7,22 +7,22 @@
 #include "client/model/UTick.h"
 #include "tools/dealersim/WireBytes.h"
 
-void TQuoteFeed::AddProduct(const TQuoteSpec& Spec, int32_t Now) {
-  Specs_.push_back(Spec);
+void TQuoteFeed::AddProduct(const TPriceWalk& Walk, int32_t Now) {
+  Walks_.push_back(Walk);
   TQuote quote;
-  quote.Symbol = Spec.Symbol;
-  quote.High = quote.Low = RoundTo(Spec.Price, Spec.Digit);
+  quote.Symbol = Walk.Symbol;
+  quote.High = quote.Low = RoundTo(Walk.Price, Walk.Digit);
   Quotes_.push_back(quote);
-  Move(Quotes_.size() - 1, Spec.Price, Now);
+  Move(Quotes_.size() - 1, Walk.Price, Now);
   Quotes_.back().Direction = 0;
 }
 
 std::vector<TQuote> TQuoteFeed::Step(int32_t Now) {
-  for (std::size_t i = 0; i < Specs_.size(); ++i) {
-    const TQuoteSpec& spec = Specs_[i];
-    std::normal_distribution<double> move(0.0, spec.Volatility * spec.dUnit);
+  for (std::size_t i = 0; i < Walks_.size(); ++i) {
+    const TPriceWalk& walk = Walks_[i];
+    std::normal_distribution<double> move(0.0, walk.Volatility * walk.dUnit);
     // A faint pull towards the starting price keeps a long run inside a plausible range.
-    const double pull = (spec.Price - Quotes_[i].Bid) * 0.001;
+    const double pull = (walk.Price - Quotes_[i].Bid) * 0.001;
     Move(i, Quotes_[i].Bid + move(Random_) + pull, Now);
   }
   return Quotes_;
@@ -37,12 +37,12 @@ bool TQuoteFeed::SetPrice(const std::string& Symbol, double Bid, int32_t Now, TQ
 }
 
 void TQuoteFeed::Move(std::size_t Index, double Bid, int32_t Now) {
-  const TQuoteSpec& spec = Specs_[Index];
+  const TPriceWalk& walk = Walks_[Index];
   TQuote& quote = Quotes_[Index];
-  const double bid = RoundTo(std::max(Bid, spec.dUnit), spec.Digit);
+  const double bid = RoundTo(std::max(Bid, walk.dUnit), walk.Digit);
   quote.Direction = bid > quote.Bid ? 1 : bid < quote.Bid ? -1 : 0;
   quote.Bid = bid;
-  quote.Ask = RoundTo(bid + spec.SpreadPips * spec.dUnit, spec.Digit);
+  quote.Ask = RoundTo(bid + walk.SpreadPips * walk.dUnit, walk.Digit);
   quote.High = std::max(quote.High, bid);
   quote.Low = std::min(quote.Low, bid);
   quote.Time = Now;
@@ -59,9 +59,9 @@ const TQuote* TQuoteFeed::Find(const std::string& Symbol) const {
   return index < 0 ? nullptr : &Quotes_[std::size_t(index)];
 }
 
-const TQuoteSpec* TQuoteFeed::FindSpec(const std::string& Symbol) const {
+const TPriceWalk* TQuoteFeed::FindWalk(const std::string& Symbol) const {
   const int index = IndexOf(Symbol);
-  return index < 0 ? nullptr : &Specs_[std::size_t(index)];
+  return index < 0 ? nullptr : &Walks_[std::size_t(index)];
 }
 
 std::string EncodeTicks(const std::vector<TQuote>& Quotes) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 // How one product's price moves: spread and step size in units of dUnit.
-struct TQuoteSpec {
+struct TPriceWalk {
   std::string Symbol;
   int Digit = 4;
   double dUnit = 0.0001;
@@ -30,14 +30,14 @@ class TQuoteFeed {
  public:
   explicit TQuoteFeed(uint32_t Seed) : Random_(Seed) {}
 
-  void AddProduct(const TQuoteSpec& Spec, int32_t Now);
+  void AddProduct(const TPriceWalk& Walk, int32_t Now);
   // Moves every product one step; returns the new quotes in product order.
   std::vector<TQuote> Step(int32_t Now);
   // Puts a product's bid (and its ask at the spread) at Bid; false for an unknown symbol.
   bool SetPrice(const std::string& Symbol, double Bid, int32_t Now, TQuote& Quote);
   // Case-insensitive; nullptr when unknown.
   const TQuote* Find(const std::string& Symbol) const;
-  const TQuoteSpec* FindSpec(const std::string& Symbol) const;
+  const TPriceWalk* FindWalk(const std::string& Symbol) const;
   const std::vector<TQuote>& Quotes() const { return Quotes_; }
 
  private:
@@ -45,7 +45,7 @@ class TQuoteFeed {
   void Move(std::size_t Index, double Bid, int32_t Now);
 
   std::mt19937 Random_;
-  std::vector<TQuoteSpec> Specs_;
+  std::vector<TPriceWalk> Walks_;
   std::vector<TQuote> Quotes_;
 };
 

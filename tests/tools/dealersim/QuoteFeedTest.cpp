@@ -8,8 +8,8 @@
 
 namespace {
 
-const TQuoteSpec kEurUsd{"EURUSD", 4, 0.0001, 3, 1.0842, 1.2};
-const TQuoteSpec kGold{"XAUUSD", 2, 0.01, 50, 2031.45, 25};
+const TPriceWalk kEurUsd{"EURUSD", 4, 0.0001, 3, 1.0842, 1.2};
+const TPriceWalk kGold{"XAUUSD", 2, 0.01, 50, 2031.45, 25};
 
 TQuoteFeed MakeFeed(uint32_t Seed) {
   TQuoteFeed feed(Seed);
@@ -35,13 +35,13 @@ TEST(QuoteFeed, SameSeedGivesTheSameWalk) {
 
 TEST(QuoteFeed, QuotesKeepSpreadDigitsAndDayRange) {
   TQuoteFeed feed = MakeFeed(1);
-  const TQuoteSpec specs[] = {kEurUsd, kGold};
+  const TPriceWalk walks[] = {kEurUsd, kGold};
   for (int i = 0; i < 200; ++i) {
     const auto quotes = feed.Step(2000 + i);
     for (std::size_t k = 0; k < quotes.size(); ++k) {
       const TQuote& q = quotes[k];
-      const double scale = std::pow(10.0, specs[k].Digit);
-      EXPECT_NEAR(q.Ask - q.Bid, specs[k].SpreadPips * specs[k].dUnit, 1e-9);
+      const double scale = std::pow(10.0, walks[k].Digit);
+      EXPECT_NEAR(q.Ask - q.Bid, walks[k].SpreadPips * walks[k].dUnit, 1e-9);
       EXPECT_NEAR(q.Bid * scale, std::round(q.Bid * scale), 1e-6);
       EXPECT_LE(q.Low, q.Bid);
       EXPECT_GE(q.High, q.Bid);
