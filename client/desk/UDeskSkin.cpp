@@ -7,6 +7,12 @@
 #include <QStyleFactory>
 
 void ApplyDeskSkin(QApplication& App) {
+  // The desk names the faces of its original platform; these are the nearest shipped here.
+  const QStringList cjk = {QStringLiteral("WenQuanYi Micro Hei")};
+  QFont::insertSubstitutions(QStringLiteral("宋体"), cjk);
+  for (const char* face : {"Tahoma", "Microsoft Sans Serif", "MS Sans Serif"})
+    QFont::insertSubstitutions(QString::fromLatin1(face), {QStringLiteral("DejaVu Sans Condensed"), cjk[0]});
+
   // The library's resources are linked statically and must be registered by hand.
   Q_INIT_RESOURCE(desk);
   App.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -30,7 +30,7 @@ constexpr int kRiskRow = 7;
 TQVAccountInfoGrid::TQVAccountInfoGrid(QWidget* Parent) : TQVColGrid("TQVAccountInfoGrid", Parent) {
   SetDataColCount(2);
   SetDataRowCount(kRows);
-  SetColumnWidths({105, 110});
+  SetColumnWidths({110, 120});
   SetColumnAlignment(0, Qt::AlignLeft);
   SetColumnAlignment(1, Qt::AlignRight);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

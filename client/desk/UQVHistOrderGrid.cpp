@@ -19,7 +19,7 @@ TQVHistOrderGrid::TQVHistOrderGrid(QWidget* Parent)
       ArrowUp_(DeskPicture(QStringLiteral("ARROW_UP3"))),
       ArrowDown_(DeskPicture(QStringLiteral("ARROW_DOWN3"))) {
   SetDataColCount(kColumns);
-  SetColumnWidths({80, 60, 40, 50, 100, 55, 55, 55, 100, 50, 83, 50, 50});
+  SetColumnWidths({84, 76, 44, 48, 128, 72, 72, 72, 128, 72, 83, 60, 56});
   for (int c = 0; c < kColumns; ++c) SetColumnAlignment(c, c <= colName ? Qt::AlignLeft : Qt::AlignRight);
   Bands = true;
 }

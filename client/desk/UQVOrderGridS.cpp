@@ -8,7 +8,7 @@
 #include "client/model/UProducts.h"
 
 TQVOrderGridS::TQVOrderGridS(QWidget* Parent)
-    : TQVBillGrid("TQVOrderGridS", {80, 60, 40, 50, 55, 55, 55, 55, 50, 50, 55, 55, 130}, Parent) {}
+    : TQVBillGrid("TQVOrderGridS", {72, 76, 44, 48, 72, 72, 72, 72, 76, 76, 66, 56, 136}, Parent) {}
 
 QString TQVOrderGridS::TypeText(const TCustBillItem& Bill) { return SideText(Bill.itype); }
 

@@ -22,7 +22,7 @@ const TOrderTypeText kOrderTypes[] = {
 }  // namespace
 
 TQVPendOrderGridS::TQVPendOrderGridS(QWidget* Parent)
-    : TQVBillGrid("TQVPendOrderGridS", {80, 60, 50, 50, 55, 55, 55, 55, 50, 50, 55, 55, 120}, Parent) {}
+    : TQVBillGrid("TQVPendOrderGridS", {72, 76, 72, 48, 72, 72, 72, 72, 76, 76, 66, 56, 136}, Parent) {}
 
 QString TQVPendOrderGridS::TypeText(const TCustBillItem& Bill) {
   for (const auto& t : kOrderTypes) {

@@ -29,7 +29,7 @@ bool IsChartlessSymbol(const std::string& Symbol, bool CaseSensitive) {
 
 TQVRateGrid::TQVRateGrid(QWidget* Parent) : TQVColGrid("TQVRateGrid", Parent) {
   SetDataColCount(kColumns);
-  SetColumnWidths({16, 90, 50, 50, 25});
+  SetColumnWidths({20, 90, 78, 78, 28});
   const Qt::Alignment aligns[kColumns] = {Qt::AlignHCenter, Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight,
                                           Qt::AlignHCenter};
   for (int c = 0; c < kColumns; ++c) SetColumnAlignment(c, aligns[c]);

@@ -1,0 +1,156 @@
+// Renders the quote board and the account grids with live quotes into PNG files under the
+// build folder, for a person to look at after every run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QSplitter>
+#include <QTabWidget>
+
+#include "DeskFixtures.h"
+#include "Public/ToolsUtils.h"
+#include "client/desk/UDeskSkin.h"
+#include "client/desk/UQVAccountInfoGrid.h"
+#include "client/desk/UQVOrderGridS.h"
+#include "client/desk/UQVRateGrid.h"
+#include "client/desk/UQVRatePanel.h"
+#include "client/model/UCustomer.h"
+#include "client/model/USYSResources.h"
+
+namespace {
+
+struct TQuote {
+  std::string Symbol;
+  const char* Name;
+  int Digit;
+  double dUnit;
+  double Bid, Spread;
+  int8_t Direction;
+  int State;
+};
+
+const TQuote kQuotes[] = {
+    {"EURUSD", "欧元美元", 5, 0.00001, 1.08542, 0.0002, 1, 1},
+    {"GBPUSD", "英镑美元", 5, 0.00001, 1.26731, 0.0003, -1, 1},
+    {"USDJPY", "美元日元", 3, 0.001, 149.872, 0.03, 1, 1},
+    {"AUDUSD", "澳元美元", 5, 0.00001, 0.65813, 0.0002, -1, 1},
+    {"USDCHF", "美元瑞郎", 5, 0.00001, 0.88417, 0.0003, 1, 1},
+    {"XAUUSD", "伦敦金", 2, 0.01, 2034.56, 0.5, 1, 1},
+    {"XAGUSD", "伦敦银", 3, 0.001, 23.105, 0.04, -1, 1},
+    {"USDX", "美元指数", 2, 0.01, 103.72, 0, -1, 0},
+};
+
+struct ScreenshotFixture : ::testing::Test {
+  static void SetUpTestSuite() { ApplyDeskSkin(*qApp); }
+
+  ScreenshotFixture() {
+    for (const TQuote& q : kQuotes) {
+      TProductItem& p = AddDeskProduct(Feed.Products, q.Symbol, q.Name, q.Digit, q.dUnit, q.State);
+      if (SameSymbol(q.Symbol.substr(0, 3), "USD")) p.itype = 2;  // profit converted through the ask
+    }
+    const TDateTime opened = UnixToDateTime(UnixNow() - 3 * 3600);
+    struct TPosition {
+      const char* Id;
+      const char* Symbol;
+      int itype, Amount;
+      double Open, Stop, Limit, Margin;
+    } positions[] = {{"100231", "EURUSD", 1, 100000, 1.08105, 1.07500, 1.09500, 1000},
+                     {"100232", "XAUUSD", 0, 50, 2041.20, 0, 2010.00, 1020},
+                     {"100240", "USDJPY", 1, 200000, 150.125, 149.500, 0, 2000}};
+    Feed.Products.FindItem("XAUUSD")->DAmount = 100;  // gold trades in lots of 100 ounces
+    for (const TPosition& p : positions) {
+      TCustBillItem& b = AddBill(Feed.Positions, p.Id, p.Symbol, p.itype, p.Open);
+      b.Amount = p.Amount;
+      b.dUnit = Feed.Products.FindItem(p.Symbol)->dUnit;
+      b.Stop = p.Stop;
+      b.Limit = p.Limit;
+      b.dtOpen = opened;
+      b.usedMrg = p.Margin;
+      b.Comm = -p.Margin / 100;
+    }
+    Customer.CustId = "8001";
+    Customer.FirstName = Utf8ToGbk("张伟");
+    Customer.Balance = 25000;
+    Customer.Bills = &Feed.Positions;
+    Customer.PendBills = &Feed.Pending;
+
+    for (TQVColGrid* grid : std::initializer_list<TQVColGrid*>{&Quotes, &Positions, &Account}) {
+      grid->SYSResources = &Resources;
+      grid->ApplyLook();
+    }
+    Tiles.SYSResources = &Resources;
+    Quotes.SetProducts(&Feed.Products);
+    Quotes.LoadTitles();
+    Tiles.SetProducts(&Feed.Products);
+    Tiles.GroupTradable = false;
+    Positions.Products = &Feed.Products;
+    Positions.LoadTitles();
+    Positions.SetBills(&Feed.Positions, &Customer);
+    Account.LoadTitles();
+    Account.SetCustomer(&Customer);
+    Feed.Start([this](const TTick& Tick) {
+      Quotes.ApplyTick(Tick);
+      Tiles.ApplyTick(Tick);
+      Customer.RecalcTotals(false);
+      Positions.ApplyTick(Tick);
+      Account.Refresh();
+    });
+    for (const TQuote& q : kQuotes) {
+      TTick tick = MakeTick(q.Symbol, q.Bid, q.Spread ? q.Bid + q.Spread : 0, q.Direction);
+      tick.High = q.Bid * 1.004;
+      tick.Low = q.Bid * 0.996;
+      Feed.Send(tick);
+    }
+  }
+
+  static QImage Shoot(QWidget& Widget, const char* File) {
+    Widget.show();
+    QApplication::processEvents();
+    const QImage image = Widget.grab().toImage();
+    EXPECT_TRUE(image.save(ScreenshotPath(File))) << File;
+    return image;
+  }
+
+  TSYSResources Resources;
+  TQuoteFeed Feed;
+  TCustomerItem Customer;
+  TQVRateGrid Quotes;
+  TQVRatePanel Tiles;
+  TQVOrderGridS Positions;
+  TQVAccountInfoGrid Account;
+};
+
+TEST_F(ScreenshotFixture, QuoteGridShowsTheHighlightOfFreshQuotes) {
+  Quotes.resize(Quotes.ColumnsWidth(2) + 14, 300);
+  const QImage image = Shoot(Quotes, "quote_grid.png");
+  // The left edge of a freshly quoted bid cell shows the rising or falling colour.
+  const QRect bid = Quotes.visualRect(Quotes.model()->index(0, TQVRateGrid::colBid));
+  const QPoint at = Quotes.viewport()->mapTo(&Quotes, bid.topLeft() + QPoint(3, bid.height() / 2));
+  EXPECT_EQ(image.pixelColor(at), QColor(Qt::red));
+  const QRect falling = Quotes.visualRect(Quotes.model()->index(1, TQVRateGrid::colBid));
+  EXPECT_EQ(image.pixelColor(Quotes.viewport()->mapTo(&Quotes, falling.topLeft() + QPoint(3, falling.height() / 2))),
+            QColor(0, 128, 0));
+}
+
+TEST_F(ScreenshotFixture, TilesAndAccountGrids) {
+  Tiles.resize(3 * 199 + 8, 3 * 115 + 8);
+  EXPECT_FALSE(Shoot(Tiles, "quote_tiles.png").isNull());
+
+  QWidget desk;
+  desk.setObjectName("frmDeskProbe");
+  auto* layout = new QHBoxLayout(&desk);
+  auto* tabs = new QTabWidget;
+  Positions.setParent(nullptr);
+  tabs->addTab(&Positions, QStringLiteral("持仓订单"));
+  layout->addWidget(tabs, 1);
+  layout->addWidget(&Account);
+  Account.setFixedWidth(Account.ColumnsWidth(2));
+  desk.resize(Positions.ColumnsWidth(4) + Account.width() + 40, 260);
+  EXPECT_FALSE(Shoot(desk, "positions.png").isNull());
+  tabs->removeTab(0);
+  Positions.setParent(nullptr);
+  Account.setParent(nullptr);
+}
+
+}  // namespace
