@@ -11,9 +11,9 @@ namespace {
 const QByteArray Terminator("SendOK");
 }
 
-FakeTradingServer::FakeTradingServer() {
+FakeTradingServer::FakeTradingServer(const QString& Address, int Port) {
   connect(&Server_, &QTcpServer::newConnection, this, &FakeTradingServer::Accept);
-  Server_.listen(QHostAddress::LocalHost, 0);
+  Server_.listen(QHostAddress(Address), quint16(Port));
 }
 
 std::string FakeTradingServer::Int32(int32_t V) {
@@ -34,10 +34,12 @@ std::string FakeTradingServer::LastPayload(uint16_t Cmd) const {
 
 void FakeTradingServer::Accept() {
   while (QTcpSocket* Socket = Server_.nextPendingConnection()) {
-    if (Client_) Client_->deleteLater();
     Client_ = Socket;
-    Buffer_.clear();
-    connect(Socket, &QTcpSocket::readyRead, this, &FakeTradingServer::Read);
+    connect(Socket, &QTcpSocket::readyRead, this, [this, Socket] { Read(Socket); });
+    connect(Socket, &QTcpSocket::disconnected, this, [this, Socket] {
+      Buffers_.erase(Socket);
+      Socket->deleteLater();
+    });
   }
 }
 
@@ -45,21 +47,22 @@ void FakeTradingServer::Drop() {
   if (Client_) Client_->abort();
 }
 
-void FakeTradingServer::Read() {
-  Buffer_ += Client_->readAll();
-  for (qsizetype End = Buffer_.indexOf(Terminator); End >= 0; End = Buffer_.indexOf(Terminator)) {
-    std::string Body = Buffer_.left(End).toStdString();
-    Buffer_.remove(0, End + Terminator.size());
+void FakeTradingServer::Read(QTcpSocket* Socket) {
+  QByteArray& Buffer = Buffers_[Socket];
+  Buffer += Socket->readAll();
+  for (qsizetype End = Buffer.indexOf(Terminator); End >= 0; End = Buffer.indexOf(Terminator)) {
+    std::string Body = Buffer.left(End).toStdString();
+    Buffer.remove(0, End + Terminator.size());
     try {
       DecompressStream(Body);
     } catch (const std::exception&) {
       continue;  // the client's keep-alive travels uncompressed
     }
-    Handle(Body);
+    Handle(Socket, Body);
   }
 }
 
-void FakeTradingServer::Handle(const std::string& Body) {
+void FakeTradingServer::Handle(QTcpSocket* Socket, const std::string& Body) {
   if (Body.size() < 6) return;
   uint32_t Tag;
   uint16_t Cmd;
@@ -72,19 +75,20 @@ void FakeTradingServer::Handle(const std::string& Body) {
   if (It == Scripts_.end()) return;
   const Answer A = It->second(Cmd, Payload);
   if (!A.Reply) return;
-  if (A.DelayMs == 0) return Send(Tag, A.Code, A.Payload);
-  QTimer::singleShot(A.DelayMs, this, [this, Tag, A] { Send(Tag, A.Code, A.Payload); });
+  QPointer<QTcpSocket> To(Socket);
+  if (A.DelayMs == 0) return Send(To, Tag, A.Code, A.Payload);
+  QTimer::singleShot(A.DelayMs, this, [To, Tag, A] { Send(To, Tag, A.Code, A.Payload); });
 }
 
-void FakeTradingServer::Push(uint16_t Code, const std::string& Payload) { Send(0, Code, Payload); }
+void FakeTradingServer::Push(uint16_t Code, const std::string& Payload) { Send(Client_, 0, Code, Payload); }
 
-void FakeTradingServer::Send(uint32_t Tag, uint16_t Code, const std::string& Payload) {
-  if (!Client_) return;
+void FakeTradingServer::Send(QTcpSocket* Socket, uint32_t Tag, uint16_t Code, const std::string& Payload) {
+  if (!Socket || Socket->state() != QAbstractSocket::ConnectedState) return;
   std::string Body(6, '\0');
   std::memcpy(Body.data(), &Tag, 4);
   std::memcpy(Body.data() + 4, &Code, 2);
   Body += Payload;
   CompressStream(Body);
-  Client_->write(QByteArray::fromStdString(Body) + Terminator);
-  Client_->flush();
+  Socket->write(QByteArray::fromStdString(Body) + Terminator);
+  Socket->flush();
 }

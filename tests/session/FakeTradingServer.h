@@ -32,12 +32,15 @@ class FakeTradingServer : public QObject {
     return [A](uint16_t, const std::string&) { return A; };
   }
 
-  FakeTradingServer();
+  // Any free port on 127.0.0.1 unless told otherwise.
+  explicit FakeTradingServer(const QString& Address = "127.0.0.1", int Port = 0);
   int Port() const { return int(Server_.serverPort()); }
+  bool Listening() const { return Server_.isListening(); }
 
   // Answers for one command code; codes without a script get no answer.
   void On(uint16_t Cmd, Script Handler) { Scripts_[Cmd] = std::move(Handler); }
   void Push(uint16_t Code, const std::string& Payload);
+  // Closes the newest connection from the server's side.
   void Drop();
 
   int Count(uint16_t Cmd) const;
@@ -47,14 +50,15 @@ class FakeTradingServer : public QObject {
 
  private:
   void Accept();
-  void Read();
-  void Handle(const std::string& Body);
-  void Send(uint32_t Tag, uint16_t Code, const std::string& Payload);
+  void Read(QTcpSocket* Socket);
+  void Handle(QTcpSocket* Socket, const std::string& Body);
+  static void Send(QTcpSocket* Socket, uint32_t Tag, uint16_t Code, const std::string& Payload);
 
-  QTcpServer Server_;
-  QPointer<QTcpSocket> Client_;
-  QByteArray Buffer_;
+  QPointer<QTcpSocket> Client_;  // the newest connection: pushes go there
+  std::map<QTcpSocket*, QByteArray> Buffers_;
   std::map<uint16_t, Script> Scripts_;
   std::map<uint16_t, int> Counts_;
   std::map<uint16_t, std::string> LastPayloads_;
+  // Last, so that its connections close while the state above still exists.
+  QTcpServer Server_;
 };

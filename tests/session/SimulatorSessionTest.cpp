@@ -1,0 +1,359 @@
+// The controller and the trading operations against the dealer simulator: login, download,
+// orders and their pushes, reconnect, late replies, the end of a run, and the console client.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "DealerSim.h"
+#include "Public/AnsiCodec.h"
+#include "client/model/UClientConfig.h"
+#include "client/model/UCustBills.h"
+#include "client/model/UCustHistorys.h"
+#include "client/model/UCustomer.h"
+#include "client/model/UProducts.h"
+#include "client/model/USYSParams.h"
+#include "client/model/USYSResources.h"
+#include "client/session/UAppDM.h"
+#include "client/session/UClientTrading.h"
+#include "client/session/UIPClientTrading.h"
+#include "client/session/UOrderResult.h"
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& Done, int Millis = 8000) {
+  QDeadlineTimer Deadline(Millis);
+  while (!Done() && !Deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return Done();
+}
+
+struct Results : TOrderResultReceiver {
+  int Calls = 0;
+  TOrderResult Last;
+  void DoOrderResult(const TOrderResult& R) override {
+    ++Calls;
+    Last = R;
+  }
+};
+
+class Simulator : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!QCoreApplication::instance()) {
+      static int Argc = 1;
+      static char Name[] = "test_session";
+      static char* Argv[] = {Name, nullptr};
+      static QCoreApplication App(Argc, Argv);
+    }
+  }
+
+  void SetUp() override { Start({}); }
+
+  void TearDown() override {
+    if (DM) DM->Trading->OrderResultReceiver = nullptr;
+  }
+
+  void Start(const QStringList& SimArgs) {
+    DM.reset();
+    Sim = std::make_unique<DealerSim>(SimArgs);
+    ASSERT_TRUE(Sim->Started());
+    DM = std::make_unique<TAppDM>(Dir.path().toStdString(), true);
+    DM->DataModuleCreate();
+    DM->Config->QMX_Host = "127.0.0.1";
+    DM->Config->Trade_Port = Sim->TradePort;
+    DM->Config->Tick_Port = Sim->QuotePort;
+    DM->Trading->OrderResultReceiver = &Orders;
+  }
+
+  bool LogIn(const std::string& Account, const std::string& Password, std::string& ErrorText,
+             int Type = 0) {
+    int ServerIndex = 0, NetLine = 0;
+    return DM->Login(Account, Password, ErrorText, ServerIndex, NetLine, Type);
+  }
+
+  // Logged in, downloaded, quotes streaming and pushes started, as the main window leaves it.
+  void Open(const std::string& Account = "100001") {
+    std::string ErrorText;
+    ASSERT_TRUE(LogIn(Account, "demo1234", ErrorText)) << GbkToUtf8(ErrorText);
+    ASSERT_TRUE(DM->DownloadAccount(ErrorText)) << GbkToUtf8(ErrorText);
+    DM->RegisterObservers();
+    DM->StartQuotes(true);
+    ASSERT_TRUE(DM->Trading->SendStartCommand());
+    // Frames of one connection arrive in order: once this reply is in, the server has seen
+    // the start command too.
+    ASSERT_TRUE(DM->Trading->GetParams(*DM->Params, ErrorText));
+  }
+
+  TCustBillItem Order(const char* Symbol, int Qty, bool Buy) {
+    const TProductItem* P = DM->Products->FindItem(Symbol);
+    TCustBillItem B;
+    B.CustId = DM->Customer->CustId;
+    B.CompId = DM->Customer->CompId;
+    B.Leverage = DM->Customer->Leverage;
+    B.Symbol = Symbol;
+    B.itype = Buy ? 1 : 0;
+    B.stype = "MO";
+    B.State = 1;
+    B.dUnit = P->dUnit;
+    B.UnitSize = int32_t(DM->Customer->LotFactor() * P->DAmount);
+    B.Qty = Qty;
+    B.Amount = Qty * B.UnitSize;
+    B.OpenPrice = B.Price = Buy ? P->Ask : P->Bid;
+    return B;
+  }
+
+  // Sends an order and waits for its result push.
+  TOrderResult Place(const TCustBillItem& Bill, bool Closing = false) {
+    const int Before = Orders.Calls;
+    std::string ErrorText;
+    const bool Sent = Closing ? DM->Trading->CloseOrder(Bill, ErrorText) : DM->Trading->PlaceOrder(Bill, ErrorText);
+    EXPECT_TRUE(Sent) << GbkToUtf8(ErrorText);
+    EXPECT_TRUE(WaitUntil([&] { return Orders.Calls > Before; }));
+    return Orders.Last;
+  }
+
+  TCustBillItem* Find(TCustBills& List, const std::string& BillId) {
+    TCustBillItem* Bill = nullptr;
+    return List.FindBill(BillId, Bill) ? Bill : nullptr;
+  }
+
+  std::string Text(int Id) { return DM->Resources->GetTextById("", Id, "?"); }
+
+  QTemporaryDir Dir;
+  std::unique_ptr<DealerSim> Sim;
+  std::unique_ptr<TAppDM> DM;
+  Results Orders;
+};
+
+TEST_F(Simulator, LoginAndItsRefusals) {
+  struct Case {
+    std::string Account;
+    std::string Password;
+    int Type;
+    int RefusalId;  // 0: logs in
+  };
+  const Case Cases[] = {
+      {"100001", "demo1234", 0, 0},
+      {"100001", " DEMO1234 ", 0, 0},  // the digest trims and ignores letter case
+      {"100001", "wrong", 0, 20005},
+      {"999999", "demo1234", 0, 20003},
+      {"100009", "demo1234", 0, 20004},
+  };
+  for (const Case& C : Cases) {
+    std::string ErrorText;
+    EXPECT_EQ(LogIn(C.Account, C.Password, ErrorText, C.Type), C.RefusalId == 0) << C.Account;
+    if (C.RefusalId) {
+      EXPECT_EQ(ErrorText, Text(C.RefusalId)) << C.Account;
+    } else {
+      EXPECT_EQ(DM->Customer->bOnline, 1);
+      EXPECT_EQ(DM->Trading->LoggedIn, 1);
+    }
+  }
+}
+
+// A company that may not trade one product, and no entry at all for another.
+TEST_F(Simulator, DownloadFiltersProductsByTheCompany) {
+  QFile Seed(QStringLiteral(QMX_SOURCE_DIR) + "/tools/dealersim/dealersim.seed");
+  ASSERT_TRUE(Seed.open(QIODevice::ReadOnly));
+  QString Text = QString::fromUtf8(Seed.readAll());
+  ASSERT_TRUE(Text.contains("Symbol=GBPUSD\nCanTrade=1"));
+  ASSERT_TRUE(Text.contains("[CompParam]\nCompId=DEMO\nSymbol=AUDUSD\nCanTrade=1\n"));
+  Text.replace("Symbol=GBPUSD\nCanTrade=1", "Symbol=GBPUSD\nCanTrade=0");
+  Text.remove("[CompParam]\nCompId=DEMO\nSymbol=AUDUSD\nCanTrade=1\n");
+  QFile Changed(Dir.filePath("filtered.seed"));
+  ASSERT_TRUE(Changed.open(QIODevice::WriteOnly));
+  Changed.write(Text.toUtf8());
+  Changed.close();
+  Start({"--seed", Changed.fileName()});
+
+  std::string ErrorText;
+  ASSERT_TRUE(LogIn("100001", "demo1234", ErrorText)) << GbkToUtf8(ErrorText);
+  std::vector<int> Steps;
+  bool Done = false;
+  ASSERT_TRUE(DM->DownloadAccount(ErrorText, [&](int S) { Steps.push_back(S); }, [&] { Done = true; }));
+  EXPECT_EQ(Steps.size(), 9u);
+  EXPECT_TRUE(Done);
+  EXPECT_EQ(DM->Customer->CustId, "100001");
+  EXPECT_GT(DM->Customer->Balance, 0);
+  EXPECT_EQ(DM->Products->FindItem("GBPUSD"), nullptr);
+  EXPECT_NE(DM->Products->FindItem("AUDUSD"), nullptr);
+  EXPECT_NE(DM->Products->FindItem("EURUSD"), nullptr);
+}
+
+TEST_F(Simulator, MarketOrderRevaluedThenClosed) {
+  Open();
+  const TOrderResult Opened = Place(Order("EURUSD", 1, true));
+  ASSERT_EQ(Opened.Code, TOrderResult::Success);
+  ASSERT_TRUE(WaitUntil([&] { return Find(*DM->Bills, Opened.BillId) != nullptr; }));
+
+  ASSERT_EQ(Sim->Admin("pause").substr(0, 2), "ok");
+  ASSERT_EQ(Sim->Admin("price EURUSD 1.2000").substr(0, 2), "ok");
+  ASSERT_TRUE(WaitUntil([&] { return Find(*DM->Bills, Opened.BillId)->ClosePrice == 1.2; }));
+  const TCustBillItem& Position = *Find(*DM->Bills, Opened.BillId);
+  const double Open = Position.Amount - Position.CloseAmount;
+  EXPECT_NEAR(Position.MTMpl, Open * (1.2 - Position.OpenPrice), 1e-6);
+  EXPECT_EQ(Position.pips, int(std::lround((1.2 - Position.OpenPrice) / Position.dUnit)));
+
+  TCustBillItem Close;
+  Close.Assign(Position);
+  Close.FId = 0;
+  Close.BillId.clear();
+  Close.stype = "CT";
+  Close.itype = 0;
+  Close.RefBillId = Position.BillId;
+  const int HistoryBefore = DM->Historys->Count();
+  EXPECT_EQ(Place(Close, true).Code, TOrderResult::Success);
+  EXPECT_TRUE(WaitUntil([&] { return Find(*DM->Bills, Opened.BillId) == nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return DM->Historys->Count() > HistoryBefore; }));
+}
+
+TEST_F(Simulator, PendingOrderModifiedAndCancelled) {
+  Open();
+  TCustBillItem Bill = Order("EURUSD", 1, true);
+  Bill.stype = "EL";
+  Bill.State = 2;
+  Bill.OpenPrice = Bill.Price - 0.05;  // a buy limit well below the market
+  const TOrderResult Placed = Place(Bill);
+  ASSERT_EQ(Placed.Code, TOrderResult::Success);
+  ASSERT_TRUE(WaitUntil([&] { return Find(*DM->PendBills, Placed.BillId) != nullptr; }));
+
+  TCustBillItem Change;
+  Change.Assign(*Find(*DM->PendBills, Placed.BillId));
+  Change.Stop = Change.OpenPrice - 0.01;
+  std::string ErrorText;
+  ASSERT_TRUE(DM->Trading->ModifyOrder(Change, ErrorText)) << GbkToUtf8(ErrorText);
+  EXPECT_TRUE(WaitUntil([&] { return Find(*DM->PendBills, Placed.BillId)->Stop == Change.Stop; }));
+
+  ASSERT_TRUE(DM->Trading->CancelPendingOrder(Change, ErrorText)) << GbkToUtf8(ErrorText);
+  EXPECT_TRUE(WaitUntil([&] { return Find(*DM->PendBills, Placed.BillId) == nullptr; }));
+  // A second cancel of the same order is refused with the server's reason.
+  EXPECT_FALSE(DM->Trading->CancelPendingOrder(Change, ErrorText));
+  EXPECT_FALSE(ErrorText.empty());
+}
+
+TEST_F(Simulator, RefusedOrderCarriesTheServersReason) {
+  Open("100002");  // a small account
+  const TOrderResult Refused = Place(Order("EURUSD", 5000, true));
+  EXPECT_NE(Refused.Code, TOrderResult::Success);
+  EXPECT_EQ(Refused.MsgId, 30008);
+  EXPECT_EQ(DM->Trading->TextById(Refused.MsgId, "?"), Text(30008));
+  EXPECT_EQ(DM->Bills->Count(), 0);
+}
+
+TEST_F(Simulator, CloseAllEmptiesThePositions) {
+  Open();
+  ASSERT_EQ(Place(Order("EURUSD", 1, true)).Code, TOrderResult::Success);
+  ASSERT_EQ(Place(Order("GBPUSD", 1, false)).Code, TOrderResult::Success);
+  ASSERT_TRUE(WaitUntil([&] { return DM->Bills->Count() == 2; }));
+  ASSERT_TRUE(DM->Trading->CloseAll(DM->Customer->CustId));
+  EXPECT_TRUE(WaitUntil([&] { return DM->Bills->Count() == 0; }));
+}
+
+TEST_F(Simulator, DroppedConnectionReconnectsAndLogsInAgain) {
+  Open();
+  DM->Trading->Channel().SetKeepAliveInterval(200);
+  ASSERT_EQ(Sim->Admin("drop 100001").substr(0, 2), "ok");
+  ASSERT_TRUE(WaitUntil([&] { return !DM->Trading->Connected(); }));
+  ASSERT_TRUE(WaitUntil([&] { return DM->Trading->Connected(); }));
+  // Orders need a logged-in session: this one works only after the automatic relogin.
+  const TOrderResult Opened = Place(Order("EURUSD", 1, true));
+  EXPECT_EQ(Opened.Code, TOrderResult::Success);
+  std::string ErrorText;
+  TCustBills Positions(false);
+  EXPECT_TRUE(DM->Trading->QueryBillsOfState("100001", 1, ErrorText, Positions));
+  EXPECT_EQ(Positions.Count(), 1);
+}
+
+TEST_F(Simulator, LateReplyArrivesAsAPushAndIsApplied) {
+  Open();
+  DM->Trading->Channel().ReplyTimeout = 400;
+  ASSERT_EQ(Sim->Admin("delay 1200").substr(0, 2), "ok");
+  const int Count = DM->Products->Count();
+  DM->Products->Clear();
+  std::string ErrorText;
+  EXPECT_FALSE(DM->Trading->GetProducts(*DM->Products, ErrorText));
+  EXPECT_EQ(ErrorText, Text(10002));
+  EXPECT_TRUE(WaitUntil([&] { return DM->Products->Count() == Count; }));
+  Sim->Admin("delay 0");
+}
+
+TEST_F(Simulator, ServerExitEndsAHeadlessRun) {
+  Open();
+  QEventLoop Loop;
+  QObject::connect(DM.get(), &TAppDM::OnServerExit, &Loop, [&Loop] { Loop.exit(0); });
+  QTimer::singleShot(8000, &Loop, [&Loop] { Loop.exit(1); });
+  ASSERT_EQ(Sim->Admin("quit 100001").substr(0, 2), "ok");
+  EXPECT_EQ(Loop.exec(), 0);
+}
+
+class ConsoleClient : public Simulator {
+ protected:
+  struct Run {
+    int Exit;
+    QJsonDocument Json;
+    QString Err;
+  };
+
+  Run Cli(const QStringList& Command, const char* Password = "demo1234") {
+    QProcess P;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert("QMX_PASSWORD", Password);
+    P.setProcessEnvironment(Env);
+    P.start(QStringLiteral(QMX_BINARY_DIR) + "/tools/qmxcli/qmxcli",
+            QStringList{"--host", "127.0.0.1", "--port", QString::number(Sim->TradePort),
+                        "--tick-port", QString::number(Sim->QuotePort), "--account", "100002", "--json"} +
+                Command);
+    EXPECT_TRUE(P.waitForFinished(30000));
+    const QByteArray Out = P.readAllStandardOutput();
+    return {P.exitCode(), QJsonDocument::fromJson(Out.trimmed().split('\n').last()),
+            QString::fromUtf8(P.readAllStandardError())};
+  }
+};
+
+TEST_F(ConsoleClient, ScriptedSession) {
+  const Run Bought = Cli({"buy", "EURUSD", "0.2"});
+  ASSERT_EQ(Bought.Exit, 0) << Bought.Err.toStdString();
+  const QString Ticket = Bought.Json.object()["ticket"].toString();
+  ASSERT_FALSE(Ticket.isEmpty());
+
+  const Run Positions = Cli({"positions"});
+  ASSERT_EQ(Positions.Exit, 0);
+  ASSERT_EQ(Positions.Json.array().size(), 1);
+  const QJsonObject Position = Positions.Json.array()[0].toObject();
+  EXPECT_EQ(Position["ticket"].toString(), Ticket);
+  EXPECT_EQ(Position["side"].toString(), "buy");
+  EXPECT_DOUBLE_EQ(Position["lots"].toDouble(), 0.2);
+
+  const Run Closed = Cli({"close", Ticket});
+  ASSERT_EQ(Closed.Exit, 0) << Closed.Err.toStdString();
+  EXPECT_EQ(Closed.Json.object()["result"].toString(), "closed");
+  EXPECT_EQ(Cli({"positions"}).Json.array().size(), 0);
+
+  const QDate Today = QDate::currentDate();
+  const Run History = Cli({"history", "--from", Today.addDays(-1).toString(Qt::ISODate), "--to",
+                           Today.addDays(1).toString(Qt::ISODate)});
+  ASSERT_EQ(History.Exit, 0);
+  bool Found = false;
+  for (const QJsonValue& Row : History.Json.array())
+    Found = Found || Row.toObject()["open_ticket"].toString() == Ticket;
+  EXPECT_TRUE(Found);
+
+  const Run Refused = Cli({"account"}, "wrong");
+  EXPECT_NE(Refused.Exit, 0);
+  EXPECT_EQ(Refused.Json.object()["error"].toString().toStdString(), GbkToUtf8(Text(20005)));
+}
+
+}  // namespace
