@@ -285,8 +285,6 @@ void TQVColGrid::RepaintCell(int Col, int Row) {
   if (Model_->Valid(Col, Row)) Model_->CellChanged(Col, Row);
 }
 
-void TQVColGrid::RepaintRow(int Row) { Model_->RowsRepaint(Row, Row); }
-
 std::string TQVColGrid::GlobalText(const std::string& Key, const std::string& Default) const {
   return SYSResources ? SYSResources->GetText("", Key, Default) : Default;
 }

@@ -52,7 +52,6 @@ class TQVColGrid : public QTableView {
   void SetColumnWidths(const std::vector<int>& Widths);
   // Asks the view to repaint one cell without changing its text.
   void RepaintCell(int Col, int Row);
-  void RepaintRow(int Row);
 
   std::string GlobalText(const std::string& Key, const std::string& Default) const;
   std::string OwnText(const std::string& Key, const std::string& Default) const;

@@ -42,7 +42,6 @@ class TQVRateGrid : public TQVColGrid {
   void ApplyTick(const TTick& Tick);
   int IndexOfSymbol(const std::string& Symbol) const;
   const std::string& CurrentSymbol() const { return CurrentSymbol_; }
-  const TRowDatas& Row(int Index) const { return Rows_[size_t(Index)]; }
   QTimer FlashTimer;
 
   int16_t GetRowDirection(int DataRow) const override;
