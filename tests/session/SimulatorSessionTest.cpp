@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DealerSim.h"
 #include "Public/AnsiCodec.h"
@@ -31,6 +32,7 @@
 #include "client/session/UClientTrading.h"
 #include "client/session/UIPClientTrading.h"
 #include "client/session/UOrderResult.h"
+#include "client/session/UReportData.h"
 
 namespace {
 
@@ -299,6 +301,39 @@ TEST_F(Simulator, ServerExitEndsAHeadlessRun) {
   EXPECT_EQ(Loop.exec(), 0);
 }
 
+TEST_F(Simulator, StatementDataCarriesNamesLotsAndPeriod) {
+  Open();
+  const TOrderResult Opened = Place(Order("EURUSD", 2, true));
+  ASSERT_EQ(Opened.Code, TOrderResult::Success);
+  ASSERT_TRUE(WaitUntil([&] { return Find(*DM->Bills, Opened.BillId) != nullptr; }));
+  const TDateTime Start = 40000, End = 60000;
+
+  TReportData Report;
+  DM->PrepareCustomerReport(End, Start, Report);
+  EXPECT_EQ(Report.LayoutName, "qmx_RptCustSingle");
+  EXPECT_EQ(Report.StartDt, Start);
+  EXPECT_EQ(Report.EndDt, End);
+  std::vector<std::string> Names;
+  for (const auto& Dataset : Report.Datasets) Names.push_back(Dataset.first);
+  EXPECT_EQ(Names, (std::vector<std::string>{"DBCompany", "DBCustomer", "DBFundSummary", "DBHistoryList",
+                                             "DBCustBills", "DBCustPendBills"}));
+  EXPECT_EQ(Report.Dataset("DBCompany")->AsString(0, "CompId"), "root");
+  EXPECT_EQ(Report.Dataset("DBCustomer")->AsString(0, "CustId"), "100001");
+  const TDataTable& Open = *Report.Dataset("DBCustBills");
+  ASSERT_EQ(Open.RecordCount(), 1);
+  EXPECT_EQ(Open.AsString(0, "BillId"), Opened.BillId);
+  EXPECT_EQ(Open.AsString(0, "Symbol"), DM->Products->FindItem("EURUSD")->sName);
+  EXPECT_DOUBLE_EQ(Open.AsFloat(0, "TradeNum"), 2.0);
+
+  TReportData Activity;
+  DM->PrepareActivityReport(End, Start, Activity);
+  EXPECT_EQ(Activity.LayoutName, "qmx_RptCustTrade");
+  ASSERT_NE(Activity.Dataset("DBFundList"), nullptr);
+  const TDataTable& Funds = *Activity.Dataset("DBFundList");
+  for (int Row = 1; Row < Funds.RecordCount(); ++Row)
+    EXPECT_LE(Funds.AsFloat(Row - 1, "dtLog"), Funds.AsFloat(Row, "dtLog"));
+}
+
 class ConsoleClient : public Simulator {
  protected:
   struct Run {
@@ -307,14 +342,16 @@ class ConsoleClient : public Simulator {
     QString Err;
   };
 
-  Run Cli(const QStringList& Command, const char* Password = "demo1234") {
+  Run Cli(const QStringList& Command, const char* Password = "demo1234", const char* Account = "100002",
+          const char* NewPassword = "") {
     QProcess P;
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.insert("QMX_PASSWORD", Password);
+    Env.insert("QMX_NEW_PASSWORD", NewPassword);
     P.setProcessEnvironment(Env);
     P.start(QStringLiteral(QMX_BINARY_DIR) + "/tools/qmxcli/qmxcli",
             QStringList{"--host", "127.0.0.1", "--port", QString::number(Sim->TradePort),
-                        "--tick-port", QString::number(Sim->QuotePort), "--account", "100002", "--json"} +
+                        "--tick-port", QString::number(Sim->QuotePort), "--account", Account, "--json"} +
                 Command);
     EXPECT_TRUE(P.waitForFinished(30000));
     const QByteArray Out = P.readAllStandardOutput();
@@ -354,6 +391,22 @@ TEST_F(ConsoleClient, ScriptedSession) {
   const Run Refused = Cli({"account"}, "wrong");
   EXPECT_NE(Refused.Exit, 0);
   EXPECT_EQ(Refused.Json.object()["error"].toString().toStdString(), GbkToUtf8(Text(20005)));
+}
+
+TEST_F(ConsoleClient, RegisterThenChangeThePassword) {
+  const Run Registered = Cli({"register", "--name", "Practice"}, "", "");
+  ASSERT_EQ(Registered.Exit, 0) << Registered.Err.toStdString();
+  const QByteArray Account = Registered.Json.object()["account"].toString().toUtf8();
+  ASSERT_FALSE(Account.isEmpty());
+  EXPECT_EQ(Registered.Json.object()["password"].toString().toUtf8(), Account);
+
+  ASSERT_EQ(Cli({"account"}, Account.constData(), Account.constData()).Exit, 0);
+  const Run Changed = Cli({"passwd"}, Account.constData(), Account.constData(), "second-pass");
+  ASSERT_EQ(Changed.Exit, 0) << Changed.Err.toStdString();
+  EXPECT_NE(Cli({"account"}, Account.constData(), Account.constData()).Exit, 0);
+  const Run Again = Cli({"account"}, "second-pass", Account.constData());
+  ASSERT_EQ(Again.Exit, 0);
+  EXPECT_EQ(Again.Json.object()["account"].toString().toUtf8(), Account);
 }
 
 }  // namespace

@@ -49,6 +49,23 @@ QString DateTimeText(TDateTime T) {
   return QDateTime(DateTimeEpoch, QTime(0, 0)).addSecs(Seconds).toString("yyyy-MM-dd hh:mm:ss");
 }
 
+// Terminal columns of a text: East Asian wide characters take two.
+qsizetype DisplayWidth(const QString& S) {
+  qsizetype Width = 0;
+  for (const char32_t C : S.toUcs4()) {
+    const bool Wide = (C >= 0x1100 && C <= 0x115F) || (C >= 0x2E80 && C <= 0xA4CF) ||
+                      (C >= 0xAC00 && C <= 0xD7A3) || (C >= 0xF900 && C <= 0xFAFF) ||
+                      (C >= 0xFE30 && C <= 0xFE4F) || (C >= 0xFF00 && C <= 0xFF60) ||
+                      (C >= 0xFFE0 && C <= 0xFFE6);
+    Width += Wide ? 2 : 1;
+  }
+  return Width;
+}
+
+QString PadRight(const QString& S, qsizetype Width) {
+  return S + QString(std::max<qsizetype>(0, Width - DisplayWidth(S)), ' ');
+}
+
 // Waits on the main loop until Done answers true or the time runs out.
 bool WaitFor(const std::function<bool()>& Done, int Millis) {
   QDeadlineTimer Deadline(Millis);
@@ -106,14 +123,13 @@ void TCliSession::Print(const QJsonArray& Rows, const QStringList& Columns) {
     return V.isDouble() ? QString::number(V.toDouble(), 'g', 12) : V.toVariant().toString();
   };
   std::vector<qsizetype> Width(size_t(Columns.size()));
-  for (qsizetype c = 0; c < Columns.size(); ++c) Width[size_t(c)] = Columns[c].size();
+  for (qsizetype c = 0; c < Columns.size(); ++c) Width[size_t(c)] = DisplayWidth(Columns[c]);
   for (const QJsonValue& Row : Rows)
     for (qsizetype c = 0; c < Columns.size(); ++c)
-      Width[size_t(c)] = std::max(Width[size_t(c)], Cell(Row.toObject()[Columns[c]]).size());
+      Width[size_t(c)] = std::max(Width[size_t(c)], DisplayWidth(Cell(Row.toObject()[Columns[c]])));
   auto Line = [&](const std::function<QString(qsizetype)>& At) {
     QString Out;
-    for (qsizetype c = 0; c < Columns.size(); ++c)
-      Out += At(c).leftJustified(Width[size_t(c)] + 2);
+    for (qsizetype c = 0; c < Columns.size(); ++c) Out += PadRight(At(c), Width[size_t(c)] + 2);
     std::printf("%s\n", Out.trimmed().toUtf8().constData());
   };
   Line([&](qsizetype c) { return Columns[c]; });
@@ -130,7 +146,7 @@ void TCliSession::Print(const QJsonObject& Row, const QStringList& Columns) {
     for (const QString& C : Columns) {
       const QJsonValue V = Row[C];
       const QString S = V.isDouble() ? QString::number(V.toDouble(), 'g', 12) : V.toVariant().toString();
-      std::printf("%s  %s\n", C.leftJustified(Width).toUtf8().constData(), S.toUtf8().constData());
+      std::printf("%s  %s\n", PadRight(C, Width).toUtf8().constData(), S.toUtf8().constData());
     }
   }
   std::fflush(stdout);
@@ -453,16 +469,18 @@ int TCliSession::CloseAllPositions() {
   return DM_->Bills->Count() == 0 ? 0 : 1;
 }
 
+// The dealer gives a new practice account its number as the first password.
 int TCliSession::RegisterNewAccount() {
   TCustomerItem Account;
-  Account.FirstName = Utf8ToGbk(Options_.Name);
-  Account.CompId = Options_.CompId;
+  Account.FirstName = Trim(Utf8ToGbk(Options_.Name));
   Account.itype = 0;
-  Account.password = PasswordDigest(Options_.NewPassword.empty() ? Options_.Password : Options_.NewPassword);
+  Account.bCanFund = 1;
+  Account.bCanTrade = 1;
   std::string ErrorText;
   if (!DM_->Trading->RegisterAccount(Account, ErrorText)) return Fail(ErrorText);
-  Print(QJsonObject{{"result", "registered"}, {"account", Text(Account.CustId)}},
-        {"result", "account"});
+  Print(QJsonObject{{"result", "registered"}, {"account", Text(Account.CustId)},
+                    {"password", Text(Account.CustId)}},
+        {"result", "account", "password"});
   return 0;
 }
 

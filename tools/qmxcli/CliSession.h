@@ -29,7 +29,6 @@ struct TCliOptions {
   bool HasStop = false, HasLimit = false;
   std::string NewPassword;
   std::string Name;
-  std::string CompId;
 };
 
 class TCliSession : public TOrderResultReceiver {

@@ -47,7 +47,8 @@ int main(int argc, char* argv[]) {
       "  buy|sell SYMBOL LOTS [--stop P] [--limit P] |\n"
       "  pending buy|sell el|es SYMBOL LOTS PRICE [--stop P] [--limit P] |\n"
       "  close TICKET [LOTS] | modify TICKET [--stop P] [--limit P] | cancel TICKET |\n"
-      "  closeall | register [--name N] [--company C] | passwd");
+      "  closeall | register --name N | passwd\n"
+      "A registered practice account's first password is its number.");
   Parser.addHelpOption();
   const QCommandLineOption Host("host", "Trading server host (skips the manifest's servers).", "host");
   const QCommandLineOption Port("port", "Trading server port.", "port", "4791");
@@ -63,9 +64,8 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption Stop("stop", "Stop-loss price.", "price");
   const QCommandLineOption Limit("limit", "Take-profit price.", "price");
   const QCommandLineOption Name("name", "Name of a new account.", "name");
-  const QCommandLineOption Company("company", "Company of a new account.", "id");
   Parser.addOptions({Host, Port, TickPort, Manifest, Account, PasswordEnv, NewPasswordEnv, Live,
-                     Json, From, To, Stop, Limit, Name, Company});
+                     Json, From, To, Stop, Limit, Name});
   Parser.addPositionalArgument("command", "The command and its arguments.");
   Parser.process(App);
 
@@ -91,9 +91,8 @@ int main(int argc, char* argv[]) {
   Options.HasLimit = Parser.isSet(Limit);
   Options.Limit = Parser.value(Limit).toDouble();
   Options.Name = Parser.value(Name).toStdString();
-  Options.CompId = Parser.value(Company).toStdString();
-  Options.Password = Secret(Parser.value(PasswordEnv), "Password: ");
-  if (Options.Command.first() == "passwd" || Registering)
+  if (!Registering) Options.Password = Secret(Parser.value(PasswordEnv), "Password: ");
+  if (Options.Command.first() == "passwd")
     Options.NewPassword = Secret(Parser.value(NewPasswordEnv), "New password: ");
 
   TCliSession Session(Options);
