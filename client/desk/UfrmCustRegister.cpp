@@ -10,7 +10,6 @@
 #include "Public/ToolsUtils.h"
 #include "client/desk/UDeskUtils.h"
 #include "client/desk/UFieldAlarm.h"
-#include "client/desk/ULocalizeForm.h"
 #include "client/model/UCustomer.h"
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
@@ -29,7 +28,7 @@ std::string Gbk(const QLineEdit* Edit) { return QStringToGbk(Edit->text()); }
 
 }  // namespace
 
-TfrmCustRegister::TfrmCustRegister(TAppDM& DM, QWidget* Parent) : QDialog(Parent), DM_(DM) {
+TfrmCustRegister::TfrmCustRegister(TAppDM& DM, QWidget* Parent) : TfrmBaseDlgEx(DM, Parent) {
   setObjectName("frmCustRegister");
   setWindowTitle(QStringLiteral("Customer Register"));
 
@@ -76,7 +75,7 @@ TfrmCustRegister::TfrmCustRegister(TAppDM& DM, QWidget* Parent) : QDialog(Parent
   connect(btnSubmit, &QPushButton::clicked, this, &TfrmCustRegister::btnSubmitClick);
   connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
-  LocalizeForm(this, *DM.Resources);
+  FormCreate();
 }
 
 QLineEdit* TfrmCustRegister::AddField(const char* LabelName, const char* Caption, const char* EditName,
@@ -123,7 +122,7 @@ void TfrmCustRegister::btnSubmitClick() {
   if (!Validate()) return;
   TWaitCursor Wait;
   std::string ErrorText;
-  if (!DM_.ConnectDefault(ErrorText)) {
+  if (!AppDM().ConnectDefault(ErrorText)) {
     ShowInfo(this, GbkToQString(ErrorText));
     return;
   }
@@ -138,15 +137,15 @@ void TfrmCustRegister::btnSubmitClick() {
   Account.Email = Gbk(edtEmail);
   Account.bCanFund = 1;
   Account.bCanTrade = 1;
-  if (!DM_.Trading->RegisterAccount(Account, ErrorText)) {
-    ShowInfo(this, GbkToQString(DM_.Resources->GetText("", "RegistCustFailed", Utf8ToGbk("注册账户失败,请稍后再试."))));
+  if (!Trading()->RegisterAccount(Account, ErrorText)) {
+    ShowInfo(this, GbkToQString(GetText("RegistCustFailed", Utf8ToGbk("注册账户失败,请稍后再试."))));
     return;
   }
   const QString CustId = GbkToQString(Account.CustId);
   edtCustId->setText(CustId);
   edtPassword->setText(CustId);
   const QString Format =
-      GbkToQString(DM_.Resources->GetText("", "RegistCustSuccess", Utf8ToGbk("注册账户成功, 登录名: %s  密码: %s")));
+      GbkToQString(GetText("RegistCustSuccess", Utf8ToGbk("注册账户成功, 登录名: %s  密码: %s")));
   // The new account's number is both its login name and its first password.
   ShowInfo(this, QString(Format).replace("%s", CustId));
   btnSubmit->setEnabled(false);

@@ -1,15 +1,14 @@
 // Registration of a practice account from the login dialog.
 #pragma once
 
-#include <QDialog>
+#include "client/desk/UfrmBaseDlgEx.h"
 #include <QString>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TAppDM;
 
-class TfrmCustRegister : public QDialog {
+class TfrmCustRegister : public TfrmBaseDlgEx {
   Q_OBJECT
 
  public:
@@ -24,7 +23,6 @@ class TfrmCustRegister : public QDialog {
   bool Validate();
   void btnSubmitClick();
 
-  TAppDM& DM_;
   QLabel* lblName;
   QLabel* lblArea;
   QLabel* lblIDCard;

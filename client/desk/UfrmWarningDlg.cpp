@@ -7,11 +7,10 @@
 #include <QVBoxLayout>
 
 #include "Public/ToolsUtils.h"
-#include "client/desk/ULocalizeForm.h"
 #include "client/desk/URtfText.h"
 #include "client/session/UAppDM.h"
 
-TfrmWarningDlg::TfrmWarningDlg(TAppDM& DM, QWidget* Parent) : QDialog(Parent) {
+TfrmWarningDlg::TfrmWarningDlg(TAppDM& DM, QWidget* Parent) : TfrmBaseDlgEx(DM, Parent) {
   setObjectName("frmWarningDlg");
   setWindowTitle(QStringLiteral("文本内容"));
   resize(620, 460);
@@ -35,5 +34,5 @@ TfrmWarningDlg::TfrmWarningDlg(TAppDM& DM, QWidget* Parent) : QDialog(Parent) {
     RichEdit1->setHtml(RtfToHtml(File.readAll().toStdString()));
   else
     RichEdit1->setPlainText(QStringLiteral("入市协议"));
-  LocalizeForm(this, *DM.Resources);
+  FormCreate();
 }

@@ -1,12 +1,11 @@
 // The market-entry agreement viewer of the login dialog.
 #pragma once
 
-#include <QDialog>
+#include "client/desk/UfrmBaseDlgEx.h"
 
 class QTextBrowser;
-class TAppDM;
 
-class TfrmWarningDlg : public QDialog {
+class TfrmWarningDlg : public TfrmBaseDlgEx {
   Q_OBJECT
 
  public:

@@ -1,6 +1,7 @@
 // The login dialog driven as a user drives it, against the dealer simulator.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include "DeskSim.h"
+#include "client/desk/UDeskSkin.h"
 #include "Public/AnsiCodec.h"
 #include "Public/IniFile.h"
 #include "client/desk/UDeskUtils.h"
@@ -35,7 +37,10 @@ bool PaintedRed(QLabel* Label) {
 
 class LoginDialog : public testing::Test {
  protected:
-  static void SetUpTestSuite() { Sim_ = new TDealerSimProcess; }
+  static void SetUpTestSuite() {
+    ApplyDeskSkin(*qApp);
+    Sim_ = new TDealerSimProcess;
+  }
   static void TearDownTestSuite() {
     delete Sim_;
     Sim_ = nullptr;

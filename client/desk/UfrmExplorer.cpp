@@ -1,0 +1,775 @@
+#include "client/desk/UfrmExplorer.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "Public/AnsiCodec.h"
+#include "Public/IniFile.h"
+#include "Public/SoftDistribution.h"
+#include "Public/ToolsUtils.h"
+#include "client/desk/UDeskPictures.h"
+#include "client/desk/UDeskUtils.h"
+#include "client/desk/ULocalizeForm.h"
+#include "client/desk/UQVAccountInfoGrid.h"
+#include "client/desk/UQVHistOrderGrid.h"
+#include "client/desk/UQVOrderGridS.h"
+#include "client/desk/UQVPendOrderGridS.h"
+#include "client/desk/UQVRateGrid.h"
+#include "client/desk/UQVRatePanel.h"
+#include "client/model/UClientConfig.h"
+#include "client/model/UCustBills.h"
+#include "client/model/UCustHistorys.h"
+#include "client/model/UCustomer.h"
+#include "client/model/UProducts.h"
+#include "client/model/USYSParams.h"
+#include "client/model/USYSResources.h"
+#include "client/model/UTickContainer.h"
+#include "client/model/UTickUpdateObserver.h"
+#include "client/session/UAppDM.h"
+#include "client/session/UClientTrading.h"
+
+namespace {
+
+constexpr int kIdleDelayMs = 2000;
+constexpr int kQuoteAreaWidth = 400;
+constexpr int kQuoteListWidth = 350;
+constexpr int kQuoteTilesWidth = 220;
+constexpr int kAccountTabsHeight = 231;
+constexpr int kGameEntries = 4;
+
+QString Text(const std::string& Gbk) { return GbkToQString(Gbk); }
+
+QString Money(double Value) {
+  std::string S;
+  FormatAmount(2, false, "", S, Value);
+  return QString::fromStdString(S);
+}
+
+QString Price(double Value, int Digits) {
+  std::string S;
+  FormatPrice(Digits, false, "", S, Value);
+  return QString::fromStdString(S);
+}
+
+TDateTime ToDateTime(const QDate& Date, const QTime& Time) {
+  return double(QDate(1899, 12, 30).daysTo(Date)) + Time.msecsSinceStartOfDay() / 86400000.0;
+}
+
+// "%s" in a funding address stands for the account number.
+QString WithCustId(const std::string& Address, const std::string& CustId) {
+  return Text(Address).replace(QLatin1String("%s"), Text(UpperCase(CustId)));
+}
+
+// A program of the program folder named by Exec; empty when the name leads outside it.
+QString ProgramFolderFile(const std::string& Dir, const std::string& Exec) {
+  const QDir Folder(QString::fromStdString(Dir));
+  const QString Path = QDir::cleanPath(Folder.absoluteFilePath(Text(Exec)));
+  const QString Root = QDir::cleanPath(Folder.absolutePath()) + QLatin1Char('/');
+  return Path.startsWith(Root) ? Path : QString();
+}
+
+// The desktop's calculator or text editor, whichever of the names is installed.
+void StartFirstFound(const QStringList& Names) {
+  for (const QString& Name : Names) {
+    const QString Found = QStandardPaths::findExecutable(Name);
+    if (!Found.isEmpty() && QProcess::startDetached(Found, {})) return;
+  }
+}
+
+QWidget* NewGridHost(QWidget* Parent, const char* Name) {
+  auto* Host = new QWidget(Parent);
+  Host->setObjectName(Name);
+  auto* Layout = new QVBoxLayout(Host);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  return Host;
+}
+
+}  // namespace
+
+std::vector<TObjGame> ReadGames(const std::string& FileName) {
+  std::vector<TObjGame> Games;
+  if (!QFileInfo::exists(QString::fromStdString(FileName))) return Games;
+  const TIniFile Ini(FileName);
+  for (const std::string& Section : Ini.ReadSections())
+    Games.push_back({Ini.ReadString(Section, "name", ""), Ini.ReadInteger(Section, "runs", 1),
+                     Ini.ReadString(Section, "exec", "")});
+  return Games;
+}
+
+TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), DM_(DM) {
+  setObjectName("frmExplorer");
+  setWindowTitle(QStringLiteral("交易终端"));
+  resize(979, 563);
+
+  CreateActions();
+  CreateChartActions();
+  CreateMenus();
+  CreateToolBars();
+
+  UpperSplitter_ = new QSplitter(Qt::Horizontal);
+  UpperSplitter_->setObjectName("UpperSplitter");
+  UpperSplitter_->addWidget(CreateQuoteArea());
+  UpperSplitter_->addWidget(CreateChartArea());
+  UpperSplitter_->setStretchFactor(1, 1);
+  UpperSplitter_->setSizes({kQuoteAreaWidth, 579});
+  WorkSplitter_ = new QSplitter(Qt::Vertical, this);
+  WorkSplitter_->setObjectName("WorkSplitter");
+  WorkSplitter_->addWidget(UpperSplitter_);
+  WorkSplitter_->addWidget(CreateAccountTabs());
+  WorkSplitter_->setStretchFactor(0, 1);
+  WorkSplitter_->setSizes({300, kAccountTabsHeight});
+  setCentralWidget(WorkSplitter_);
+  CreateStatusLine();
+
+  // FormCreate: dates, funding entry, captions, title, observer, views, events, rules.
+  dtHistStartDate->setDate(QDate::currentDate());
+  dtHistEndDate->setDate(QDate::currentDate());
+  mnuFundCustody->setVisible(!DM_.Distribution->TradeHost5B.empty());
+  LocalizeForm(this, *DM_.Resources);
+  RefreshTitle();
+  Observer_ = std::make_unique<TTickUpdateObserver>();
+  Observer_->OnTickUpdate = [this](TTickUpdateObserver* Sender, const TTick& Tick) { DoTickUpdate(Sender, Tick); };
+  CreateGrids();
+  BindTrading();
+  ApplyTradeRules();
+  ReadExternalPrograms();
+
+  Timer_Idle = new QTimer(this);
+  Timer_Idle->setObjectName("Timer_Idle");
+  Timer_Idle->setSingleShot(true);
+  Timer_Idle->setInterval(kIdleDelayMs);
+  connect(Timer_Idle, &QTimer::timeout, this, &TfrmExplorer::Timer_IdleTimer);
+  Timer_Idle->start();
+}
+
+TfrmExplorer::~TfrmExplorer() {
+  if (ObserverAdded_) DM_.TickContainer->RemoveObserver(Observer_.get());
+  Observer_->OnTickUpdate = nullptr;
+}
+
+// ---- actions, menus and tool bands ---------------------------------------------------------
+
+void TfrmExplorer::CreateActions() {
+  struct TRow {
+    QAction* TfrmExplorer::*Member;
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+  };
+  // The actions whose dialogs are not part of the desk yet stay disabled (ApplyTradeRules).
+  const TRow Rows[] = {
+      {&TfrmExplorer::actAccountInfo, "actAccountInfo", "账户信息", "账户信息"},
+      {&TfrmExplorer::actTrade_New, "actTrade_New", "市价订单", "新建订单"},
+      {&TfrmExplorer::actTradePend_New, "actTradePend_New", "委托订单", "委托订单"},
+      {&TfrmExplorer::actTrade_Close, "actTrade_Close", "平仓", "平仓"},
+      {&TfrmExplorer::actTrade_StopLimitDel, "actTrade_StopLimitDel", "修改或删除订单", "修改或删除订单"},
+      {&TfrmExplorer::actTrade_CloseALL, "actTrade_CloseALL", "平仓所有", "平仓所有"},
+      {&TfrmExplorer::actTrade_Sell, "actTrade_Sell", "卖出", "卖出"},
+      {&TfrmExplorer::actTrade_Buy, "actTrade_Buy", "买入", "买入"},
+      {&TfrmExplorer::actChart, "actChart", "图表", "图表"},
+      {&TfrmExplorer::actAccountPwd, "actAccountPwd", "设置密码", "设置密码"},
+      {&TfrmExplorer::actAccountRefresh, "actAccountRefresh", "账户刷新", "账户刷新"},
+      {&TfrmExplorer::actAccountRpt1, "actAccountRpt1", "客户报表", "客户报表"},
+      {&TfrmExplorer::actAccountRpt2, "actAccountRpt2", "活动报表", "活动报表"},
+      {&TfrmExplorer::actAccountRpt3, "actAccountRpt3", "账户红利", "账户红利"},
+      {&TfrmExplorer::actSysMessages, "actSysMessages", "系统信息", "系统信息"},
+      {&TfrmExplorer::actSysAbout, "actSysAbout", "关于平台", "关于平台"},
+      {&TfrmExplorer::actSysExit, "actSysExit", "退出系统", "退出系统"},
+  };
+  for (const TRow& Row : Rows) {
+    auto* Action = new QAction(QString::fromUtf8(Row.Caption), this);
+    Action->setObjectName(Row.Name);
+    Action->setToolTip(QString::fromUtf8(Row.Hint));
+    this->*Row.Member = Action;
+  }
+  QStyle* S = style();
+  actAccountInfo->setIcon(S->standardIcon(QStyle::SP_FileDialogInfoView));
+  actAccountRpt1->setIcon(S->standardIcon(QStyle::SP_FileDialogDetailedView));
+  actTrade_New->setIcon(S->standardIcon(QStyle::SP_FileDialogNewFolder));
+  actSysAbout->setIcon(S->standardIcon(QStyle::SP_MessageBoxInformation));
+  actSysExit->setIcon(S->standardIcon(QStyle::SP_DialogCloseButton));
+  actAccountRefresh->setIcon(S->standardIcon(QStyle::SP_BrowserReload));
+
+  connect(actAccountRefresh, &QAction::triggered, this, [this] { DM_.RefreshAccount(); });
+  connect(actTrade_CloseALL, &QAction::triggered, this, &TfrmExplorer::CloseAllClick);
+  connect(actSysExit, &QAction::triggered, this, &QWidget::close);
+}
+
+void TfrmExplorer::CreateChartActions() {
+  struct TTool {
+    const char* Name;
+    const char* Caption;
+    int Tag;
+  };
+  const TTool Tools[] = {
+      {"actChart_CrossHairs", "十字线", 0},     {"actChart_Remove", "删除", 0},
+      {"actChart_Zoomin", "放大", 0},           {"actChart_Zoomout", "缩小", 0},
+      {"actChart_LineTrend", "趋势线", 2},      {"actChart_GannFan", "江恩角度线", 20},
+      {"actChart_FibonacciArcs", "圆弧", 7},    {"actChart_FibonacciRetracements", "百分比线", 11},
+      {"actChart_AddText", "文字", 24},         {"actChart_StockBar", "蜡烛图", 0},
+      {"actChart_StockBar2", "竹节图", 1},      {"actChart_Option", "选项", 0},
+  };
+  auto* BarStyles = new QActionGroup(this);
+  BarStyles->setObjectName("ActionGroup81");
+  for (const TTool& Tool : Tools) {
+    auto* Action = new QAction(QString::fromUtf8(Tool.Caption), this);
+    Action->setObjectName(Tool.Name);
+    Action->setProperty("Tag", Tool.Tag);
+    ChartTools_.push_back(Action);
+  }
+  for (QAction* Action : {ChartTools_[9], ChartTools_[10]}) {
+    Action->setCheckable(true);
+    BarStyles->addAction(Action);
+  }
+  ChartTools_[9]->setChecked(true);
+  // Zooming keys belong to the chart area, not to the grids' row navigation.
+  ChartTools_[2]->setShortcut(Qt::Key_Up);
+  ChartTools_[3]->setShortcut(Qt::Key_Down);
+
+  struct TPeriod {
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    int Minutes;
+  };
+  const TPeriod Periods[] = {
+      {"actChart_period_Live", "实时", "实时", 0},       {"actChart_period_M1", "M1", "1分钟线", 1},
+      {"actChart_period_M5", "M5", "5分钟线", 5},        {"actChart_period_M15", "M15", "15分钟线", 15},
+      {"actChart_period_M30", "M30", "30分钟线", 30},    {"actChart_period_H1", "H1", "1小时线", 60},
+      {"actChart_period_H4", "H4", "4小时线", 240},      {"actChart_period_D1", "D1", "1日线", 1440},
+      {"actChart_period_W1", "W1", "1星期线", 10080},    {"actChart_period_MN", "MN", "1月线", 43200},
+  };
+  auto* PeriodGroup = new QActionGroup(this);
+  PeriodGroup->setObjectName("ActionGroup80");
+  for (const TPeriod& Period : Periods) {
+    auto* Action = new QAction(QString::fromUtf8(Period.Caption), this);
+    Action->setObjectName(Period.Name);
+    Action->setToolTip(QString::fromUtf8(Period.Hint));
+    Action->setProperty("Tag", Period.Minutes);
+    Action->setCheckable(true);
+    PeriodGroup->addAction(Action);
+    ChartPeriods_.push_back(Action);
+  }
+  findChild<QAction*>("actChart_period_M30")->setChecked(true);
+}
+
+void TfrmExplorer::CreateMenus() {
+  QMenuBar* Bar = menuBar();
+  const auto NewMenu = [Bar](const char* Name, const char* Title) {
+    QMenu* Menu = Bar->addMenu(QString::fromUtf8(Title));
+    Menu->setObjectName(Name);
+    return Menu;
+  };
+  QMenu* File = NewMenu("mnuFile", "文件");
+  File->addAction(actAccountPwd);
+  File->addSeparator();
+  File->addAction(actAccountRefresh);
+  File->addSeparator();
+  File->addAction(actSysMessages);
+  File->addSeparator();
+  File->addAction(actSysExit);
+
+  QMenu* Trade = NewMenu("mnuTrade", "在线交易");
+  Trade->addAction(actTrade_New);
+  Trade->addAction(actTradePend_New);
+
+  QMenu* Funds = NewMenu("mnuFunds", "资金管理");
+  mnuFundCustody = Funds->addAction(QStringLiteral("农行托管"));
+  mnuFundCustody->setObjectName("mnuFundCustody");
+  mnuFundTransfer = Funds->addAction(QStringLiteral("银商转账"));
+  mnuFundTransfer->setObjectName("mnuFundTransfer");
+  connect(mnuFundCustody, &QAction::triggered, this, &TfrmExplorer::FundCustodyClick);
+  connect(mnuFundTransfer, &QAction::triggered, this, &TfrmExplorer::FundTransferClick);
+
+  QMenu* Reports = NewMenu("mnuReports", "账户报表");
+  // The dividend entry is kept in the menu but not shown.
+  Reports->addAction(actAccountRpt3);
+  actAccountRpt3->setVisible(false);
+  Reports->addAction(actAccountRpt1);
+  Reports->addAction(actAccountRpt2);
+
+  QMenu* Tools = NewMenu("mnuTools", "交易工具");
+  QAction* Calc = Tools->addAction(QStringLiteral("计算器"));
+  Calc->setObjectName("mnuCalc");
+  QAction* Notepad = Tools->addAction(QStringLiteral("记事本"));
+  Notepad->setObjectName("mnuNotepad");
+  connect(Calc, &QAction::triggered, this, [] {
+    StartFirstFound({"calc.exe", "gnome-calculator", "kcalc", "galculator", "xcalc"});
+  });
+  connect(Notepad, &QAction::triggered, this, [] {
+    StartFirstFound({"notepad.exe", "gnome-text-editor", "gedit", "kate", "mousepad", "xedit"});
+  });
+
+  mnuGames = NewMenu("mnuGames", "轻松一刻");
+  for (int I = 0; I < kGameEntries; ++I) {
+    mnuGame[I] = mnuGames->addAction(QStringLiteral("游戏%1").arg(I + 1));
+    mnuGame[I]->setObjectName(QStringLiteral("mnuGame%1").arg(I + 1));
+    connect(mnuGame[I], &QAction::triggered, this, [this, I] { RunGame(I); });
+  }
+  Bar->addAction(actSysAbout);
+
+  BillPopup_ = new QMenu(this);
+  BillPopup_->setObjectName("BillPopup");
+  BillPopup_->addActions({actTrade_New, actTrade_Close, actTrade_CloseALL, actTrade_StopLimitDel});
+  RatePopup_ = new QMenu(this);
+  RatePopup_->setObjectName("RatePopup");
+  RatePopup_->addActions({actTrade_New, actTradePend_New});
+  RatePopup_->addSeparator();
+  RatePopup_->addAction(actChart);
+}
+
+void TfrmExplorer::CreateToolBars() {
+  const auto NewBand = [this](const char* Name, Qt::ToolButtonStyle Style) {
+    QToolBar* Band = addToolBar(QString::fromUtf8(Name));
+    Band->setObjectName(Name);
+    Band->setToolButtonStyle(Style);
+    Band->setMovable(false);
+    Band->setIconSize(QSize(20, 20));
+    return Band;
+  };
+  NewBand("ToolBar1", Qt::ToolButtonIconOnly)->addActions({actAccountInfo, actAccountRpt1, actTrade_New});
+  QToolBar* Tools = NewBand("ToolBar2", Qt::ToolButtonTextOnly);
+  for (QAction* Action : ChartTools_) Tools->addAction(Action);
+  QToolBar* Periods = NewBand("ToolBar3", Qt::ToolButtonTextOnly);
+  for (QAction* Action : ChartPeriods_) Periods->addAction(Action);
+  NewBand("ToolBar4", Qt::ToolButtonIconOnly)->addActions({actSysAbout, actSysExit});
+}
+
+// ---- layout ------------------------------------------------------------------------------
+
+QWidget* TfrmExplorer::CreateQuoteArea() {
+  auto* Area = new QWidget;
+  Area->setObjectName("pnQuotes");
+  auto* Layout = new QVBoxLayout(Area);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(0);
+  auto* Header = new QWidget(Area);
+  Header->setObjectName("pnQuoteHeader");
+  auto* HeaderLayout = new QHBoxLayout(Header);
+  HeaderLayout->setContentsMargins(4, 2, 4, 2);
+  cmbProListType = new QComboBox(Header);
+  cmbProListType->setObjectName("cmbProListType");
+  cmbProListType->addItems({QStringLiteral("产品列表"), QStringLiteral("产品格子")});
+  lblTickHint = new QLabel(Header);
+  lblTickHint->setObjectName("lblTickHint");
+  lblTickHint->setTextFormat(Qt::RichText);
+  HeaderLayout->addWidget(cmbProListType);
+  HeaderLayout->addWidget(lblTickHint, 1);
+  QuoteStack_ = new QStackedWidget(Area);
+  QuoteStack_->setObjectName("QuoteStack");
+  GridHosts_[0] = NewGridHost(QuoteStack_, "pnRateGrid");
+  QuoteStack_->addWidget(GridHosts_[0]);
+  Layout->addWidget(Header);
+  Layout->addWidget(QuoteStack_, 1);
+  connect(cmbProListType, &QComboBox::activated, this, &TfrmExplorer::cmbProListTypeChange);
+  return Area;
+}
+
+QWidget* TfrmExplorer::CreateChartArea() {
+  auto* Area = new QWidget;
+  Area->setObjectName("pnChart");
+  auto* Layout = new QVBoxLayout(Area);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(0);
+  auto* Header = new QWidget(Area);
+  Header->setObjectName("pnChartHeader");
+  auto* HeaderLayout = new QHBoxLayout(Header);
+  HeaderLayout->setContentsMargins(4, 2, 4, 2);
+  auto* Icon = new QLabel(Header);
+  Icon->setObjectName("imgChart");
+  Icon->setPixmap(DeskPicture("CHART"));
+  lblChartKHint = new QLabel(Header);
+  lblChartKHint->setObjectName("lblChartKHint");
+  lblChartKHint->setTextFormat(Qt::RichText);
+  btnSell = new QPushButton(Header);
+  btnSell->setObjectName("btnSell");
+  btnBuy = new QPushButton(Header);
+  btnBuy->setObjectName("btnBuy");
+  for (QPushButton* Button : {btnSell, btnBuy}) Button->setMinimumWidth(110);
+  connect(btnSell, &QPushButton::clicked, actTrade_Sell, &QAction::trigger);
+  connect(btnBuy, &QPushButton::clicked, actTrade_Buy, &QAction::trigger);
+  HeaderLayout->addWidget(Icon);
+  HeaderLayout->addWidget(lblChartKHint, 1);
+  HeaderLayout->addWidget(btnSell);
+  HeaderLayout->addWidget(btnBuy);
+  ChartHost_ = new QWidget(Area);
+  ChartHost_->setObjectName("pnChartHost");
+  ChartHost_->addActions(ChartTools_.empty() ? QList<QAction*>() : QList<QAction*>(ChartTools_.begin(), ChartTools_.end()));
+  for (QAction* Action : ChartTools_) Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  Layout->addWidget(Header);
+  Layout->addWidget(ChartHost_, 1);
+  return Area;
+}
+
+QTabWidget* TfrmExplorer::CreateAccountTabs() {
+  PageControl1 = new QTabWidget;
+  PageControl1->setObjectName("PageControl1");
+  PageControl1->setTabPosition(QTabWidget::South);
+  GridHosts_[1] = NewGridHost(PageControl1, "tsBills");
+  GridHosts_[2] = NewGridHost(PageControl1, "tsPendBills");
+  QWidget* History = CreateHistoryPage();
+  auto* News = NewGridHost(PageControl1, "tsNews");
+  GridHosts_[4] = NewGridHost(PageControl1, "tsAccount");
+  PageControl1->addTab(GridHosts_[1], QStringLiteral("持仓订单"));
+  PageControl1->addTab(GridHosts_[2], QStringLiteral("委托订单"));
+  PageControl1->addTab(History, QStringLiteral("交易记录"));
+  PageControl1->addTab(News, QStringLiteral("市场新闻"));
+  PageControl1->addTab(GridHosts_[4], QStringLiteral("账户信息"));
+  PageControl1->setCurrentWidget(GridHosts_[4]);
+  return PageControl1;
+}
+
+QWidget* TfrmExplorer::CreateHistoryPage() {
+  auto* Page = new QWidget;
+  Page->setObjectName("tsHistory");
+  auto* Layout = new QVBoxLayout(Page);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(0);
+  auto* Bar = new QWidget(Page);
+  Bar->setObjectName("pnHistSearch");
+  auto* BarLayout = new QHBoxLayout(Bar);
+  BarLayout->setContentsMargins(4, 2, 4, 2);
+  auto* From = new QLabel(QStringLiteral("开始时间 从:"), Bar);
+  From->setObjectName("lblHistFrom");
+  auto* To = new QLabel(QStringLiteral("到"), Bar);
+  To->setObjectName("lblHistTo");
+  dtHistStartDate = new QDateEdit(Bar);
+  dtHistStartDate->setObjectName("dtHistStartDate");
+  dtHistStartTime = new QTimeEdit(QTime(0, 0, 0), Bar);
+  dtHistStartTime->setObjectName("dtHistStartTime");
+  dtHistEndDate = new QDateEdit(Bar);
+  dtHistEndDate->setObjectName("dtHistEndDate");
+  dtHistEndTime = new QTimeEdit(QTime(23, 59, 59), Bar);
+  dtHistEndTime->setObjectName("dtHistEndTime");
+  for (QDateEdit* Date : {dtHistStartDate, dtHistEndDate}) {
+    Date->setCalendarPopup(true);
+    Date->setDisplayFormat("yyyy-MM-dd");
+  }
+  for (QTimeEdit* Time : {dtHistStartTime, dtHistEndTime}) Time->setDisplayFormat("HH:mm:ss");
+  auto* Search = new QPushButton(QStringLiteral("检索"), Bar);
+  Search->setObjectName("btnHistSearch");
+  Search->setProperty("Tag", kKeepCaptionTag);
+  connect(Search, &QPushButton::clicked, this, &TfrmExplorer::btnHistSearchClick);
+  for (QWidget* W : std::initializer_list<QWidget*>{From, dtHistStartDate, dtHistStartTime, To, dtHistEndDate,
+                                                   dtHistEndTime, Search})
+    BarLayout->addWidget(W);
+  BarLayout->addStretch();
+  GridHosts_[3] = NewGridHost(Page, "pnHistGrid");
+  Layout->addWidget(Bar);
+  Layout->addWidget(GridHosts_[3], 1);
+  return Page;
+}
+
+void TfrmExplorer::CreateStatusLine() {
+  auto* Line = new QWidget;
+  Line->setObjectName("pnStatus");
+  auto* Layout = new QHBoxLayout(Line);
+  Layout->setContentsMargins(4, 0, 4, 0);
+  Layout->setSpacing(5);
+  lblCustInfo = new QLabel(Line);
+  lblCustInfo->setObjectName("lblCustInfo");
+  lblCustInfo->setTextFormat(Qt::RichText);
+  // The refresh button follows the summary at 5 pixels, however long the summary grows.
+  auto* sButton2 = new QToolButton(Line);
+  sButton2->setObjectName("sButton2");
+  sButton2->setDefaultAction(actAccountRefresh);
+  sButton2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  Layout->addWidget(lblCustInfo);
+  Layout->addWidget(sButton2);
+  Layout->addStretch();
+  statusBar()->setObjectName("StatusBar1");
+  statusBar()->addWidget(Line, 1);
+}
+
+// ---- views and events --------------------------------------------------------------------
+
+void TfrmExplorer::CreateGrids() {
+  TSYSResources* Resources = DM_.Resources.get();
+  const bool CanTrade = DM_.Customer->bCanTrade == 1;
+
+  RateGrid_ = new TQVRateGrid(GridHosts_[0]);
+  RateGrid_->SYSResources = Resources;
+  RateGrid_->ApplyLook();
+  RateGrid_->SetProducts(DM_.Products.get());
+  RateGrid_->LoadTitles();
+  RateGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(RateGrid_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& At) { RatePopup_->popup(RateGrid_->viewport()->mapToGlobal(At)); });
+  GridHosts_[0]->layout()->addWidget(RateGrid_);
+
+  RatePanel_ = new TQVRatePanel(QuoteStack_);
+  RatePanel_->setObjectName("RatePanel");
+  RatePanel_->SYSResources = Resources;
+  RatePanel_->SetProducts(DM_.Products.get());
+  RatePanel_->GroupTradable = false;
+  QuoteStack_->addWidget(RatePanel_);
+
+  connect(RateGrid_, &TQVRateGrid::OnSymbolSelected, this,
+          [this](QObject*, const std::string& Symbol) { SymbolSelected(Symbol); });
+  connect(RatePanel_, &TQVRatePanel::OnSymbolSelected, this,
+          [this](QObject*, const std::string& Symbol) { SymbolSelected(Symbol); });
+  if (CanTrade) {
+    connect(RateGrid_, &TQVRateGrid::OnSymbolTrade, this,
+            [this](QObject*, const std::string& Symbol, TTradeType Type) { SymbolTrade(Symbol, Type); });
+    connect(RatePanel_, &TQVRatePanel::OnSymbolTrade, this,
+            [this](QObject*, const std::string& Symbol, TTradeType Type) { SymbolTrade(Symbol, Type); });
+  }
+
+  BillGrid_ = new TQVOrderGridS(GridHosts_[1]);
+  BillGrid_->SYSResources = Resources;
+  BillGrid_->ApplyLook();
+  BillGrid_->Products = DM_.Products.get();
+  BillGrid_->SetBills(DM_.Bills.get(), DM_.Customer.get());
+  BillGrid_->LoadTitles();
+  BillGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(BillGrid_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& At) { BillPopup_->popup(BillGrid_->viewport()->mapToGlobal(At)); });
+  connect(BillGrid_, &TQVOrderGridS::OnBillSelected, this,
+          [this](QObject*, const std::string& BillId, const std::string& Kind) { BillSelected(BillId, Kind); });
+  GridHosts_[1]->layout()->addWidget(BillGrid_);
+
+  PendGrid_ = new TQVPendOrderGridS(GridHosts_[2]);
+  PendGrid_->SYSResources = Resources;
+  PendGrid_->ApplyLook();
+  PendGrid_->Products = DM_.Products.get();
+  PendGrid_->SetBills(DM_.PendBills.get());
+  PendGrid_->LoadTitles();
+  GridHosts_[2]->layout()->addWidget(PendGrid_);
+
+  HistGrid_ = new TQVHistOrderGrid(GridHosts_[3]);
+  HistGrid_->SYSResources = Resources;
+  HistGrid_->ApplyLook();
+  HistGrid_->Products = DM_.Products.get();
+  HistGrid_->SetHistorys(DM_.Historys.get());
+  HistGrid_->LoadTitles();
+  GridHosts_[3]->layout()->addWidget(HistGrid_);
+
+  AccountGrid_ = new TQVAccountInfoGrid(GridHosts_[4]);
+  AccountGrid_->SYSResources = Resources;
+  AccountGrid_->ApplyLook();
+  AccountGrid_->SetCustomer(DM_.Customer.get());
+  AccountGrid_->LoadTitles();
+  GridHosts_[4]->layout()->addWidget(AccountGrid_);
+}
+
+void TfrmExplorer::BindTrading() {
+  TClientTrading* Trading = DM_.Trading.get();
+  connect(Trading, &TClientTrading::OnCustomerChanged, this, [this] {
+    RefreshTitle();
+    AccountGrid_->Refresh();
+    RefreshStatus();
+  });
+  connect(Trading, &TClientTrading::OnProductsChanged, this, [this] {
+    RateGrid_->Reload();
+    RatePanel_->Reload();
+  });
+  connect(Trading, &TClientTrading::OnBillsChanged, this, [this] { BillGrid_->Reload(); });
+  connect(Trading, &TClientTrading::OnPendBillsChanged, this, [this] { PendGrid_->Reload(); });
+  connect(Trading, &TClientTrading::OnHistorysChanged, this, [this] { HistGrid_->Reload(); });
+  // Posted, as the server's end message arrives inside a socket event: the loop ends after it.
+  connect(&DM_, &TAppDM::OnServerExit, this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TfrmExplorer::ApplyTradeRules() {
+  // Their dialogs are not part of the desk yet.
+  for (QAction* Action : {actAccountInfo, actTrade_New, actTradePend_New, actTrade_Close, actTrade_StopLimitDel,
+                          actTrade_Sell, actTrade_Buy, actChart, actAccountPwd, actAccountRpt1, actAccountRpt2,
+                          actAccountRpt3, actSysMessages, actSysAbout})
+    Action->setEnabled(false);
+  for (QAction* Action : ChartTools_) Action->setEnabled(false);
+  for (QAction* Action : ChartPeriods_) Action->setEnabled(false);
+
+  if (DM_.Customer->bCanTrade == 0)
+    for (QAction* Action : {actTrade_New, actTradePend_New, actTrade_Close, actTrade_Sell, actTrade_Buy,
+                            actTrade_StopLimitDel})
+      Action->setEnabled(false);
+  if (DM_.Params->GetBool("DisablePendBill", false)) actTradePend_New->setEnabled(false);
+  actTrade_CloseALL->setVisible(false);
+
+  const bool Funding = DM_.Customer->itype != 0 && DM_.Customer->bCanFund != 0;
+  mnuFundTransfer->setEnabled(Funding);
+  mnuFundCustody->setEnabled(Funding);
+}
+
+void TfrmExplorer::ReadExternalPrograms() {
+  Games_ = ReadGames(JoinPath({DM_.ProgramDir, "game.ini"}));
+  for (int I = 0; I < kGameEntries; ++I) {
+    const bool Used = I < int(Games_.size());
+    mnuGame[I]->setVisible(Used);
+    if (Used) mnuGame[I]->setText(Text(Games_[size_t(I)].Name));
+  }
+  mnuGames->menuAction()->setVisible(!Games_.empty());
+}
+
+void TfrmExplorer::RunGame(int Index) {
+  if (Index < 0 || Index >= int(Games_.size())) return;
+  const TObjGame& Game = Games_[size_t(Index)];
+  if (Game.Runs == 0) {
+    QStringList Args = QProcess::splitCommand(Text(Game.Exec));
+    if (Args.isEmpty()) return;
+    const QString Program = Args.takeFirst();
+    QProcess::startDetached(Program, Args);
+  } else if (Game.Runs == 1) {
+    const QString Path = ProgramFolderFile(DM_.ProgramDir, Game.Exec);
+    if (!Path.isEmpty() && QFileInfo(Path).isFile()) QProcess::startDetached(Path, {});
+  } else if (Game.Runs == 2) {
+    OpenUrl(Text(Game.Exec));
+  }
+}
+
+void TfrmExplorer::FundTransferClick() {
+  const TSoftDistribution& M = *DM_.Distribution;
+  const QString Address = WithCustId(M.CustPayUrl, DM_.Customer->CustId);
+  // The deposit page and the browser are one and the same on this desk.
+  if (M.CustPayType == 0 || M.CustPayType == 1)
+    OpenUrl(Address);
+  else
+    QDesktopServices::openUrl(QUrl(Address));
+}
+
+void TfrmExplorer::FundCustodyClick() {
+  const TSoftDistribution& M = *DM_.Distribution;
+  const std::string& Address = M.TradeHost5B;
+  if (M.TradeHost5 == "2")
+    QDesktopServices::openUrl(QUrl(Text(Address)));
+  else if (M.TradeHost4B == "0" || M.TradeHost5 == "0")
+    OpenUrl(Text(Address));
+  else if (M.TradeHost4B == "1" || M.TradeHost5 == "1")
+    OpenUrl(WithCustId(Address, DM_.Customer->CustId));
+}
+
+void TfrmExplorer::CloseAllClick() { DM_.Trading->CloseAll(DM_.Customer->CustId); }
+
+void TfrmExplorer::RefreshTitle() {
+  const TCustomerItem& Customer = *DM_.Customer;
+  const std::string Type = Customer.itype == 0 ? DM_.Resources->GetText("", "PRACTICE", Utf8ToGbk("模拟账户"))
+                                               : DM_.Resources->GetText("", "LIVE", Utf8ToGbk("真实账户"));
+  setWindowTitle(QStringLiteral("%1 (%2) %3(%4)")
+                     .arg(Text(DM_.Distribution->SoftName), Text(Type), Text(Customer.CustId),
+                          Text(Customer.FirstName)));
+}
+
+void TfrmExplorer::RefreshStatus() {
+  if (StatusFormat_.isEmpty())
+    StatusFormat_ = QStringLiteral(
+        "账户 <B>%1</B>&nbsp;&nbsp;&nbsp;&nbsp;余额 <B>%2</B>&nbsp;&nbsp;&nbsp;&nbsp;净值 <B>%3</B>"
+        "&nbsp;&nbsp;&nbsp;&nbsp;浮动盈亏 <B>%4</B>&nbsp;&nbsp;&nbsp;&nbsp;可用预付款 <B>%5</B>"
+        "&nbsp;&nbsp;&nbsp;&nbsp;已用预付款 <B>%6</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>%7</B>");
+  const TCustomerItem& C = *DM_.Customer;
+  const double Risk = C.RiskRatio();
+  QString Line = StatusFormat_.arg(Text(C.CustId), Money(C.Balance), Money(C.Equity), Money(C.MTMpl),
+                                   Money(C.usblMrg), Money(C.usedMrg), Price(Risk, 2) + "%");
+  if (Risk != 0 && Risk < DM_.Params->GetInt("Account_ForceSell", 70) + 20)
+    Line = "<font color=\"#FF0000\">" + Line + "</font>";
+  lblCustInfo->setText(Line);
+}
+
+void TfrmExplorer::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  RefreshStatus();
+}
+
+QString TfrmExplorer::SellBuyText(const char* Key, const char* Default) {
+  return Text(DM_.Resources->GetText("", Key, Utf8ToGbk(Default)));
+}
+
+void TfrmExplorer::Timer_IdleTimer() {
+  if (SellText_.isEmpty()) {
+    SellText_ = SellBuyText("Sell", "卖出");
+    BuyText_ = SellBuyText("Buy", "买入");
+  }
+  Timer_Idle->stop();
+  DM_.RegisterObservers();
+  DM_.TickContainer->AddObserver(Observer_.get());
+  ObserverAdded_ = true;
+  DM_.StartQuotes(true);
+  DM_.Trading->SendStartCommand();
+  // The chart area follows the first product until charts open their own.
+  if (ChartSymbol_.empty() && DM_.Products->Count() > 0) {
+    const TProductItem& First = *DM_.Products->Items(0);
+    ChartSymbol_ = First.Symbol;
+    ChartDigits_ = First.Digit;
+    SetTradeButtons(First.Bid, First.Ask, First.Digit);
+  }
+  actTrade_CloseALL->setVisible(DM_.BatchCloseAll);
+}
+
+void TfrmExplorer::DoTickUpdate(TTickUpdateObserver*, const TTick& Tick) {
+  RateGrid_->ApplyTick(Tick);
+  RatePanel_->ApplyTick(Tick);
+  if (DM_.Bills->Changed || DM_.PendBills->Changed) {
+    DM_.Customer->RecalcIfChanged();
+    BillGrid_->ApplyTick(Tick);
+    PendGrid_->ApplyTick(Tick);
+    AccountGrid_->Refresh();
+    RefreshStatus();
+  }
+  if (!ChartSymbol_.empty() && SameTickSymbol(ChartSymbol_, TickSymbol(Tick)))
+    SetTradeButtons(Tick.Bid, Tick.Ask, ChartDigits_);
+}
+
+void TfrmExplorer::SetTradeButtons(double Bid, double Ask, int Digits) {
+  btnSell->setText(SellText_ + " " + Price(Bid, Digits));
+  btnBuy->setText(BuyText_ + " " + Price(Ask, Digits));
+}
+
+void TfrmExplorer::SymbolSelected(const std::string& Symbol) {
+  SelectedSymbol_ = Symbol;
+  SelectedSymbolName_ = DM_.Products->SymbolName(Symbol);
+}
+
+// The order dialogs join the desk later; until then a trade request only selects the product.
+void TfrmExplorer::SymbolTrade(const std::string& Symbol, TTradeType) { SymbolSelected(Symbol); }
+
+void TfrmExplorer::BillSelected(const std::string& BillId, const std::string& Kind) {
+  SelectedBillId_ = BillId;
+  SelectedBillKind_ = Kind;
+}
+
+void TfrmExplorer::cmbProListTypeChange(int Index) {
+  const bool Tiles = Index == 1;
+  QuoteStack_->setCurrentIndex(Tiles ? 1 : 0);
+  QList<int> Sizes = UpperSplitter_->sizes();
+  const int Total = Sizes.value(0) + Sizes.value(1);
+  const int Width = Tiles ? kQuoteTilesWidth : kQuoteListWidth;
+  UpperSplitter_->setSizes({Width, std::max(0, Total - Width)});
+}
+
+void TfrmExplorer::btnHistSearchClick() {
+  const TDateTime Start = ToDateTime(dtHistStartDate->date(), dtHistStartTime->time());
+  const TDateTime End = ToDateTime(dtHistEndDate->date(), dtHistEndTime->time());
+  if (DM_.Trading->QueryHistoryPeriod(DM_.Customer->CustId, -1, *DM_.Historys, Start, End)) HistGrid_->Reload();
+}
+
+void TfrmExplorer::closeEvent(QCloseEvent* Event) {
+  const QString Format = Text(DM_.Resources->GetText("", "ResSigoffSysConfirmMessage", "Are you sure exit the %s ?"));
+  if (AskYesNo(this, QString(Format).replace(QLatin1String("%s"), QCoreApplication::applicationName())))
+    Event->accept();
+  else
+    Event->ignore();
+}

@@ -1,0 +1,157 @@
+// The terminal's main window: quote board, chart area and account tabs, the window's actions,
+// menus and tool bands, the account status line, and the fan-out of every quote to the views.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/desk/UTradeType.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QTimeEdit;
+class QTimer;
+class QToolBar;
+class QWidget;
+class TAppDM;
+class TQVRateGrid;
+class TQVRatePanel;
+class TQVOrderGridS;
+class TQVPendOrderGridS;
+class TQVHistOrderGrid;
+class TQVAccountInfoGrid;
+class TTickUpdateObserver;
+struct TTick;
+
+// One external program of "game.ini".
+struct TObjGame {
+  std::string Name;
+  int Runs = 1;  // 0 command line, 1 program in the program folder, 2 web address
+  std::string Exec;
+};
+
+// The external programs listed in an ini file, one per section in file order; empty when the
+// file does not exist.
+std::vector<TObjGame> ReadGames(const std::string& FileName);
+
+class TfrmExplorer : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TfrmExplorer(TAppDM& DM, QWidget* Parent = nullptr);
+  ~TfrmExplorer() override;
+
+  // The first idle tick: observers, the quote stream and the server's pushes.
+  void Timer_IdleTimer();
+  void RefreshStatus();
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+
+ private:
+  void CreateActions();
+  void CreateChartActions();
+  void CreateMenus();
+  void CreateToolBars();
+  QWidget* CreateQuoteArea();
+  QWidget* CreateChartArea();
+  QTabWidget* CreateAccountTabs();
+  QWidget* CreateHistoryPage();
+  void CreateStatusLine();
+  void CreateGrids();
+  void BindTrading();
+  void ApplyTradeRules();
+  void ReadExternalPrograms();
+
+  void RefreshTitle();
+  void DoTickUpdate(TTickUpdateObserver* Sender, const TTick& Tick);
+  void SetTradeButtons(double Bid, double Ask, int Digits);
+  void SymbolSelected(const std::string& Symbol);
+  void SymbolTrade(const std::string& Symbol, TTradeType TradeType);
+  void BillSelected(const std::string& BillId, const std::string& Kind);
+  void cmbProListTypeChange(int Index);
+  void btnHistSearchClick();
+  void RunGame(int Index);
+  void FundTransferClick();
+  void FundCustodyClick();
+  void CloseAllClick();
+  QString SellBuyText(const char* Key, const char* Default);
+
+  TAppDM& DM_;
+  std::unique_ptr<TTickUpdateObserver> Observer_;
+  bool ObserverAdded_ = false;
+  std::vector<TObjGame> Games_;
+  std::string SelectedSymbol_;
+  std::string SelectedSymbolName_;
+  std::string SelectedBillId_;
+  std::string SelectedBillKind_;
+  std::string ChartSymbol_;
+  int ChartDigits_ = 4;
+  QString SellText_;
+  QString BuyText_;
+  QString StatusFormat_;
+
+  QTimer* Timer_Idle;
+  QSplitter* WorkSplitter_;
+  QSplitter* UpperSplitter_;
+  QComboBox* cmbProListType;
+  QLabel* lblTickHint;
+  QStackedWidget* QuoteStack_;
+  QLabel* lblChartKHint;
+  QPushButton* btnSell;
+  QPushButton* btnBuy;
+  QWidget* ChartHost_;
+  QTabWidget* PageControl1;
+  QDateEdit* dtHistStartDate;
+  QTimeEdit* dtHistStartTime;
+  QDateEdit* dtHistEndDate;
+  QTimeEdit* dtHistEndTime;
+  QLabel* lblCustInfo;
+  QWidget* GridHosts_[5] = {};
+
+  TQVRateGrid* RateGrid_ = nullptr;
+  TQVRatePanel* RatePanel_ = nullptr;
+  TQVOrderGridS* BillGrid_ = nullptr;
+  TQVPendOrderGridS* PendGrid_ = nullptr;
+  TQVHistOrderGrid* HistGrid_ = nullptr;
+  TQVAccountInfoGrid* AccountGrid_ = nullptr;
+
+  QAction* actAccountInfo;
+  QAction* actTrade_New;
+  QAction* actTradePend_New;
+  QAction* actTrade_Close;
+  QAction* actTrade_StopLimitDel;
+  QAction* actTrade_CloseALL;
+  QAction* actTrade_Sell;
+  QAction* actTrade_Buy;
+  QAction* actChart;
+  QAction* actAccountPwd;
+  QAction* actAccountRefresh;
+  QAction* actAccountRpt1;
+  QAction* actAccountRpt2;
+  QAction* actAccountRpt3;
+  QAction* actSysMessages;
+  QAction* actSysAbout;
+  QAction* actSysExit;
+  std::vector<QAction*> ChartTools_;
+  std::vector<QAction*> ChartPeriods_;
+
+  QMenu* mnuGames;
+  QAction* mnuGame[4] = {};
+  QAction* mnuFundTransfer;
+  QAction* mnuFundCustody;
+  QMenu* BillPopup_;
+  QMenu* RatePopup_;
+};

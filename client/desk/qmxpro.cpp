@@ -1,0 +1,60 @@
+// qmxpro: the trading client. It starts only when the updater (or a developer) asks for it,
+// logs in through the login dialog and then runs the main window until the user leaves.
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Public/DebugLog.h"
+#include "Public/ToolsUtils.h"
+#include "client/desk/UDeskSkin.h"
+#include "client/desk/UfrmExplorer.h"
+#include "client/desk/UfrmLoginX.h"
+#include "client/session/UAppDM.h"
+#include "client/session/UStartSwitches.h"
+
+namespace {
+
+// Exceptions that reach the message loop are logged and swallowed: the desk keeps running.
+class TQmxApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* Receiver, QEvent* Event) override {
+    try {
+      return QApplication::notify(Receiver, Event);
+    } catch (const std::exception& E) {
+      DebugLogFmt("Application Error: %s", E.what());
+    } catch (...) {
+      DebugLog("Application Error: unknown exception");
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  TQmxApplication App(argc, argv);
+  const QString Icon = QString::fromStdString(JoinPath({AppDir(), "qmx.ico"}));
+  if (QFile::exists(Icon)) QApplication::setWindowIcon(QIcon(Icon));
+  QCoreApplication::setApplicationName(QStringLiteral("Orvalle Trade System"));
+
+  const std::vector<std::string> Args(argv + 1, argv + argc);
+  const TStartMode Mode = StartModeOf(Args);
+  if (!Mode.MayStart) return 0;
+
+  ApplyDeskSkin(App);
+  TAppDM DM(AppDir(), Mode.DebugMode);
+  DM.DataModuleCreate();
+  {
+    TfrmLoginX Login(DM);
+    if (!Login.Execute()) return 0;
+  }
+  TfrmExplorer Main(DM);
+  Main.showMaximized();
+  return App.exec();
+}

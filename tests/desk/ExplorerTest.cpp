@@ -1,0 +1,264 @@
+// The main window over a logged-in account of the dealer simulator.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "DeskSim.h"
+#include "client/desk/UDeskSkin.h"
+#include "client/desk/UQVOrderGridS.h"
+#include "client/desk/UQVRateGrid.h"
+#include "client/desk/UQVRatePanel.h"
+#include "client/desk/UQVTickControl.h"
+#include "client/desk/UfrmExplorer.h"
+#include "client/model/UCustBills.h"
+#include "client/model/UCustomer.h"
+#include "client/model/UProducts.h"
+#include "client/session/UAppDM.h"
+#include "client/session/UClientTrading.h"
+
+namespace {
+
+// A practice account that may look but not trade.
+constexpr const char* kViewerSeed =
+    "[Customer]\nCustId=100003\npassword=demo1234\nitype=0\nCompId=DEMO\nFirstName=Viewer\n"
+    "Currency=USD\nBalance=10000\nLeverage=100\nUnitSize=100000\nDefaultQty=1\nState=1\n"
+    "bCanTrade=0\nbCanFund=0\n";
+
+class MainWindow : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ApplyDeskSkin(*qApp);
+    Sim_ = new TDealerSimProcess(kViewerSeed);
+  }
+  static void TearDownTestSuite() {
+    delete Sim_;
+    Sim_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(Sim_->Running());
+    Folder_ = std::make_unique<TProgramFolder>(*Sim_);
+  }
+
+  void TearDown() override {
+    Window_.reset();
+    DM_.reset();
+  }
+
+  // Logs Account in and opens the main window past its first idle tick.
+  void Open(const char* Account = kDemoAccount) {
+    DM_ = std::make_unique<TAppDM>(Folder_->Path(), false);
+    DM_->DataModuleCreate();
+    ASSERT_TRUE(LoginAndDownload(*DM_, Account, kDemoPassword));
+    Window_ = std::make_unique<TfrmExplorer>(*DM_);
+    Window_->resize(1280, 760);
+    Window_->show();
+    Window_->Timer_IdleTimer();
+    Grid_ = Window_->findChild<TQVRateGrid*>();
+    ASSERT_NE(Grid_, nullptr);
+  }
+
+  double GridBid(const char* Symbol) const {
+    const int Row = Grid_->IndexOfSymbol(Symbol);
+    return Row < 0 ? 0 : Grid_->GetDataCell(TQVRateGrid::colBid, Row).toDouble();
+  }
+
+  // Sets the dealer's bid and waits until the quote list shows it.
+  bool Quote(const char* Symbol, double Bid) {
+    EXPECT_EQ(Sim_->Admin("price " + std::string(Symbol) + " " + std::to_string(Bid)).rfind("ok", 0), 0u);
+    return WaitFor([&] { return std::abs(GridBid(Symbol) - Bid) < 1e-9; });
+  }
+
+  bool Buy(const char* Symbol, int Qty) {
+    const TProductItem* Product = DM_->Products->FindItem(Symbol);
+    const TCustomerItem& C = *DM_->Customer;
+    TCustBillItem Bill;
+    Bill.CustId = C.CustId;
+    Bill.CompId = C.CompId;
+    Bill.Leverage = C.Leverage;
+    Bill.Symbol = Product->Symbol;
+    Bill.itype = 1;
+    Bill.dUnit = Product->dUnit;
+    Bill.UnitSize = int32_t(C.LotFactor() * Product->DAmount);
+    Bill.Qty = Qty;
+    Bill.Amount = Bill.Qty * Bill.UnitSize;
+    Bill.Price = Bill.OpenPrice = Product->Ask;
+    Bill.ClosePrice = Product->Bid;
+    Bill.stype = "MO";
+    Bill.State = 1;
+    std::string ErrorText;
+    return DM_->Trading->PlaceOrder(Bill, ErrorText);
+  }
+
+  QAction* Action(const char* Name) const { return Window_->findChild<QAction*>(Name); }
+  QString StatusLine() const { return Window_->findChild<QLabel*>("lblCustInfo")->text(); }
+
+  static TDealerSimProcess* Sim_;
+  std::unique_ptr<TProgramFolder> Folder_;
+  std::unique_ptr<TAppDM> DM_;
+  std::unique_ptr<TfrmExplorer> Window_;
+  TQVRateGrid* Grid_ = nullptr;
+};
+
+TDealerSimProcess* MainWindow::Sim_ = nullptr;
+
+TEST_F(MainWindow, QuotesReachTheListTheTilesAndTheTradeButtons) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.0850));
+  auto* Tiles = Window_->findChild<TQVRatePanel*>();
+  const int Tile = Tiles->IndexOfSymbol("EURUSD");
+  ASSERT_GE(Tile, 0);
+  EXPECT_DOUBLE_EQ(Tiles->Tile(Tile)->CurrentTick.Bid, 1.0850);
+
+  // The trade buttons follow the chart area's product, the first of the list.
+  const std::string First = DM_->Products->Items(0)->Symbol;
+  auto* Sell = Window_->findChild<QPushButton*>("btnSell");
+  ASSERT_TRUE(Quote(First.c_str(), First == "EURUSD" ? 1.0870 : 1.2345));
+  EXPECT_TRUE(Sell->text().endsWith(Grid_->GetDataCell(TQVRateGrid::colBid, Grid_->IndexOfSymbol(First))))
+      << Sell->text().toStdString();
+  const QString Before = Sell->text();
+  ASSERT_TRUE(Quote("USDJPY", 151.25));
+  EXPECT_EQ(Sell->text(), Before);
+}
+
+TEST_F(MainWindow, OpenPositionAppearsAndRevaluesWithTheQuotes) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.1000));
+  auto* Positions = Window_->findChild<TQVOrderGridS*>();
+  ASSERT_TRUE(Buy("EURUSD", 1));
+  ASSERT_TRUE(WaitFor([&] { return Positions->DataRowCount() == 1; }));
+  const QString Profit = Positions->GetDataCell(TQVBillGrid::colMTMpl, 0);
+  const QString Status = StatusLine();
+
+  ASSERT_TRUE(Quote("EURUSD", 1.1100));
+  EXPECT_TRUE(WaitFor([&] { return Positions->GetDataCell(TQVBillGrid::colMTMpl, 0) != Profit; }));
+  EXPECT_GT(DM_->Customer->MTMpl, 0);
+  EXPECT_NE(StatusLine(), Status);
+  EXPECT_TRUE(StatusLine().contains(Positions->GetDataCell(TQVBillGrid::colMTMpl, 0)))
+      << StatusLine().toStdString();
+}
+
+TEST_F(MainWindow, StatusLineTurnsRedBelowTheForcedSaleLevelPlusTwenty) {
+  Open();
+  // The simulator's "Account_ForceSell" is 70: the warning starts below a risk ratio of 90.
+  struct Case {
+    double Equity;
+    double UsedMargin;
+    bool Red;
+  };
+  const Case Cases[] = {{89.99, 100, true}, {90, 100, false}, {5000, 100, false}, {0, 0, false}, {10, 100, true}};
+  for (const Case& C : Cases) {
+    DM_->Customer->Equity = C.Equity;
+    DM_->Customer->usedMrg = C.UsedMargin;
+    Window_->RefreshStatus();
+    EXPECT_EQ(StatusLine().startsWith("<font color=\"#FF0000\">"), C.Red) << C.Equity << " / " << C.UsedMargin;
+  }
+}
+
+TEST_F(MainWindow, ServerEndMessageEndsTheRun) {
+  Open();
+  // The pushes start once the window's start request has left, which a quote round trip proves.
+  ASSERT_TRUE(Quote("EURUSD", 1.0900));
+  QTimer::singleShot(0, [] { EXPECT_EQ(Sim_->Admin(std::string("quit ") + kDemoAccount).rfind("ok", 0), 0u); });
+  // A guard in case the message never comes: the run then ends with another code.
+  QTimer Guard;
+  Guard.setSingleShot(true);
+  QObject::connect(&Guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+  Guard.start(15000);
+
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST_F(MainWindow, NoToTheExitQuestionKeepsTheSessionRunning) {
+  Open();
+  TModalAnswerer Answerer(QMessageBox::No);
+  EXPECT_FALSE(Window_->close());
+  ASSERT_EQ(Answerer.Texts.size(), 1);
+  EXPECT_TRUE(Answerer.Texts[0].contains(QCoreApplication::applicationName())) << Answerer.Texts[0].toStdString();
+  EXPECT_TRUE(Window_->isVisible());
+  EXPECT_TRUE(DM_->Trading->Connected());
+  EXPECT_TRUE(Quote("GBPUSD", 1.2600));
+}
+
+TEST_F(MainWindow, TradeRightDecidesTheTradeActionsAndDoubleClicks) {
+  struct Case {
+    const char* Account;
+    bool CanTrade;
+  };
+  for (const Case C : {Case{kDemoAccount, true}, Case{"100003", false}}) {
+    SCOPED_TRACE(C.Account);
+    Open(C.Account);
+    ASSERT_EQ(DM_->Customer->bCanTrade, C.CanTrade ? 1 : 0);
+    for (const char* Name :
+         {"actTrade_New", "actTradePend_New", "actTrade_Close", "actTrade_Sell", "actTrade_Buy", "actTrade_StopLimitDel"})
+      EXPECT_FALSE(Action(Name)->isEnabled()) << Name;
+    // Only an account that may trade has its quote views' trade requests bound.
+    EXPECT_EQ(QObject::disconnect(Grid_, &TQVRateGrid::OnSymbolTrade, Window_.get(), nullptr), C.CanTrade);
+    auto* Tiles = Window_->findChild<TQVRatePanel*>();
+    EXPECT_EQ(QObject::disconnect(Tiles, &TQVRatePanel::OnSymbolTrade, Window_.get(), nullptr), C.CanTrade);
+    // Refreshing the account and leaving stay available to every account.
+    EXPECT_TRUE(Action("actAccountRefresh")->isEnabled());
+    EXPECT_TRUE(Action("actSysExit")->isEnabled());
+    Window_.reset();
+    DM_.reset();
+  }
+}
+
+TEST_F(MainWindow, ExternalProgramsFillAtMostFourEntries) {
+  struct Case {
+    int Sections;  // -1: no "game.ini"
+    int Shown;
+  };
+  for (const Case C : {Case{-1, 0}, Case{0, 0}, Case{2, 2}, Case{5, 4}}) {
+    SCOPED_TRACE(C.Sections);
+    std::string Ini;
+    for (int I = 1; I <= C.Sections; ++I)
+      Ini += "[Game" + std::to_string(I) + "]\nname=Game " + std::to_string(I) + "\nruns=2\nexec=www.example.com\n";
+    std::remove(Folder_->File("game.ini").c_str());
+    if (C.Sections >= 0) Folder_->Write("game.ini", Ini);
+    Open();
+    auto* Menu = Window_->findChild<QMenu*>("mnuGames");
+    EXPECT_EQ(Menu->menuAction()->isVisible(), C.Shown > 0);
+    for (int I = 1; I <= 4; ++I) {
+      QAction* Entry = Window_->findChild<QAction*>(QStringLiteral("mnuGame%1").arg(I));
+      EXPECT_EQ(Entry->isVisible(), I <= C.Shown) << I;
+      if (I <= C.Shown) EXPECT_EQ(Entry->text(), QStringLiteral("Game %1").arg(I));
+    }
+    Window_.reset();
+    DM_.reset();
+  }
+}
+
+TEST_F(MainWindow, Screenshots) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.0850));
+  auto* Positions = Window_->findChild<TQVOrderGridS*>();
+  const int Before = Positions->DataRowCount();
+  ASSERT_TRUE(Buy("EURUSD", 2));
+  ASSERT_TRUE(Buy("XAUUSD", 1));
+  ASSERT_TRUE(WaitFor([&] { return Positions->DataRowCount() == Before + 2; }));
+  for (int Step = 0; Step < 3; ++Step) {
+    Sim_->Admin("step");
+    QTest::qWait(100);
+  }
+  Window_->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+  SaveScreenshot(Window_.get(), "main-window");
+
+  auto* ListType = Window_->findChild<QComboBox*>("cmbProListType");
+  ListType->setCurrentIndex(1);
+  emit ListType->activated(1);
+  Sim_->Admin("step");
+  QTest::qWait(200);
+  SaveScreenshot(Window_.get(), "main-window-tiles");
+  EXPECT_TRUE(Window_->findChild<TQVRatePanel*>()->isVisible());
+  EXPECT_FALSE(Grid_->isVisible());
+}
+
+}  // namespace
