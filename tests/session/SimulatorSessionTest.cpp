@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -21,6 +22,7 @@
 
 #include "DealerSim.h"
 #include "Public/AnsiCodec.h"
+#include "Public/SoftDistribution.h"
 #include "client/model/UClientConfig.h"
 #include "client/model/UCustBills.h"
 #include "client/model/UCustHistorys.h"
@@ -342,17 +344,20 @@ class ConsoleClient : public Simulator {
     QString Err;
   };
 
+  // Through the manifest's servers when Manifest is given, else straight to the simulator.
   Run Cli(const QStringList& Command, const char* Password = "demo1234", const char* Account = "100002",
-          const char* NewPassword = "") {
+          const char* NewPassword = "", const QString& Manifest = {}) {
     QProcess P;
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.insert("QMX_PASSWORD", Password);
     Env.insert("QMX_NEW_PASSWORD", NewPassword);
     P.setProcessEnvironment(Env);
+    const QStringList Server =
+        Manifest.isEmpty() ? QStringList{"--host", "127.0.0.1", "--port", QString::number(Sim->TradePort),
+                                         "--tick-port", QString::number(Sim->QuotePort)}
+                           : QStringList{"--manifest", Manifest};
     P.start(QStringLiteral(QMX_BINARY_DIR) + "/tools/qmxcli/qmxcli",
-            QStringList{"--host", "127.0.0.1", "--port", QString::number(Sim->TradePort),
-                        "--tick-port", QString::number(Sim->QuotePort), "--account", Account, "--json"} +
-                Command);
+            Server + QStringList{"--account", Account, "--json"} + Command);
     EXPECT_TRUE(P.waitForFinished(30000));
     const QByteArray Out = P.readAllStandardOutput();
     return {P.exitCode(), QJsonDocument::fromJson(Out.trimmed().split('\n').last()),
@@ -391,6 +396,38 @@ TEST_F(ConsoleClient, ScriptedSession) {
   const Run Refused = Cli({"account"}, "wrong");
   EXPECT_NE(Refused.Exit, 0);
   EXPECT_EQ(Refused.Json.object()["error"].toString().toStdString(), GbkToUtf8(Text(20005)));
+}
+
+// How a new user checks that the servers of a manifest are reachable.
+TEST_F(ConsoleClient, ReachesTheServersOfAManifest) {
+  struct Case {
+    bool Listening;
+    int Exit;
+  };
+  QTcpServer Closed;
+  Closed.listen(QHostAddress::LocalHost, 0);
+  const int ClosedPort = Closed.serverPort();
+  Closed.close();
+  for (const Case& C : {Case{true, 0}, Case{false, 1}}) {
+    TSoftDistribution Manifest;
+    Manifest.TradeHost = Manifest.TradeHostB = "127.0.0.1";
+    Manifest.TradePort = C.Listening ? Sim->TradePort : ClosedPort;
+    Manifest.TickPort = Sim->QuotePort;
+    std::string Bytes;
+    Manifest.WriteToStream(Bytes);
+    Bytes.append(8, '\0');  // no pictures
+    QFile File(Dir.filePath("Distribution.dst"));
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    File.write(QByteArray::fromStdString(Bytes));
+    File.close();
+    const Run Account = Cli({"account"}, "demo1234", "100002", "", File.fileName());
+    EXPECT_EQ(Account.Exit, C.Exit);
+    if (C.Listening) {
+      EXPECT_EQ(Account.Json.object()["account"].toString(), "100002");
+    } else {
+      EXPECT_EQ(Account.Json.object()["error"].toString().toStdString(), GbkToUtf8(Text(10002)));
+    }
+  }
 }
 
 TEST_F(ConsoleClient, RegisterThenChangeThePassword) {

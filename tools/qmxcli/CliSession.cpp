@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTimer>
 
@@ -153,11 +152,10 @@ void TCliSession::Print(const QJsonObject& Row, const QStringList& Columns) {
 }
 
 int TCliSession::Run() {
-  const std::string Dir =
-      Options_.Manifest.empty() ? AppDir() : QFileInfo(QString::fromStdString(Options_.Manifest)).absolutePath().toStdString();
   // A host given on the command line is used as is, the way the debug switch uses the
-  // configuration; otherwise the manifest's server pairs are probed.
-  DM_ = std::make_unique<TAppDM>(Dir, !Options_.Host.empty());
+  // configuration; otherwise the manifest's server pairs are probed. A manifest named on the
+  // command line is only read: the folder it lies in is not this program's.
+  DM_ = std::make_unique<TAppDM>(AppDir(), !Options_.Host.empty());
   if (!Options_.Manifest.empty()) DM_->ManifestFile = Options_.Manifest;
   DM_->DataModuleCreate();
   if (!Options_.Host.empty()) {
