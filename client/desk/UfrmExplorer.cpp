@@ -124,6 +124,9 @@ std::vector<TObjGame> ReadGames(const std::string& FileName) {
 TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), DM_(DM) {
   setObjectName("frmExplorer");
   setWindowTitle(QStringLiteral("交易终端"));
+  // The chart tools stay switched off until charts join the desk; their chosen entries must
+  // still read.
+  setStyleSheet("QToolButton:checked:disabled { background: #2b3a4a; color: #8793a0; }");
   resize(979, 563);
 
   CreateActions();
@@ -419,6 +422,13 @@ QWidget* TfrmExplorer::CreateChartArea() {
   HeaderLayout->addWidget(btnBuy);
   ChartHost_ = new QWidget(Area);
   ChartHost_->setObjectName("pnChartHost");
+  // Until charts are drawn here, the area names the product the trade buttons follow.
+  ChartHolder_ = new QLabel(ChartHost_);
+  ChartHolder_->setObjectName("lblChartHolder");
+  ChartHolder_->setAlignment(Qt::AlignCenter);
+  ChartHolder_->setStyleSheet("color: #3d4855; font-size: 30pt; font-weight: bold;");
+  auto* HostLayout = new QVBoxLayout(ChartHost_);
+  HostLayout->addWidget(ChartHolder_);
   ChartHost_->addActions(ChartTools_.empty() ? QList<QAction*>() : QList<QAction*>(ChartTools_.begin(), ChartTools_.end()));
   for (QAction* Action : ChartTools_) Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   Layout->addWidget(Header);
@@ -715,6 +725,7 @@ void TfrmExplorer::Timer_IdleTimer() {
     ChartSymbol_ = First.Symbol;
     ChartDigits_ = First.Digit;
     SetTradeButtons(First.Bid, First.Ask, First.Digit);
+    ChartHolder_->setText(Text(First.sName) + "\n" + Text(First.Symbol));
   }
   actTrade_CloseALL->setVisible(DM_.BatchCloseAll);
 }

@@ -113,6 +113,7 @@ class TfrmExplorer : public QMainWindow {
   QPushButton* btnSell;
   QPushButton* btnBuy;
   QWidget* ChartHost_;
+  QLabel* ChartHolder_;
   QTabWidget* PageControl1;
   QDateEdit* dtHistStartDate;
   QTimeEdit* dtHistStartTime;

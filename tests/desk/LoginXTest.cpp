@@ -10,13 +10,19 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <fstream>
+#include <iterator>
 
 #include "DeskSim.h"
 #include "client/desk/UDeskSkin.h"
 #include "Public/AnsiCodec.h"
 #include "Public/IniFile.h"
 #include "client/desk/UDeskUtils.h"
+#include "client/desk/UfrmCustRegister.h"
 #include "client/desk/UfrmLoginX.h"
+#include "client/desk/UfrmWarningDlg.h"
 #include "client/model/UCustomer.h"
 #include "client/model/UProducts.h"
 #include "client/model/USYSResources.h"
@@ -202,6 +208,109 @@ TEST_F(LoginDialog, Screenshot) {
   Dialog.findChild<QPushButton*>("BitBtn1")->click();
   SaveScreenshot(&Dialog, "login-options");
   EXPECT_FALSE(Dialog.findChild<QWidget*>("pnOption")->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoginDialog, RememberedChoicesFillTheDialog) {
+  Folder_->Write("user.cfg", "[userConfig]\r\nSYSResourceFile=" + Utf8ToGbk("繁體中文") +
+                                 "\r\nlastuser=100002\r\nLastUserType=1\r\nLastServer=7\r\nLastNet=2\r\n"
+                                 "[userlisg]\r\n100001=100001\r\n100002=100002\r\n"
+                                 "[NetSetting]\r\nFirewallTypes=3\r\nFirewallHost=127.0.0.1\r\n"
+                                 "FirewallPort=1081\r\nFirewallUser=me\r\nFirewallPassword=secret\r\n");
+  auto DM = NewDM();
+  TfrmLoginX Dialog(*DM);
+  struct Case {
+    const char* Combo;
+    int Index;
+  };
+  // A remembered server beyond the listed names leaves the automatic choice.
+  const Case Cases[] = {{"cmblanguage", 2}, {"cmbtype", 1}, {"cmbServer", 0}, {"ComboBox1", 3}, {"cmbUser", 1}};
+  for (const Case& C : Cases) EXPECT_EQ(Dialog.findChild<QComboBox*>(C.Combo)->currentIndex(), C.Index) << C.Combo;
+  EXPECT_EQ(Dialog.findChild<QComboBox*>("cmbServer")->count(), 2);
+  EXPECT_EQ(Dialog.findChild<QLineEdit*>("Edit1")->text(), "127.0.0.1");
+  EXPECT_EQ(Dialog.findChild<QLineEdit*>("Edit2")->text(), "1081");
+  EXPECT_EQ(Dialog.findChild<QLineEdit*>("Edit3")->text(), "me");
+  EXPECT_EQ(Dialog.findChild<QLineEdit*>("Edit4")->text(), "secret");
+}
+
+TEST_F(LoginDialog, PracticeRegistrationFillsTheAccountAndPassword) {
+  auto DM = NewDM();
+  TfrmLoginX Dialog(*DM);
+  Dialog.show();
+  Dialog.findChild<QComboBox*>("cmbtype")->setCurrentIndex(1);
+  TModalAnswerer Answerer(QMessageBox::Ok);
+  // The registration dialog comes up modally behind the link; it is filled in once it shows.
+  QString Shown;
+  QTimer Filler;
+  QObject::connect(&Filler, &QTimer::timeout, [&] {
+    auto* Register = qobject_cast<TfrmCustRegister*>(QApplication::activeModalWidget());
+    if (!Register) return;
+    Filler.stop();
+    struct Field {
+      const char* Edit;
+      const char* Text;
+    };
+    for (const Field F : {Field{"edtName", "张三"}, Field{"edtArea", "上海"}, Field{"edtIDCard", "11010119900101123x"},
+                          Field{"edtEmail", "a@example.com"}, Field{"edtAddress", "南京路 1 号"},
+                          Field{"edtTel", "021-1234567"}, Field{"edtMobile", "13800001111"}})
+      Register->findChild<QLineEdit*>(F.Edit)->setText(QString::fromUtf8(F.Text));
+    Register->findChild<QPushButton*>("btnSubmit")->click();
+    Shown = Register->findChild<QLineEdit*>("edtCustId")->text();
+  });
+  Filler.start(50);
+  QTest::mouseClick(Dialog.findChild<QLabel*>("Label4"), Qt::LeftButton);
+
+  ASSERT_FALSE(Shown.isEmpty());
+  EXPECT_EQ(Dialog.findChild<QComboBox*>("cmbtype")->currentIndex(), 0);
+  EXPECT_EQ(Dialog.findChild<QComboBox*>("cmbUser")->currentText(), Shown);
+  EXPECT_EQ(Dialog.findChild<QLineEdit*>("edtPwd")->text(), Shown);
+  ASSERT_EQ(Answerer.Texts.size(), 1);
+  EXPECT_EQ(Answerer.Texts[0].count(Shown), 2);
+
+  // The new account logs in with its number as password.
+  QTest::keyClick(Dialog.findChild<QLineEdit*>("edtPwd"), Qt::Key_Return);
+  EXPECT_EQ(Dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(LoginDialog, RegistrationRefusesInvalidFieldsInOrder) {
+  struct Case {
+    const char* IdCard;
+    const char* Tel;
+    const char* RedLabel;  // empty: all fields pass
+  };
+  const Case Cases[] = {
+      {"11010119900101123Y", "1234567", "lblIDCard"},
+      {"1101011990010112", "1234567", "lblIDCard"},
+      {"11010119900101123x", "123456", "lblTel"},
+      {"11010119900101123x", "+861234567", "lblTel"},
+  };
+  auto DM = NewDM();
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.RedLabel);
+    TfrmCustRegister Register(*DM);
+    Register.show();
+    for (const char* Edit : {"edtName", "edtArea", "edtEmail", "edtAddress", "edtMobile"})
+      Register.findChild<QLineEdit*>(Edit)->setText("13800001111");
+    Register.findChild<QLineEdit*>("edtIDCard")->setText(C.IdCard);
+    Register.findChild<QLineEdit*>("edtTel")->setText(C.Tel);
+    Register.findChild<QPushButton*>("btnSubmit")->click();
+    EXPECT_TRUE(Register.NewCustId().isEmpty());
+    for (const char* Label : {"lblName", "lblArea", "lblIDCard", "lblEmail", "lblAddress", "lblTel", "lblMobile"})
+      EXPECT_EQ(PaintedRed(Register.findChild<QLabel*>(Label)), std::string(Label) == C.RedLabel) << Label;
+  }
+}
+
+TEST_F(LoginDialog, AgreementViewerShowsTheShippedText) {
+  std::ifstream In(QMX_SOURCE_DIR "/data/confirm.rtf", std::ios::binary);
+  Folder_->Write("confirm.rtf", std::string(std::istreambuf_iterator<char>(In), {}));
+  auto DM = NewDM();
+  TfrmWarningDlg Viewer(*DM);
+  Viewer.show();
+  EXPECT_TRUE(Viewer.findChild<QTextBrowser*>()->toPlainText().contains(QStringLiteral("风险揭示")));
+  SaveScreenshot(&Viewer, "agreement");
 }
 
 }  // namespace
