@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -46,6 +47,14 @@ const char* const UpdaterExe = "qmxtum";
 #endif
 
 bool Blank(const std::string& S) { return Trim(S).empty(); }
+
+// The language setting comes from a file the user can edit; whatever it says, the language file
+// stays in the program folder.
+std::string LanguageFileName(std::string Setting) {
+  std::replace(Setting.begin(), Setting.end(), '\\', '/');
+  const std::string Name = fs::path(Setting).filename().string();
+  return Name.empty() || Name == "." || Name == ".." ? "Simplified" : Name;
+}
 
 }  // namespace
 
@@ -123,7 +132,7 @@ void TAppDM::LoadSettings() {
     Config->TickCenter_Host = Distribution->DataHost;
     Config->TickCenter_Port = Distribution->DataPort;
   }
-  Resources->FileName = JoinPath({ProgramDir, Config->SYSResourceFile});
+  Resources->FileName = JoinPath({ProgramDir, LanguageFileName(Config->SYSResourceFile)});
   Resources->LoadFromFile();
   const std::string CntConfig = JoinPath({ProgramDir, "CntConfig.ini"});
   if (fs::exists(CntConfig)) DebugFlag = IniReadBool(CntConfig, "Client", "Debug", false);

@@ -309,6 +309,27 @@ TEST_F(AppDM, NewUpdaterReplacesTheOldOne) {
   EXPECT_TRUE(std::filesystem::exists(Folder / "qmxtum.new"));
 }
 
+TEST_F(AppDM, LanguageFileStaysInTheProgramFolder) {
+  struct Case {
+    std::string Setting;
+    std::string FileName;
+  };
+  const Case Cases[] = {
+      {"", "Simplified"},
+      {"English", "English"},
+      {"../../escape", "escape"},
+      {"..\\..\\escape", "escape"},
+      {"/etc/passwd", "passwd"},
+      {"..", "Simplified"},
+  };
+  const std::filesystem::path Folder = Dir.path().toStdString();
+  for (const Case& C : Cases) {
+    WriteFile(Folder / "user.cfg", "[userConfig]\r\nSYSResourceFile=" + C.Setting + "\r\n");
+    auto DM = Create(false);
+    EXPECT_EQ(DM->Resources->FileName, (Folder / C.FileName).string()) << C.Setting;
+  }
+}
+
 TEST_F(AppDM, DebugFlagWritesTheLanguageFileAtExit) {
   const std::filesystem::path Folder = Dir.path().toStdString();
   WriteFile(Folder / "CntConfig.ini", "[Client]\r\nDebug=1\r\n");
