@@ -334,7 +334,12 @@ void TfrmExplorer::CreateMenus() {
     mnuGame[I]->setObjectName(QStringLiteral("mnuGame%1").arg(I + 1));
     connect(mnuGame[I], &QAction::triggered, this, [this, I] { RunGame(I); });
   }
-  Bar->addAction(actSysAbout);
+  // The bar shows the caption, not the tool band's icon.
+  QAction* About = Bar->addAction(actSysAbout->text());
+  About->setObjectName("mnuAbout");
+  About->setEnabled(actSysAbout->isEnabled());
+  connect(About, &QAction::triggered, actSysAbout, &QAction::trigger);
+  connect(actSysAbout, &QAction::changed, About, [this, About] { About->setEnabled(actSysAbout->isEnabled()); });
 
   BillPopup_ = new QMenu(this);
   BillPopup_->setObjectName("BillPopup");
@@ -358,6 +363,8 @@ void TfrmExplorer::CreateToolBars() {
   NewBand("ToolBar1", Qt::ToolButtonIconOnly)->addActions({actAccountInfo, actAccountRpt1, actTrade_New});
   QToolBar* Tools = NewBand("ToolBar2", Qt::ToolButtonTextOnly);
   for (QAction* Action : ChartTools_) Tools->addAction(Action);
+  // Two rows, so that every band stays whole on a 1280-pixel screen.
+  addToolBarBreak();
   QToolBar* Periods = NewBand("ToolBar3", Qt::ToolButtonTextOnly);
   for (QAction* Action : ChartPeriods_) Periods->addAction(Action);
   NewBand("ToolBar4", Qt::ToolButtonIconOnly)->addActions({actSysAbout, actSysExit});

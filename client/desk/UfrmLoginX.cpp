@@ -59,8 +59,33 @@ QLineEdit* NewEdit(QWidget* Parent, const char* Name, int X, int Y, int W = 180)
 QLabel* NewLink(QWidget* Parent, const char* Name, const char* Caption, int X, int Y, int W) {
   QLabel* Link = NewLabel(Parent, Name, Caption, X, Y, W);
   Link->setCursor(Qt::PointingHandCursor);
-  Link->setProperty("link", true);
+  QFont Font = Link->font();
+  Font.setUnderline(true);
+  Link->setFont(Font);
+  SetNormalStyle(Link, "color: #6CB4FF;");
   return Link;
+}
+
+// The window's face when the dealer ships no "login.png": a title band over a dark field.
+QPixmap DefaultBackground(const QString& Title) {
+  QPixmap Face(kClientWidth, kClientHeight);
+  QPainter P(&Face);
+  QLinearGradient Field(0, 0, 0, kClientHeight);
+  Field.setColorAt(0, QColor(0x24, 0x2C, 0x36));
+  Field.setColorAt(1, QColor(0x14, 0x19, 0x1F));
+  P.fillRect(Face.rect(), Field);
+  QLinearGradient Band(0, 0, 0, kDragZone);
+  Band.setColorAt(0, QColor(0x2E, 0x4A, 0x6B));
+  Band.setColorAt(1, QColor(0x1E, 0x30, 0x46));
+  P.fillRect(0, 0, kClientWidth, kDragZone, Band);
+  P.fillRect(0, kDragZone, kClientWidth, 2, QColor(0xE0, 0xA0, 0x30));
+  QFont Font = P.font();
+  Font.setPointSize(15);
+  Font.setBold(true);
+  P.setFont(Font);
+  P.setPen(QColor(0xF2, 0xF5, 0xF8));
+  P.drawText(QRect(20, 0, kClientWidth - 60, kDragZone), Qt::AlignVCenter | Qt::AlignLeft, Title);
+  return Face;
 }
 
 // The close glyph drawn once: a light cross on a rounded square.
@@ -211,7 +236,7 @@ void TfrmLoginX::FormCreate() {
   const TClientConfig& Config = *DM_.Config;
   pnOption->move(0, kPanelTop);
   const QString Background = QString::fromStdString(JoinPath({DM_.ProgramDir, "login.png"}));
-  if (QFile::exists(Background)) Image1->setPixmap(QPixmap(Background));
+  Image1->setPixmap(QFile::exists(Background) ? QPixmap(Background) : DefaultBackground(Text(Manifest.SoftName)));
 
   Label4->setVisible(Manifest.UserRegType != 2);
   QCoreApplication::setApplicationName(Text(Manifest.SoftName));

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -262,3 +263,17 @@ TEST_F(MainWindow, Screenshots) {
 }
 
 }  // namespace
+
+TEST(Qmxpro, EndsAtOnceWithoutItsSwitch) {
+  struct Case {
+    QStringList Args;
+  };
+  const Case Cases[] = {{{}}, {{"QMXUM"}}, {{"-other", "--qmxum"}}};
+  for (const Case& C : Cases) {
+    QProcess Program;
+    Program.start(QMXPRO_EXE, C.Args);
+    ASSERT_TRUE(Program.waitForFinished(15000)) << C.Args.join(' ').toStdString();
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.exitCode(), 0);
+  }
+}
