@@ -128,6 +128,20 @@ TEST_F(AppDM, EqualHostsNeedNoProbe) {
   EXPECT_EQ(DM->Customer->password, PasswordDigest("secret"));
 }
 
+TEST_F(AppDM, ConnectDefaultOpensTheFirstPairWithoutLoggingIn) {
+  Fake Server;
+  auto DM = Create(false);
+  DM->Distribution->TradeHost = DM->Distribution->TradeHostB = "127.0.0.1";
+  DM->Distribution->TradePort = Server.Port();
+  DM->Distribution->DataHost = "127.0.0.9";
+  std::string ErrorText;
+  ASSERT_TRUE(DM->ConnectDefault(ErrorText));
+  EXPECT_TRUE(DM->Trading->Connected());
+  EXPECT_EQ(DM->Config->Trade_Port, Server.Port());
+  EXPECT_EQ(DM->Config->TickCenter_Host, "127.0.0.9");  // line 1 takes the first data host
+  EXPECT_EQ(Server.Count(LoginCode), 0);
+}
+
 // Live accounts move on over pairs 2 to 5 only for an unknown account or a silent server.
 TEST_F(AppDM, LiveAccountWalksThePairsOnlyForUnknownAccounts) {
   struct Case {

@@ -27,6 +27,7 @@
 #include "client/model/UCustBills.h"
 #include "client/model/UCustHistorys.h"
 #include "client/model/UCustomer.h"
+#include "client/model/UMails.h"
 #include "client/model/UProducts.h"
 #include "client/model/USYSParams.h"
 #include "client/model/USYSResources.h"
@@ -292,6 +293,25 @@ TEST_F(Simulator, LateReplyArrivesAsAPushAndIsApplied) {
   EXPECT_EQ(ErrorText, Text(10002));
   EXPECT_TRUE(WaitUntil([&] { return DM->Products->Count() == Count; }));
   Sim->Admin("delay 0");
+}
+
+TEST_F(Simulator, RefreshedAccountAndMailsArriveAsPushes) {
+  Open();
+  int CustomerEvents = 0, MailEvents = 0;
+  QObject::connect(DM->Trading.get(), &TClientTrading::OnCustomerChanged, [&] { ++CustomerEvents; });
+  QObject::connect(DM->Trading.get(), &TClientTrading::OnMailsChanged, [&] { ++MailEvents; });
+  const double Balance = DM->Customer->Balance;
+  ASSERT_EQ(Sim->Admin("deposit 100001 500").substr(0, 2), "ok");
+  ASSERT_TRUE(DM->RefreshAccount());
+  EXPECT_TRUE(WaitUntil([&] { return DM->Customer->Balance == Balance + 500; }));
+  EXPECT_GE(CustomerEvents, 1);
+  EXPECT_EQ(DM->Customer->bOnline, 1);
+
+  const int Mails = DM->Mails->Count();
+  ASSERT_EQ(Sim->Admin("mail 100001 Notice|Markets close early").substr(0, 2), "ok");
+  EXPECT_TRUE(WaitUntil([&] { return DM->Mails->Count() > Mails; }));
+  EXPECT_GE(MailEvents, 1);
+  EXPECT_EQ(DM->Mails->Items(DM->Mails->Count() - 1)->subject, "Notice");
 }
 
 TEST_F(Simulator, ServerExitEndsAHeadlessRun) {
