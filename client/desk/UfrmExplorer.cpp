@@ -436,8 +436,10 @@ QWidget* TfrmExplorer::CreateChartArea() {
   ChartHolder_->setStyleSheet("color: #3d4855; font-size: 30pt; font-weight: bold;");
   auto* HostLayout = new QVBoxLayout(ChartHost_);
   HostLayout->addWidget(ChartHolder_);
-  ChartHost_->addActions(ChartTools_.empty() ? QList<QAction*>() : QList<QAction*>(ChartTools_.begin(), ChartTools_.end()));
-  for (QAction* Action : ChartTools_) Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  for (QAction* Action : ChartTools_) {
+    ChartHost_->addAction(Action);
+    Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  }
   Layout->addWidget(Header);
   Layout->addWidget(ChartHost_, 1);
   return Area;
