@@ -168,6 +168,25 @@ TEST_F(ClientTrading, RefusalsWithoutTextLeaveErrorTextAlone) {
   EXPECT_EQ(Server.LastPayload(2001), "root");
 }
 
+TEST_F(ClientTrading, RefusalTextComesFromTheIdAtThePayloadStart) {
+  struct Case {
+    std::string Payload;
+    int TextId;
+  };
+  const Case Cases[] = {
+      {FakeTradingServer::Int32(20006), 20006},
+      {FakeTradingServer::Int32(20005) + "trailing", 20005},
+      {std::string("\x01\x02", 2), 10001},  // too short to hold an id
+      {"", 10001},
+  };
+  for (const Case& C : Cases) {
+    Server.On(20, FakeTradingServer::Always(FakeTradingServer::Reply(200, C.Payload)));
+    std::string ErrorText;
+    EXPECT_FALSE(Trading.ChangePassword("8001", 0, "0123456789abcdef", ErrorText));
+    EXPECT_EQ(ErrorText, Text(C.TextId)) << C.TextId;
+  }
+}
+
 TEST_F(ClientTrading, QueryRepliesAcceptedCodes) {
   struct Case {
     uint16_t ReplyCode;
