@@ -72,7 +72,7 @@ std::string TDealerSimProcess::Admin(const std::string& Line) {
   return Socket.readLine().trimmed().toStdString();
 }
 
-TProgramFolder::TProgramFolder(const TDealerSimProcess& Sim) {
+TProgramFolder::TProgramFolder(const TDealerSimProcess& Sim, const std::string& CustodyAddress) {
   TManifestSource Source;
   TSoftDistribution& M = Source.Record;
   M.SoftName = Utf8ToGbk("Orvalle 交易系统");
@@ -84,6 +84,7 @@ TProgramFolder::TProgramFolder(const TDealerSimProcess& Sim) {
   M.TickPort = Sim.QuotePort;
   M.DataHost = M.DataHost2 = "127.0.0.1";
   M.DataPort = Sim.ChartPort;
+  M.TradeHost5B = CustodyAddress;
   Write("Distribution.dst", ManifestBytes(Source));
 }
 
@@ -112,11 +113,11 @@ void TModalAnswerer::Answer() {
 
 bool WaitFor(const std::function<bool()>& Done, int TimeoutMs) { return QTest::qWaitFor(Done, TimeoutMs); }
 
-bool LoginAndDownload(TAppDM& DM, const std::string& Account, const std::string& Password) {
+bool LoginAndDownload(TAppDM& DM, const std::string& Account, const std::string& Password, int AccountType) {
   std::string ErrorText;
   int ServerIndex = 0;
   int NetLine = 0;
-  if (!DM.Login(Account, Password, ErrorText, ServerIndex, NetLine, 0)) {
+  if (!DM.Login(Account, Password, ErrorText, ServerIndex, NetLine, AccountType)) {
     ADD_FAILURE() << "login: " << GbkToUtf8(ErrorText);
     return false;
   }

@@ -38,7 +38,8 @@ class TDealerSimProcess {
 // A program folder with a "Distribution.dst" naming the simulator's ports.
 class TProgramFolder {
  public:
-  explicit TProgramFolder(const TDealerSimProcess& Sim);
+  // CustodyAddress is the manifest's TradeHost5B, the funding address of the custody entry.
+  explicit TProgramFolder(const TDealerSimProcess& Sim, const std::string& CustodyAddress = {});
   std::string Path() const { return Dir_.path().toStdString(); }
   std::string File(const char* Name) const;
   void Write(const char* Name, const std::string& Bytes) const;
@@ -63,7 +64,7 @@ class TModalAnswerer : public QObject {
 bool WaitFor(const std::function<bool()>& Done, int TimeoutMs = 10000);
 
 // Logs Account in through the controller and downloads it, as the login dialog does.
-bool LoginAndDownload(TAppDM& DM, const std::string& Account, const std::string& Password);
+bool LoginAndDownload(TAppDM& DM, const std::string& Account, const std::string& Password, int AccountType = 0);
 
 // Saves a window's picture under the build folder's "screenshots" for a person to look at.
 void SaveScreenshot(QWidget* Window, const char* Name);

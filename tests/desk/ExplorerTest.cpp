@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -13,6 +14,7 @@
 
 #include "DeskSim.h"
 #include "client/desk/UDeskSkin.h"
+#include "client/desk/UQVHistOrderGrid.h"
 #include "client/desk/UQVOrderGridS.h"
 #include "client/desk/UQVRateGrid.h"
 #include "client/desk/UQVRatePanel.h"
@@ -54,10 +56,10 @@ class MainWindow : public testing::Test {
   }
 
   // Logs Account in and opens the main window past its first idle tick.
-  void Open(const char* Account = kDemoAccount) {
+  void Open(const char* Account = kDemoAccount, int AccountType = 0) {
     DM_ = std::make_unique<TAppDM>(Folder_->Path(), false);
     DM_->DataModuleCreate();
-    ASSERT_TRUE(LoginAndDownload(*DM_, Account, kDemoPassword));
+    ASSERT_TRUE(LoginAndDownload(*DM_, Account, AccountType == 0 ? kDemoPassword : "live1234", AccountType));
     Window_ = std::make_unique<TfrmExplorer>(*DM_);
     Window_->resize(1280, 760);
     Window_->show();
@@ -77,7 +79,7 @@ class MainWindow : public testing::Test {
     return WaitFor([&] { return std::abs(GridBid(Symbol) - Bid) < 1e-9; });
   }
 
-  bool Buy(const char* Symbol, int Qty) {
+  bool Buy(const char* Symbol, int Qty, double Stop = 0) {
     const TProductItem* Product = DM_->Products->FindItem(Symbol);
     const TCustomerItem& C = *DM_->Customer;
     TCustBillItem Bill;
@@ -92,6 +94,7 @@ class MainWindow : public testing::Test {
     Bill.Amount = Bill.Qty * Bill.UnitSize;
     Bill.Price = Bill.OpenPrice = Product->Ask;
     Bill.ClosePrice = Product->Bid;
+    Bill.Stop = Stop;
     Bill.stype = "MO";
     Bill.State = 1;
     std::string ErrorText;
@@ -209,6 +212,56 @@ TEST_F(MainWindow, TradeRightDecidesTheTradeActionsAndDoubleClicks) {
     EXPECT_TRUE(Action("actSysExit")->isEnabled());
     Window_.reset();
     DM_.reset();
+  }
+}
+
+TEST_F(MainWindow, FundingEntriesServeLiveAccountsThatMayFund) {
+  struct Case {
+    const char* Account;
+    int Type;
+    const char* CustodyAddress;  // the manifest's TradeHost5B
+    bool Enabled;
+  };
+  const Case Cases[] = {{kDemoAccount, 0, "", false}, {"200001", 1, "", true}, {"200001", 1, "www.example.com/%s", true},
+                        {"100003", 0, "www.example.com", false}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Account);
+    Folder_ = std::make_unique<TProgramFolder>(*Sim_, C.CustodyAddress);
+    Open(C.Account, C.Type);
+    auto* Transfer = Window_->findChild<QAction*>("mnuFundTransfer");
+    auto* Custody = Window_->findChild<QAction*>("mnuFundCustody");
+    EXPECT_EQ(Transfer->isEnabled(), C.Enabled);
+    // Without an address the custody entry is hidden, which also disables it.
+    EXPECT_EQ(Custody->isVisible(), *C.CustodyAddress != 0);
+    EXPECT_EQ(Custody->isEnabled(), C.Enabled && Custody->isVisible());
+    Window_.reset();
+    DM_.reset();
+  }
+}
+
+TEST_F(MainWindow, ClosedTradeSearchCoversTheChosenPeriod) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.1000));
+  auto* Positions = Window_->findChild<TQVOrderGridS*>();
+  const int Open = Positions->DataRowCount();
+  ASSERT_TRUE(Buy("EURUSD", 1, 1.0950));
+  ASSERT_TRUE(WaitFor([&] { return Positions->DataRowCount() == Open + 1; }));
+  // The stop closes the position at the dealer.
+  ASSERT_TRUE(Quote("EURUSD", 1.0900));
+  ASSERT_TRUE(WaitFor([&] { return Positions->DataRowCount() == Open; }));
+
+  struct Case {
+    int FromDays;  // relative to today; the dealer's clock may be a day ahead of ours
+    int ToDays;
+    bool Found;
+  };
+  auto* Grid = Window_->findChild<TQVHistOrderGrid*>();
+  for (const Case C : {Case{-10, -5, false}, Case{-1, 1, true}}) {
+    SCOPED_TRACE(C.FromDays);
+    Window_->findChild<QDateEdit*>("dtHistStartDate")->setDate(QDate::currentDate().addDays(C.FromDays));
+    Window_->findChild<QDateEdit*>("dtHistEndDate")->setDate(QDate::currentDate().addDays(C.ToDays));
+    Window_->findChild<QPushButton*>("btnHistSearch")->click();
+    EXPECT_EQ(Grid->DataRowCount() > 0, C.Found);
   }
 }
 

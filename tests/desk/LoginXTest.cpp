@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -311,6 +312,23 @@ TEST_F(LoginDialog, AgreementViewerShowsTheShippedText) {
   Viewer.show();
   EXPECT_TRUE(Viewer.findChild<QTextBrowser*>()->toPlainText().contains(QStringLiteral("风险揭示")));
   SaveScreenshot(&Viewer, "agreement");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoginDialog, FirewallPortMustBeAWholeNumber) {
+  auto DM = NewDM();
+  TfrmLoginX Dialog(*DM);
+  Dialog.findChild<QLineEdit*>("Edit2")->setText("80a");
+  TModalAnswerer Answerer(QMessageBox::Ok);
+  Submit(Dialog, kDemoAccount, kDemoPassword);
+  EXPECT_EQ(Dialog.result(), QDialog::Rejected);
+  ASSERT_EQ(Answerer.Texts.size(), 1);
+  EXPECT_TRUE(Answerer.Texts[0].contains("80a"));
+  EXPECT_EQ(DM->Customer->bOnline, 0);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(Folder_->File("user.cfg"))));
 }
 
 }  // namespace
