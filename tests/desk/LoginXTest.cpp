@@ -301,6 +301,7 @@ TEST_F(LoginDialog, RegistrationRefusesInvalidFieldsInOrder) {
     EXPECT_TRUE(Register.NewCustId().isEmpty());
     for (const char* Label : {"lblName", "lblArea", "lblIDCard", "lblEmail", "lblAddress", "lblTel", "lblMobile"})
       EXPECT_EQ(PaintedRed(Register.findChild<QLabel*>(Label)), std::string(Label) == C.RedLabel) << Label;
+    if (&C == &Cases[0]) SaveScreenshot(&Register, "registration");
   }
 }
 
