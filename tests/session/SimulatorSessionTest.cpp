@@ -325,10 +325,26 @@ TEST_F(Simulator, ServerExitEndsAHeadlessRun) {
 
 TEST_F(Simulator, StatementDataCarriesNamesLotsAndPeriod) {
   Open();
-  const TOrderResult Opened = Place(Order("EURUSD", 2, true));
-  ASSERT_EQ(Opened.Code, TOrderResult::Success);
-  ASSERT_TRUE(WaitUntil([&] { return Find(*DM->Bills, Opened.BillId) != nullptr; }));
+  const TOrderResult Kept = Place(Order("EURUSD", 2, true));
+  const TOrderResult Closed = Place(Order("GBPUSD", 1, false));
+  TCustBillItem Entry = Order("EURUSD", 3, true);
+  Entry.stype = "EL";
+  Entry.State = 2;
+  Entry.OpenPrice = Entry.Price - 0.05;
+  const TOrderResult Pending = Place(Entry);
+  for (const TOrderResult* R : {&Kept, &Closed, &Pending}) ASSERT_EQ(R->Code, TOrderResult::Success);
+  ASSERT_TRUE(WaitUntil([&] { return Find(*DM->Bills, Closed.BillId) && Find(*DM->PendBills, Pending.BillId); }));
+  TCustBillItem Close;
+  Close.Assign(*Find(*DM->Bills, Closed.BillId));
+  Close.BillId.clear();
+  Close.stype = "CT";
+  Close.itype = 1;
+  Close.RefBillId = Closed.BillId;
+  ASSERT_EQ(Place(Close, true).Code, TOrderResult::Success);
+  ASSERT_TRUE(WaitUntil([&] { return Find(*DM->Bills, Closed.BillId) == nullptr; }));
   const TDateTime Start = 40000, End = 60000;
+  const std::string EurName = DM->Products->FindItem("EURUSD")->sName;
+  const std::string GbpName = DM->Products->FindItem("GBPUSD")->sName;
 
   TReportData Report;
   DM->PrepareCustomerReport(End, Start, Report);
@@ -341,19 +357,40 @@ TEST_F(Simulator, StatementDataCarriesNamesLotsAndPeriod) {
                                              "DBCustBills", "DBCustPendBills"}));
   EXPECT_EQ(Report.Dataset("DBCompany")->AsString(0, "CompId"), "root");
   EXPECT_EQ(Report.Dataset("DBCustomer")->AsString(0, "CustId"), "100001");
+  EXPECT_EQ(Report.Dataset("DBFundSummary")->RecordCount(), 1);
+
   const TDataTable& Open = *Report.Dataset("DBCustBills");
   ASSERT_EQ(Open.RecordCount(), 1);
-  EXPECT_EQ(Open.AsString(0, "BillId"), Opened.BillId);
-  EXPECT_EQ(Open.AsString(0, "Symbol"), DM->Products->FindItem("EURUSD")->sName);
+  EXPECT_EQ(Open.AsString(0, "BillId"), Kept.BillId);
+  EXPECT_EQ(Open.AsString(0, "Symbol"), EurName);
   EXPECT_DOUBLE_EQ(Open.AsFloat(0, "TradeNum"), 2.0);
+
+  const TDataTable& Entries = *Report.Dataset("DBCustPendBills");
+  ASSERT_EQ(Entries.RecordCount(), 1);
+  EXPECT_EQ(Entries.AsString(0, "Symbol"), EurName);
+  EXPECT_DOUBLE_EQ(Entries.AsFloat(0, "TradeNum"), 3.0);
+
+  const TDataTable& History = *Report.Dataset("DBHistoryList");
+  int Row = 0;
+  while (Row < History.RecordCount() && History.AsString(Row, "OPENBILLID") != Closed.BillId) ++Row;
+  ASSERT_LT(Row, History.RecordCount());
+  EXPECT_EQ(History.AsString(Row, "Symbol"), GbpName);
+  EXPECT_DOUBLE_EQ(History.AsFloat(Row, "TradeNum"), 1.0);
+  for (int R = 1; R < History.RecordCount(); ++R)
+    EXPECT_LE(History.AsFloat(R - 1, "CLOSEDT"), History.AsFloat(R, "CLOSEDT"));
 
   TReportData Activity;
   DM->PrepareActivityReport(End, Start, Activity);
   EXPECT_EQ(Activity.LayoutName, "qmx_RptCustTrade");
   ASSERT_NE(Activity.Dataset("DBFundList"), nullptr);
   const TDataTable& Funds = *Activity.Dataset("DBFundList");
-  for (int Row = 1; Row < Funds.RecordCount(); ++Row)
-    EXPECT_LE(Funds.AsFloat(Row - 1, "dtLog"), Funds.AsFloat(Row, "dtLog"));
+  EXPECT_GE(Funds.RecordCount(), 1);
+  for (int R = 0; R < Funds.RecordCount(); ++R) {
+    EXPECT_NE(Funds.AsString(R, "Symbol"), "GBPUSD");  // shown by its name
+    if (R > 0) {
+      EXPECT_LE(Funds.AsFloat(R - 1, "dtLog"), Funds.AsFloat(R, "dtLog"));
+    }
+  }
 }
 
 class ConsoleClient : public Simulator {
@@ -416,6 +453,36 @@ TEST_F(ConsoleClient, ScriptedSession) {
   const Run Refused = Cli({"account"}, "wrong");
   EXPECT_NE(Refused.Exit, 0);
   EXPECT_EQ(Refused.Json.object()["error"].toString().toStdString(), GbkToUtf8(Text(20005)));
+}
+
+TEST_F(ConsoleClient, PendingOrdersAndCloseAll) {
+  double Ask = 0;
+  for (const QJsonValue& Row : Cli({"products"}).Json.array())
+    if (Row.toObject()["symbol"].toString() == "EURUSD") Ask = Row.toObject()["ask"].toDouble();
+  ASSERT_GT(Ask, 0);
+  const QString Entry = QString::number(Ask - 0.05, 'f', 4);
+  const Run Placed = Cli({"pending", "buy", "el", "EURUSD", "1", Entry});
+  ASSERT_EQ(Placed.Exit, 0) << Placed.Err.toStdString();
+  const QString Ticket = Placed.Json.object()["ticket"].toString();
+  const QJsonArray Orders = Cli({"orders"}).Json.array();
+  ASSERT_EQ(Orders.size(), 1);
+  EXPECT_EQ(Orders[0].toObject()["ticket"].toString(), Ticket);
+  EXPECT_EQ(Orders[0].toObject()["kind"].toString(), "EL");
+
+  const QString Stop = QString::number(Ask - 0.07, 'f', 4);
+  const Run Modified = Cli({"modify", Ticket, "--stop", Stop});
+  ASSERT_EQ(Modified.Exit, 0) << Modified.Err.toStdString();
+  EXPECT_DOUBLE_EQ(Cli({"orders"}).Json.array()[0].toObject()["stop"].toDouble(), Stop.toDouble());
+  ASSERT_EQ(Cli({"cancel", Ticket}).Exit, 0);
+  EXPECT_EQ(Cli({"orders"}).Json.array().size(), 0);
+  EXPECT_NE(Cli({"cancel", Ticket}).Exit, 0);
+
+  ASSERT_EQ(Cli({"buy", "EURUSD", "0.1"}).Exit, 0);
+  ASSERT_EQ(Cli({"sell", "GBPUSD", "0.1"}).Exit, 0);
+  EXPECT_EQ(Cli({"positions"}).Json.array().size(), 2);
+  const Run All = Cli({"closeall"});
+  EXPECT_EQ(All.Exit, 0);
+  EXPECT_EQ(All.Json.object()["positions"].toInt(), 0);
 }
 
 // How a new user checks that the servers of a manifest are reachable.
