@@ -5,7 +5,6 @@ namespace formula {
 namespace {
 
 bool IsGbkLead(char Ch) { return static_cast<unsigned char>(Ch) >= 0x81; }
-bool IsBlank(char Ch) { return static_cast<unsigned char>(Ch) <= ' '; }
 
 char AsciiLower(char Ch) { return (Ch >= 'A' && Ch <= 'Z') ? char(Ch - 'A' + 'a') : Ch; }
 char AsciiUpper(char Ch) { return (Ch >= 'a' && Ch <= 'z') ? char(Ch - 'a' + 'A') : Ch; }
@@ -20,13 +19,6 @@ bool SameAt(const std::string& S, size_t Pos, const std::string& What, bool NoCa
 }
 
 }  // namespace
-
-std::string Trim(const std::string& S) {
-  size_t B = 0, E = S.size();
-  while (B < E && IsBlank(S[B])) ++B;
-  while (E > B && IsBlank(S[E - 1])) --E;
-  return S.substr(B, E - B);
-}
 
 std::string Lower(const std::string& S) {
   std::string R = S;

@@ -11,9 +11,6 @@ namespace formula {
 
 constexpr size_t npos = std::string::npos;
 
-// Bytes up to ' ' removed at both ends.
-std::string Trim(const std::string& S);
-
 // Folds ASCII letters, leaving the second byte of a GBK character alone (it may fall in
 // the range of the letters).
 std::string Lower(const std::string& S);

@@ -1,21 +1,11 @@
 #include "client/chart/UFunclist.h"
 
+#include "Public/ToolsUtils.h"
 #include "client/chart/UFormulaMessage.h"
-
-namespace {
-
-std::string AsciiLower(const std::string& S) {
-  std::string R = S;
-  for (char& Ch : R)
-    if (Ch >= 'A' && Ch <= 'Z') Ch = char(Ch - 'A' + 'a');
-  return R;
-}
-
-}  // namespace
 
 void TFunclist::AddFunction(const std::string& Name, const std::string& Description,
                             TFormulaFunc Handler) {
-  const std::string Lower = AsciiLower(Name);
+  const std::string Lower = LowerCase(Name);
   if (IndexOf(Lower) >= 0) {
     ShowFormulaMessage(FormulaText("函数表已存在:") + Name);
     return;
@@ -28,7 +18,7 @@ void TFunclist::AddFunction(const std::string& Name, const std::string& Descript
 
 const TFormulaFunc* TFunclist::FindFunction(const std::string& Name) const {
   if (Name.empty()) return nullptr;
-  const int Index = IndexOf(AsciiLower(Name));
+  const int Index = IndexOf(LowerCase(Name));
   if (Index < 0 || !Handlers_[size_t(Index)]) return nullptr;
   return &Handlers_[size_t(Index)];
 }

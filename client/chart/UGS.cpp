@@ -1,10 +1,10 @@
 #include "client/chart/UGS.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "Public/ToolsUtils.h"
 #include "client/chart/UFormulaMessage.h"
 #include "client/chart/UFormulaText.h"
 
@@ -172,12 +172,7 @@ Tbian& TGS::TargetVar(const std::string& Name, int Count) {
 bool TGS::FindConst(const std::string& Name, std::string& Value) const {
   for (const std::string& Entry : ConstTable) {
     const size_t Eq = Entry.find('=');
-    if (Eq != Name.size()) continue;
-    bool Same = true;
-    for (size_t I = 0; I < Eq && Same; ++I)
-      Same = std::tolower(static_cast<unsigned char>(Entry[I])) ==
-             std::tolower(static_cast<unsigned char>(Name[I]));
-    if (Same) {
+    if (Eq == Name.size() && SameText(Entry.substr(0, Eq), Name)) {
       Value = Entry.substr(Eq + 1);
       return true;
     }

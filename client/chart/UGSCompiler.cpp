@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Public/ToolsUtils.h"
 #include "client/chart/UFormulaMessage.h"
 #include "client/chart/UFormulaText.h"
 #include "client/chart/UGS.h"

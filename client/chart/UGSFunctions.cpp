@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Public/ToolsUtils.h"
 #include "client/chart/UFormulaMessage.h"
 #include "client/chart/UGS.h"
 
@@ -747,9 +748,6 @@ bool TGS::FnDraw(const std::string&, const std::string& F, const TArgs& A) {
 bool TGS::FnRange(const std::string&, const std::string&, const TArgs&) { return true; }
 
 bool TGS::FnUnsupported(const std::string&, const std::string& F, const TArgs&) {
-  std::string Lower = F;
-  for (char& Ch : Lower)
-    if (Ch >= 'A' && Ch <= 'Z') Ch = char(Ch - 'A' + 'a');
-  LastError = FormulaText("尚不支持: ") + Lower + FormulaText("函数 !");
+  LastError = FormulaText("尚不支持: ") + LowerCase(F) + FormulaText("函数 !");
   return false;
 }

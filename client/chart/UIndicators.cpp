@@ -6,23 +6,13 @@
 #include <sstream>
 
 #include "Public/AnsiCodec.h"
+#include "Public/ToolsUtils.h"
 
 namespace {
 
 // Larger files are no indicator library or layout: they are refused before reading.
 constexpr std::uintmax_t MaxLibraryBytes = 16u << 20;
 constexpr std::uintmax_t MaxLayoutBytes = 1u << 20;
-
-bool SameName(const std::string& A, const std::string& B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    char X = A[I], Y = B[I];
-    if (X >= 'a' && X <= 'z') X = char(X - 'a' + 'A');
-    if (Y >= 'a' && Y <= 'z') Y = char(Y - 'a' + 'A');
-    if (X != Y) return false;
-  }
-  return true;
-}
 
 bool FileSizeAtMost(const std::string& FileName, std::uintmax_t Limit) {
   std::error_code Ec;
@@ -63,7 +53,7 @@ void ReadProps(TPersistentEx& Obj, pugi::xml_node Node) {
     if (P.Kind == TTypeKind::String)
       P.Set(Obj, WithCrLf(Utf8ToGbk(Text)));
     else if (P.Kind == TTypeKind::Enumeration)
-      P.Set(Obj, int64_t(SameName(Text, "True")));
+      P.Set(Obj, int64_t(SameText(Text, "True")));
   }
 }
 
@@ -122,7 +112,7 @@ std::string TIndPara::GetInputLine() const {
 
 TIndPara* TIndParas::Find(const std::string& Name) const {
   for (int I = 0; I < Count(); ++I)
-    if (SameName(Items(I)->SName, Name)) return Items(I);
+    if (SameText(Items(I)->SName, Name)) return Items(I);
   return nullptr;
 }
 
@@ -168,7 +158,7 @@ std::string TIndicator::GetProgramText() const {
 
 int TIndicators::IndexOf(const std::string& Name) const {
   for (int I = 0; I < Count(); ++I)
-    if (SameName(Items(I)->SName, Name)) return I;
+    if (SameText(Items(I)->SName, Name)) return I;
   return -1;
 }
 
