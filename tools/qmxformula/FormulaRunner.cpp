@@ -1,24 +1,16 @@
 #include "tools/qmxformula/FormulaRunner.h"
 
-#include <charconv>
 #include <cstdio>
 #include <deque>
 #include <istream>
 #include <ostream>
 
 #include "Public/AnsiCodec.h"
+#include "Public/ToolsUtils.h"
 #include "client/chart/UFormulaMessage.h"
 #include "client/chart/UGS.h"
 
 namespace {
-
-bool ParseField(const std::string& Text, double& Value) {
-  size_t B = 0, E = Text.size();
-  while (B < E && (Text[B] == ' ' || Text[B] == '\t')) ++B;
-  while (E > B && (Text[E - 1] == ' ' || Text[E - 1] == '\t' || Text[E - 1] == '\r')) --E;
-  const auto [End, Ec] = std::from_chars(Text.data() + B, Text.data() + E, Value);
-  return B < E && Ec == std::errc() && End == Text.data() + E;
-}
 
 std::vector<std::string> SplitCsv(const std::string& Line) {
   std::vector<std::string> Fields;
@@ -50,7 +42,7 @@ bool ReadBarsCsv(std::istream& In, TBarSet& Set, std::string& Error) {
     const std::vector<std::string> F = SplitCsv(Line);
     double V[7] = {};
     bool Numeric = F.size() == 6 || F.size() == 7;
-    for (size_t I = 0; Numeric && I < F.size(); ++I) Numeric = ParseField(F[I], V[I]);
+    for (size_t I = 0; Numeric && I < F.size(); ++I) Numeric = TryStrToFloat(F[I], V[I]);
     if (!Numeric) {
       if (LineNo == 1) continue;
       Error = "line " + std::to_string(LineNo) + ": expected date,time,open,high,low,close[,vol]";
