@@ -314,7 +314,6 @@ void TfrmUpdateClient::Image2Click() {
     close();
   } else {
     // Not started yet: skip the update, but the program is started all the same.
-    Timer1->stop();
     LaunchTarget();
   }
 }
