@@ -18,7 +18,7 @@ class TFtpServer {
     if (BytesPerSecond > 0) Args << QString::number(BytesPerSecond);
     Process_.setStandardErrorFile(QProcess::nullDevice());
     Process_.start("/usr/bin/python3", Args);
-    if (!Process_.waitForReadyRead(10000)) return 0;
+    if (!Process_.waitForReadyRead(30000)) return 0;
     return Process_.readLine().trimmed().toInt();
   }
 

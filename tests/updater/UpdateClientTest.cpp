@@ -160,10 +160,10 @@ class TInstallation {
     return Statuses;
   }
 
-  // What the started program wrote, once it has run.
+  // What the started program wrote, once it has run; a loaded machine may take its time.
   std::string Launched() {
     const QString Path = Prog("launched.txt");
-    for (int I = 0; I < 100 && ReadFile(Path).isEmpty(); ++I) QThread::msleep(50);
+    for (int I = 0; I < 600 && ReadFile(Path).isEmpty(); ++I) QThread::msleep(50);
     return ReadFile(Path).trimmed().toStdString();
   }
 

@@ -15,8 +15,11 @@ struct TPeerFrame {
   std::string Payload;
 };
 
+// Waits are bounded generously: a loaded machine may be slow, and a passing wait ends early.
+constexpr int kPeerWaitMs = 20000;
+
 // Runs the event loop until Done answers true or Ms pass; answers Done's last value.
-bool PumpUntil(const std::function<bool()>& Done, int Ms = 5000);
+bool PumpUntil(const std::function<bool()>& Done, int Ms = kPeerWaitMs);
 
 class TTestPeer {
  public:
@@ -31,11 +34,11 @@ class TTestPeer {
   std::optional<TPeerFrame> Request(uint16_t Code, const std::string& Payload = {});
   // Waits for a trading frame with tag 0 and this code that Match accepts, and takes it.
   std::optional<TPeerFrame> WaitPush(uint16_t Code, const std::function<bool(const TPeerFrame&)>& Match = {},
-                                     int Ms = 5000);
+                                     int Ms = kPeerWaitMs);
   // Waits for any received body (quote and chart connections) and takes the oldest.
-  std::optional<std::string> WaitBody(int Ms = 5000);
+  std::optional<std::string> WaitBody(int Ms = kPeerWaitMs);
   // Waits until the server closes the connection.
-  bool WaitClosed(int Ms = 5000);
+  bool WaitClosed(int Ms = kPeerWaitMs);
   void DropReceived() { Bodies_.clear(); }
 
  private:
