@@ -69,6 +69,8 @@ std::vector<TBar> MakeBars(int32_t Period, uint32_t Now, double LastBid, double 
                            uint32_t Seed) {
   std::mt19937 random(Seed);
   std::vector<TBar> bars;
+  // A negative period comes from a damaged request: it has no bars (and no spread to walk by).
+  if (Period < 0) return bars;
   if (Period == 0) {
     std::normal_distribution<double> move(0.0, Step);
     double price = LastBid;

@@ -37,7 +37,8 @@ uint32_t BarStart(int32_t Period, uint32_t T);
 
 // Random-walk bars of Period minutes ending with the interval that holds Now, whose last
 // close is LastBid; older bars walk backwards from it. Period 0 gives the price line: one
-// point per second. Step is the size of one quote step in price units.
+// point per second; a negative period gives none. Step is the size of one quote step in
+// price units.
 std::vector<TBar> MakeBars(int32_t Period, uint32_t Now, double LastBid, double Step, int Digits,
                            uint32_t Seed);
 std::string HistoryReplyBody(const THistoryRequest& Request, const std::vector<TBar>& Bars);

@@ -80,6 +80,10 @@ TEST(BarHistory, BarsEndAtTheCurrentPriceOnAlignedAscendingTimes) {
   }
 }
 
+TEST(BarHistory, NegativePeriodGivesNoBars) {
+  EXPECT_TRUE(MakeBars(-15, At(2024, 3, 6, 14, 23, 45), 1.0842, 0.00012, 4, 99).empty());
+}
+
 TEST(BarHistory, ReplyEchoesTheRequestAndCarries44ByteRecords) {
   const auto request = DecodeHistoryRequest(RequestBody("EURUSD", 15, 4));
   ASSERT_TRUE(request);
