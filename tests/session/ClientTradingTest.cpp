@@ -233,13 +233,18 @@ TEST_F(ClientTrading, OrderResultPushesReachOnlyARegisteredReceiverWhole) {
   ASSERT_TRUE(Trading.SendStartCommand());
   ASSERT_TRUE(WaitUntil([this] { return Server.Count(6501) == 1; }));
   Receiver R;
+  int Received = 0;  // frames the channel handed on, whatever became of them
+  QObject Counting;
+  QObject::connect(&Trading.Channel(), &TIPClientTrading::OnTradingRecvData, &Counting,
+                   [&Received] { ++Received; });
   Server.Push(5302, ResultRecord("X1", 1.5, 5001, 0));  // nobody waits yet
   Server.Push(5302, ResultRecord("X2", 1.5, 5001, 0).substr(0, 23));
-  WaitUntil([] { return false; }, 300);
+  ASSERT_TRUE(WaitUntil([&Received] { return Received == 2; }));
   Trading.OrderResultReceiver = &R;
   Server.Push(5302, ResultRecord("X3", 1.5, 5001, 0).substr(0, 23));
   for (uint16_t Code : {5302, 5303, 5305, 5306}) Server.Push(Code, ResultRecord("X4", 2.25, 5001, 0));
-  ASSERT_TRUE(WaitUntil([&R] { return R.Calls == 4; }));
+  ASSERT_TRUE(WaitUntil([&Received] { return Received == 7; }));
+  EXPECT_EQ(R.Calls, 4);
   EXPECT_EQ(R.Last.BillId, "X4");
   EXPECT_EQ(R.Last.Price, 2.25);
   Trading.OrderResultReceiver = nullptr;

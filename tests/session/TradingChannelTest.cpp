@@ -44,7 +44,9 @@ class TradingChannel : public testing::Test {
     Client.Host = "127.0.0.1";
     Client.Port = Peer.Port();
     Client.Compress = true;
-    Client.ReplyTimeout = 300;
+    // Generous, so a loaded machine still gets its replies in time; the tests that expect no
+    // reply shorten it.
+    Client.ReplyTimeout = 5000;
     Peer.OnFrame = [this](const std::string& Raw) {
       Requests.push_back(Parse(PeerInflate(Raw)));
       Answer(Requests.back());
@@ -106,6 +108,7 @@ TEST_F(TradingChannel, CommandCarriesTagZeroAndWaitsForNothing) {
 }
 
 TEST_F(TradingChannel, LateReplyArrivesAsPush) {
+  Client.ReplyTimeout = 300;
   Answer = [this](const TPeerRequest& R) {
     QTimer::singleShot(Client.ReplyTimeout + 700, &Client, [this, R] { Reply(R, 402, "late"); });
   };
@@ -119,6 +122,7 @@ TEST_F(TradingChannel, LateReplyArrivesAsPush) {
 }
 
 TEST_F(TradingChannel, PushWithTagZeroNeverCompletesARequest) {
+  Client.ReplyTimeout = 300;
   Answer = [this](const TPeerRequest& R) {
     Peer.SendFrame(TradingBody(0, 302, "push"), true);
     Peer.SendFrame(TradingBody(R.Tag + 1000, 302, "stranger"), true);
@@ -126,6 +130,7 @@ TEST_F(TradingChannel, PushWithTagZeroNeverCompletesARequest) {
   uint16_t Code = 0;
   std::string Text;
   EXPECT_FALSE(Ask(301, "", Code, Text));
+  ASSERT_TRUE(Spin([&] { return Pushes.size() >= 2; }));
   ASSERT_EQ(Pushes.size(), 2u);
   EXPECT_EQ(Pushes[0].Code, 302);
   EXPECT_EQ(Pushes[0].Data, "push");
@@ -225,7 +230,7 @@ TEST_F(TradingChannel, ProbeMeasuresAServer) {
     };
     TIPClientTrading Channel;
     Channel.Compress = true;
-    Channel.ReplyTimeout = 1000;
+    Channel.ReplyTimeout = 5000;
     Channel.Host = "main.host";
     Channel.Port = 1234;
     int Millis = -1;
