@@ -62,7 +62,8 @@ TEST(QuoteConnection, TicksArriveThroughTheStoresConnection) {
   EXPECT_EQ(bids, (std::vector<double>{1.1, 1.3, 1.5}));
 
   store.SetActive(false);
-  peer->write(QuoteFrame(401, {MakeTick("EURUSD", 1.7, 1.8)}).c_str());
+  const std::string late = QuoteFrame(401, {MakeTick("EURUSD", 1.7, 1.8)});
+  peer->write(late.data(), qint64(late.size()));
   WaitFor([] { return false; }, 200);
   EXPECT_EQ(bids.size(), 3u) << "a stopped store takes no more ticks";
 }
