@@ -123,6 +123,15 @@ int RefusalId(const uint8_t* Data, int64_t Len) {
   return Id;
 }
 
+TCustBill_Query AccountQuery(const std::string& CustId, int BillState) {
+  TCustBill_Query Query;
+  Query.CustId = CustId;
+  Query.BillState = BillState;
+  Query.CustiType = -1;
+  Query.subCust = 1;
+  return Query;
+}
+
 }  // namespace
 
 TClientTrading::TClientTrading(QObject* Parent)
@@ -188,6 +197,33 @@ std::string TClientTrading::RefusalText(const TReply& Reply, const std::string& 
   return TextById(RefusalId(Reply.Data, Reply.Len), Default);
 }
 
+bool TClientTrading::ExchangeRecord(const TCommandRow& Row, const TCollectionItemEx& Record,
+                                    TReply& Reply, std::string& ErrorText) {
+  std::string Payload;
+  if (!EncodeRecord(Record, Payload)) {
+    ErrorText = TextById(IdSerialize, TextSerialize);
+    return false;
+  }
+  if (!Exchange(Row, Payload, Reply)) {
+    ErrorText = TextById(IdNetwork, TextNetwork);
+    return false;
+  }
+  return true;
+}
+
+bool TClientTrading::FetchList(const TCommandRow& Row, const std::string& Payload,
+                               TCollectionEx& List) {
+  TReply Reply;
+  return Exchange(Row, Payload, Reply) && Row.Accepts(Reply.Code) &&
+         List.ReadFromBuf(Reply.Data, Reply.Len, true, false);
+}
+
+bool TClientTrading::QueryList(const TCommandRow& Row, const TCollectionItemEx& Query,
+                               TCollectionEx& List) {
+  std::string Payload;
+  return EncodeRecord(Query, Payload) && FetchList(Row, Payload, List);
+}
+
 bool TClientTrading::Login(TCustomerItem& Account, int& ErrorCode) {
   std::string Payload;
   if (!EncodeRecord(Account, Payload)) return false;
@@ -210,32 +246,16 @@ bool TClientTrading::Login(TCustomerItem& Account, int& ErrorCode) {
 }
 
 bool TClientTrading::Relogin(TCustomerItem& Account, std::string& ErrorText) {
-  std::string Payload;
-  if (!EncodeRecord(Account, Payload)) {
-    ErrorText = TextById(IdSerialize, TextSerialize);
-    return false;
-  }
   TReply Reply;
-  if (!Exchange(Command(TCmd::Relogin), Payload, Reply)) {
-    ErrorText = TextById(IdNetwork, TextNetwork);
-    return false;
-  }
+  if (!ExchangeRecord(Command(TCmd::Relogin), Account, Reply, ErrorText)) return false;
   if (Command(TCmd::Relogin).Accepts(Reply.Code)) return true;
   ErrorText = RefusalText(Reply, "帐号或密码错误，登录失败.");
   return false;
 }
 
 bool TClientTrading::RegisterAccount(TCustomerItem& Account, std::string& ErrorText) {
-  std::string Payload;
-  if (!EncodeRecord(Account, Payload)) {
-    ErrorText = TextById(IdSerialize, TextSerialize);
-    return false;
-  }
   TReply Reply;
-  if (!Exchange(Command(TCmd::RegisterAccount), Payload, Reply)) {
-    ErrorText = TextById(IdNetwork, TextNetwork);
-    return false;
-  }
+  if (!ExchangeRecord(Command(TCmd::RegisterAccount), Account, Reply, ErrorText)) return false;
   if (!Command(TCmd::RegisterAccount).Accepts(Reply.Code)) {
     ErrorText = RefusalText(Reply, "新建账户未知错误.");
     return false;
@@ -378,82 +398,43 @@ bool TClientTrading::GetParams(TSYSParams& List, std::string& ErrorText) {
 }
 
 bool TClientTrading::GetCompParams(const std::string& CompId, TCompParams& List) {
-  TReply Reply;
-  return Exchange(Command(TCmd::GetCompParams), CompId, Reply) &&
-         Command(TCmd::GetCompParams).Accepts(Reply.Code) &&
-         List.ReadFromBuf(Reply.Data, Reply.Len, true, false);
+  return FetchList(Command(TCmd::GetCompParams), CompId, List);
 }
 
 bool TClientTrading::QueryBills(const TCustBill_Query& Query, TCustBills& List) {
-  std::string Payload;
-  TReply Reply;
-  return EncodeRecord(Query, Payload) && Exchange(Command(TCmd::QueryBills), Payload, Reply) &&
-         Command(TCmd::QueryBills).Accepts(Reply.Code) &&
-         List.ReadFromBuf(Reply.Data, Reply.Len, true, false);
+  return QueryList(Command(TCmd::QueryBills), Query, List);
 }
 
 bool TClientTrading::QueryBillsOfState(const std::string& CustId, int BillState,
                                        std::string& ErrorText, TCustBills& List) {
   (void)ErrorText;  // queries report by their result; callers word their own message
-  TCustBill_Query Query;
-  Query.CustId = CustId;
-  Query.BillState = BillState;
-  Query.CustiType = -1;
-  Query.CompId.clear();
-  Query.subCust = 1;
-  return QueryBills(Query, List);
+  return QueryBills(AccountQuery(CustId, BillState), List);
 }
 
 bool TClientTrading::QueryHistory(const TCustBill_Query& Query, TCustHistorys& List) {
-  std::string Payload;
-  TReply Reply;
-  return EncodeRecord(Query, Payload) && Exchange(Command(TCmd::QueryHistory), Payload, Reply) &&
-         Command(TCmd::QueryHistory).Accepts(Reply.Code) &&
-         List.ReadFromBuf(Reply.Data, Reply.Len, true, false);
+  return QueryList(Command(TCmd::QueryHistory), Query, List);
 }
 
 bool TClientTrading::QueryHistoryPeriod(const std::string& CustId, int BillState,
                                         TCustHistorys& List, TDateTime Start, TDateTime End) {
-  TCustBill_Query Query;
-  Query.CustId = CustId;
-  Query.BillState = BillState;
-  Query.CustiType = -1;
-  Query.CompId.clear();
-  Query.subCust = 1;
+  TCustBill_Query Query = AccountQuery(CustId, BillState);
   Query.dtStart = Start;
   Query.dtEnd = End;
   return QueryHistory(Query, List);
 }
 
 bool TClientTrading::QueryFunds(const TCustFund_Query& Query, TCustFunds& List) {
-  std::string Payload;
-  TReply Reply;
-  return EncodeRecord(Query, Payload) && Exchange(Command(TCmd::QueryFunds), Payload, Reply) &&
-         Command(TCmd::QueryFunds).Accepts(Reply.Code) &&
-         List.ReadFromBuf(Reply.Data, Reply.Len, true, false);
+  return QueryList(Command(TCmd::QueryFunds), Query, List);
 }
 
 bool TClientTrading::QueryFundSumms(const TCustFund_Query& Query, TCustFundSumms& List) {
-  std::string Payload;
-  TReply Reply;
-  return EncodeRecord(Query, Payload) &&
-         Exchange(Command(TCmd::QueryFundSumms), Payload, Reply) &&
-         Command(TCmd::QueryFundSumms).Accepts(Reply.Code) &&
-         List.ReadFromBuf(Reply.Data, Reply.Len, true, false);
+  return QueryList(Command(TCmd::QueryFundSumms), Query, List);
 }
 
 bool TClientTrading::SyncOrder(const TCommandRow& Row, const TCustBillItem& Bill,
                                std::string& ErrorText) {
-  std::string Payload;
-  if (!EncodeRecord(Bill, Payload)) {
-    ErrorText = TextById(IdSerialize, TextSerialize);
-    return false;
-  }
   TReply Reply;
-  if (!Exchange(Row, Payload, Reply)) {
-    ErrorText = TextById(IdNetwork, TextNetwork);
-    return false;
-  }
+  if (!ExchangeRecord(Row, Bill, Reply, ErrorText)) return false;
   TOrderResult Result;
   if (!TOrderResult::Decode(Reply.Data, Reply.Len, Result)) {
     ErrorText = TextById(IdOrderUnknown, TextOrderUnknown);

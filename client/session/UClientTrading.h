@@ -27,6 +27,7 @@ class TCustFund_Query;
 class TCustFunds;
 class TCustFundSumms;
 class TCollectionItemEx;
+class TCollectionEx;
 class TOrderResultReceiver;
 
 class TClientTrading : public QObject {
@@ -118,6 +119,12 @@ class TClientTrading : public QObject {
 
   bool Exchange(const TCommandRow& Row, const std::string& Payload, TReply& Reply);
   bool EncodeRecord(const TCollectionItemEx& Record, std::string& Payload) const;
+  // Encodes Record and waits for the reply; an encoding or network failure gets its text here.
+  bool ExchangeRecord(const TCommandRow& Row, const TCollectionItemEx& Record, TReply& Reply,
+                      std::string& ErrorText);
+  // An accepted reply's block replaces List; failure is told by the result alone.
+  bool FetchList(const TCommandRow& Row, const std::string& Payload, TCollectionEx& List);
+  bool QueryList(const TCommandRow& Row, const TCollectionItemEx& Query, TCollectionEx& List);
   std::string RefusalText(const TReply& Reply, const std::string& Default) const;
   bool SyncOrder(const TCommandRow& Row, const TCustBillItem& Bill, std::string& ErrorText);
   bool AsyncOrder(const TCommandRow& Row, const TCustBillItem& Bill, std::string& ErrorText);
