@@ -65,6 +65,10 @@ QString PadRight(const QString& S, qsizetype Width) {
   return S + QString(std::max<qsizetype>(0, Width - DisplayWidth(S)), ' ');
 }
 
+QString CellText(const QJsonValue& V) {
+  return V.isDouble() ? QString::number(V.toDouble(), 'g', 12) : V.toVariant().toString();
+}
+
 // Waits on the main loop until Done answers true or the time runs out.
 bool WaitFor(const std::function<bool()>& Done, int Millis) {
   QDeadlineTimer Deadline(Millis);
@@ -112,27 +116,28 @@ int TCliSession::Fail(const std::string& Text) {
   return 1;
 }
 
+int TCliSession::FailNoAnswer() {
+  return Fail(DM_->Trading->TextById(10002, "网络连接无效或操作超时网络连接无效或操作超时"));
+}
+
 void TCliSession::Print(const QJsonArray& Rows, const QStringList& Columns) {
   if (Options_.Json) {
     std::printf("%s\n", QJsonDocument(Rows).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
     return;
   }
-  auto Cell = [](const QJsonValue& V) {
-    return V.isDouble() ? QString::number(V.toDouble(), 'g', 12) : V.toVariant().toString();
-  };
   std::vector<qsizetype> Width(size_t(Columns.size()));
   for (qsizetype c = 0; c < Columns.size(); ++c) Width[size_t(c)] = DisplayWidth(Columns[c]);
   for (const QJsonValue& Row : Rows)
     for (qsizetype c = 0; c < Columns.size(); ++c)
-      Width[size_t(c)] = std::max(Width[size_t(c)], DisplayWidth(Cell(Row.toObject()[Columns[c]])));
+      Width[size_t(c)] = std::max(Width[size_t(c)], DisplayWidth(CellText(Row.toObject()[Columns[c]])));
   auto Line = [&](const std::function<QString(qsizetype)>& At) {
     QString Out;
     for (qsizetype c = 0; c < Columns.size(); ++c) Out += PadRight(At(c), Width[size_t(c)] + 2);
     std::printf("%s\n", Out.trimmed().toUtf8().constData());
   };
   Line([&](qsizetype c) { return Columns[c]; });
-  for (const QJsonValue& Row : Rows) Line([&](qsizetype c) { return Cell(Row.toObject()[Columns[c]]); });
+  for (const QJsonValue& Row : Rows) Line([&](qsizetype c) { return CellText(Row.toObject()[Columns[c]]); });
   std::fflush(stdout);
 }
 
@@ -143,9 +148,8 @@ void TCliSession::Print(const QJsonObject& Row, const QStringList& Columns) {
     qsizetype Width = 0;
     for (const QString& C : Columns) Width = std::max(Width, C.size());
     for (const QString& C : Columns) {
-      const QJsonValue V = Row[C];
-      const QString S = V.isDouble() ? QString::number(V.toDouble(), 'g', 12) : V.toVariant().toString();
-      std::printf("%s  %s\n", PadRight(C, Width).toUtf8().constData(), S.toUtf8().constData());
+      std::printf("%s  %s\n", PadRight(C, Width).toUtf8().constData(),
+                  CellText(Row[C]).toUtf8().constData());
     }
   }
   std::fflush(stdout);
@@ -291,7 +295,7 @@ int TCliSession::ShowHistory() {
     return Fail("history needs --from and --to as yyyy-mm-dd");
   TCustHistorys List;
   if (!DM_->Trading->QueryHistoryPeriod(DM_->Customer->CustId, -1, List, From, To + 1))
-    return Fail(DM_->Trading->TextById(10002, "网络连接无效或操作超时网络连接无效或操作超时"));
+    return FailNoAnswer();
   QJsonArray Rows;
   for (int i = 0; i < List.Count(); ++i) {
     const TCustHistoryItem& H = *List.Items(i);
@@ -318,7 +322,7 @@ int TCliSession::ShowFunds() {
   Query.dtEnd = To + 1;
   TCustFunds List;
   if (!DM_->Trading->QueryFunds(Query, List))
-    return Fail(DM_->Trading->TextById(10002, "网络连接无效或操作超时网络连接无效或操作超时"));
+    return FailNoAnswer();
   QJsonArray Rows;
   for (int i = 0; i < List.Count(); ++i) {
     const TCustFundItem& F = *List.Items(i);
@@ -361,7 +365,7 @@ void TCliSession::DoOrderResult(const TOrderResult& Result) {
 
 int TCliSession::AwaitOrderResult(const std::string& Kind) {
   if (!WaitFor([this] { return ResultSeen_ || ServerExit_; }, OrderWaitMs))
-    return Fail(DM_->Trading->TextById(10002, "网络连接无效或操作超时网络连接无效或操作超时"));
+    return FailNoAnswer();
   if (!ResultSeen_) return Fail("server ended the session");
   if (!Result_.Succeeded()) return Fail(DM_->Trading->TextById(Result_.MsgId, "交易发生未知错误."));
   Print(QJsonObject{{"result", QString::fromStdString(Kind)}, {"ticket", Text(Result_.BillId)},
@@ -460,7 +464,7 @@ int TCliSession::CancelOrder() {
 
 int TCliSession::CloseAllPositions() {
   if (!DM_->Trading->CloseAll(DM_->Customer->CustId))
-    return Fail(DM_->Trading->TextById(10002, "网络连接无效或操作超时网络连接无效或操作超时"));
+    return FailNoAnswer();
   WaitFor([this] { return DM_->Bills->Count() == 0 || ServerExit_; }, CloseAllWaitMs);
   Print(QJsonObject{{"result", "closeall"}, {"positions", DM_->Bills->Count()}},
         {"result", "positions"});

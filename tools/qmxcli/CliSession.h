@@ -43,6 +43,8 @@ class TCliSession : public TOrderResultReceiver {
 
  private:
   int Fail(const std::string& Text);
+  // The failure of a request that got no answer in time, in the terminal's words.
+  int FailNoAnswer();
   bool LogIn();
   bool ConnectOnly();
   int Dispatch();
