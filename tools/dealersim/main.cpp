@@ -34,6 +34,19 @@ void PrintSeedAccounts(const std::string& SeedPath) {
   if (customer) print();
 }
 
+// A port option is 0 to 65535: anything else is refused, not wrapped or read as "any port".
+bool PortOption(const QCommandLineParser& Parser, const QCommandLineOption& Option, uint16_t& Port) {
+  bool ok = false;
+  const uint value = Parser.value(Option).toUInt(&ok);
+  if (!ok || value > 65535) {
+    std::fprintf(stderr, "dealersim: --%s %s is not a port\n", qPrintable(Option.names().constFirst()),
+                 qPrintable(Parser.value(Option)));
+    return false;
+  }
+  Port = uint16_t(value);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -63,10 +76,9 @@ int main(int argc, char* argv[]) {
   }
   TDealerOptions options;
   options.Host = parser.value(host).toStdString();
-  options.TradePort = uint16_t(parser.value(trade).toUInt());
-  options.QuotePort = uint16_t(parser.value(quote).toUInt());
-  options.ChartPort = uint16_t(parser.value(chart).toUInt());
-  options.AdminPort = uint16_t(parser.value(admin).toUInt());
+  if (!PortOption(parser, trade, options.TradePort) || !PortOption(parser, quote, options.QuotePort) ||
+      !PortOption(parser, chart, options.ChartPort) || !PortOption(parser, admin, options.AdminPort))
+    return 1;
   options.DbPath = parser.isSet(db) ? parser.value(db).toStdString() : QDir(dataDir).filePath("dealersim.db").toStdString();
   options.SeedPath = parser.value(seed).toStdString();
   options.NewsDir = QDir(dataDir).filePath("news").toStdString();
