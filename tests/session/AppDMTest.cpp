@@ -2,8 +2,6 @@
 // download, the updater replacement and the end of a run.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
@@ -58,15 +56,6 @@ void WriteFile(const std::filesystem::path& P, const std::string& Text) {
 
 class AppDM : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) {
-      static int Argc = 1;
-      static char Name[] = "test_session";
-      static char* Argv[] = {Name, nullptr};
-      static QCoreApplication App(Argc, Argv);
-    }
-  }
-
   std::unique_ptr<TAppDM> Create(bool DebugMode) {
     auto DM = std::make_unique<TAppDM>(Dir.path().toStdString(), DebugMode);
     DM->DataModuleCreate();

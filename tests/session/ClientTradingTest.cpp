@@ -75,15 +75,6 @@ struct Receiver : TOrderResultReceiver {
 
 class ClientTrading : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) {
-      static int Argc = 1;
-      static char Name[] = "test_session";
-      static char* Argv[] = {Name, nullptr};
-      static QCoreApplication App(Argc, Argv);
-    }
-  }
-
   void SetUp() override {
     Trading.Resources = &Resources;
     Trading.Customer = &Customer;

@@ -56,15 +56,6 @@ struct Results : TOrderResultReceiver {
 
 class Simulator : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) {
-      static int Argc = 1;
-      static char Name[] = "test_session";
-      static char* Argv[] = {Name, nullptr};
-      static QCoreApplication App(Argc, Argv);
-    }
-  }
-
   void SetUp() override { Start({}); }
 
   void TearDown() override {

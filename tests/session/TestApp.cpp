@@ -13,7 +13,7 @@ class TAppEnvironment : public testing::Environment {
 
  private:
   int Argc_ = 1;
-  char Name_[16] = "test_transport";
+  char Name_[16] = "qmx_test";
   char* Argv_[2] = {Name_, nullptr};
   std::unique_ptr<QCoreApplication> App_;
 };
