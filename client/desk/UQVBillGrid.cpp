@@ -37,6 +37,8 @@ void TQVBillGrid::Reload() {
   TListLock bills(*Bills_);
   SetDataRowCount(Bills_->Count());
   for (int i = 0; i < Bills_->Count(); ++i) FillRow(i);
+  // Ticket numbers grow with the dealer's books; a cut-off number is of no use.
+  FitColumnToCells(colBillId);
 }
 
 TProductItem* TQVBillGrid::ProductOf(const TCustBillItem& Bill) const {

@@ -281,6 +281,11 @@ void TQVColGrid::SetColumnWidths(const std::vector<int>& Widths) {
   for (size_t i = 0; i < Widths.size(); ++i) setColumnWidth(int(i), Widths[i]);
 }
 
+void TQVColGrid::FitColumnToCells(int Col) {
+  if (Col < 0 || Col >= Model_->columnCount()) return;
+  setColumnWidth(Col, std::max(columnWidth(Col), sizeHintForColumn(Col)));
+}
+
 void TQVColGrid::RepaintCell(int Col, int Row) {
   if (Model_->Valid(Col, Row)) Model_->CellChanged(Col, Row);
 }

@@ -50,6 +50,8 @@ class TQVColGrid : public QTableView {
   void SetColumnAlignment(int Col, Qt::Alignment Horizontal);
   void SetColumnFont(int Col, const QFont& Font);
   void SetColumnWidths(const std::vector<int>& Widths);
+  // Widens a column until its widest cell shows whole; never narrows it.
+  void FitColumnToCells(int Col);
   // Asks the view to repaint one cell without changing its text.
   void RepaintCell(int Col, int Row);
 

@@ -39,6 +39,7 @@ void TQVHistOrderGrid::Reload() {
     SetDataRowCount(Historys_->Count());
     for (int i = 0; i < Historys_->Count(); ++i) FillRow(i);
   }
+  FitColumnToCells(colBillId);
   viewport()->update();
 }
 

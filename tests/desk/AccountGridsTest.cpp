@@ -107,6 +107,24 @@ TEST_F(PositionsFixture, BillOfUnknownProductLeavesItsRowEmpty) {
   EXPECT_EQ(Cell(1, TQVOrderGridS::colBillId), QStringLiteral("B2"));
 }
 
+TEST_F(PositionsFixture, TicketColumnShowsTheWholeNumber) {
+  const int SetWidth = Grid.columnWidth(TQVOrderGridS::colBillId);
+  struct Case {
+    const char* BillId;
+    bool Widened;
+  };
+  for (const Case& c : {Case{"B1", false}, Case{"100000012345", true}}) {
+    Feed.Positions.Clear();
+    AddBill(Feed.Positions, c.BillId, "EURUSD", 1, 1.2000);
+    Grid.SetBills(&Feed.Positions);
+    const QModelIndex cell = Grid.model()->index(0, TQVOrderGridS::colBillId);
+    ASSERT_EQ(cell.data().toString(), QString(c.BillId));
+    const int textWidth = QFontMetrics(cell.data(Qt::FontRole).value<QFont>()).horizontalAdvance(c.BillId);
+    EXPECT_GT(Grid.columnWidth(TQVOrderGridS::colBillId), textWidth) << c.BillId;
+    EXPECT_EQ(Grid.columnWidth(TQVOrderGridS::colBillId) > SetWidth, c.Widened) << c.BillId;
+  }
+}
+
 TEST(PendOrderGrid, OrderTypeFollowsSideAndKind) {
   TQuoteFeed feed;
   AddDeskProduct(feed.Products, "EURUSD", "欧元美元", 4, 0.0001);
@@ -155,6 +173,24 @@ TEST(HistOrderGrid, ArrowShowsTheResultOfTheTrade) {
     EXPECT_EQ(grid.GetDataCell(TQVHistOrderGrid::colOpenPrice, i), QStringLiteral("1.2000")) << i;
     EXPECT_EQ(grid.GetDataCell(TQVHistOrderGrid::colComm, i), QString()) << i;
   }
+}
+
+TEST(HistOrderGrid, TicketColumnShowsTheWholeNumberBesideTheArrow) {
+  TProducts products;
+  AddDeskProduct(products, "EURUSD", "欧元美元", 4, 0.0001);
+  TCustHistorys historys;
+  TCustHistoryItem& h = *historys.AddItem();
+  h.OPENBILLID = "100000012345";
+  h.SYMBOL = "EURUSD";
+  h.AMOUNT = 100000;
+  TQVHistOrderGrid grid;
+  grid.ApplyLook();
+  grid.Products = &products;
+  grid.SetHistorys(&historys);
+  const QModelIndex cell = grid.model()->index(0, TQVHistOrderGrid::colBillId);
+  const int textWidth = QFontMetrics(cell.data(Qt::FontRole).value<QFont>()).horizontalAdvance(cell.data().toString());
+  const int arrowWidth = cell.data(Qt::DecorationRole).value<QPixmap>().width();
+  EXPECT_GT(grid.columnWidth(TQVHistOrderGrid::colBillId), textWidth + arrowWidth);
 }
 
 TEST(AccountInfoGrid, ShowsTheAccountTotals) {
