@@ -1,8 +1,12 @@
 #include "client/desk/UDeskUtils.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QMessageBox>
+#include <QScreen>
 #include <QUrl>
+#include <QWidget>
+#include <QWindow>
 
 #include "Public/AnsiCodec.h"
 
@@ -20,3 +24,43 @@ bool AskYesNo(QWidget* Owner, const QString& Text) {
 }
 
 void OpenUrl(const QString& Url) { QDesktopServices::openUrl(QUrl::fromUserInput(Url)); }
+
+namespace {
+
+// Waits for the first exposure of a window: by then a window manager has applied the maximized
+// state it was asked for, so a window that is still small was left as it is.
+class TCoverOnExpose : public QObject {
+ public:
+  // Owned by the window's handle, which the widget owns: the widget outlives the filter.
+  TCoverOnExpose(QWidget& Window, QWindow& Handle) : QObject(&Handle), Window_(Window) {
+    Handle.installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Expose && static_cast<QWindow*>(Watched)->isExposed()) {
+      CoverAvailableGeometry(Window_);
+      Watched->removeEventFilter(this);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget& Window_;
+};
+
+}  // namespace
+
+void ShowMaximized(QWidget& Window) {
+  Window.showMaximized();
+  if (QWindow* Handle = Window.windowHandle()) new TCoverOnExpose(Window, *Handle);
+}
+
+void CoverAvailableGeometry(QWidget& Window) {
+  const QWindow* Handle = Window.windowHandle();
+  const QScreen* Screen = Window.screen();
+  if (!Handle || !Screen) return;
+  const QRect Area = Screen->availableGeometry();
+  if (Window.frameGeometry().contains(Area)) return;
+  Window.setGeometry(Area - Handle->frameMargins());
+}

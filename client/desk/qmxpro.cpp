@@ -11,6 +11,7 @@
 #include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
 #include "client/desk/UDeskSkin.h"
+#include "client/desk/UDeskUtils.h"
 #include "client/desk/UfrmExplorer.h"
 #include "client/desk/UfrmLoginX.h"
 #include "client/session/UAppDM.h"
@@ -55,6 +56,6 @@ int main(int argc, char* argv[]) {
     if (!Login.Execute()) return 0;
   }
   TfrmExplorer Main(DM);
-  Main.showMaximized();
+  ShowMaximized(Main);
   return App.exec();
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
 #include "client/desk/UDeskUtils.h"
 
 TEST(DeskUtils, GbkBridgeRoundTrips) {
@@ -14,4 +18,17 @@ TEST(DeskUtils, GbkBridgeRoundTrips) {
   }
   // GBK holds a CJK character in two bytes; the bridge must not hand UTF-8 to the records.
   EXPECT_EQ(QStringToGbk(QStringLiteral("信息")).size(), 4u);
+}
+
+// What a window left at its own size by a missing window manager is given instead.
+TEST(DeskUtils, WindowLeftSmallCoversTheWorkingArea) {
+  QWidget Window;
+  Window.resize(300, 200);
+  Window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+  const QRect Area = Window.screen()->availableGeometry();
+  ASSERT_FALSE(Window.frameGeometry().contains(Area));
+  CoverAvailableGeometry(Window);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Window.frameGeometry() == Area; }))
+      << Window.frameGeometry().width() << "x" << Window.frameGeometry().height();
 }
