@@ -7,18 +7,13 @@
 #include "Public/ToolsUtils.h"
 #include "client/desk/UDeskPictures.h"
 #include "client/desk/UDeskUtils.h"
+#include "client/desk/UGridTexts.h"
 #include "client/model/UListLock.h"
 #include "client/model/UProducts.h"
 
 namespace {
 
 const std::vector<const char*> kDefaultTitle = {"", "商品", "卖价", "买价", "图表"};
-
-QString PriceText(double Price, int Digits, bool BlankIfZero) {
-  std::string s;
-  FormatPrice(Digits, BlankIfZero, "", s, Price);
-  return QString::fromStdString(s);
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "Public/ToolsUtils.h"
 #include "client/desk/UDeskUtils.h"
+#include "client/desk/UGridTexts.h"
 #include "client/desk/UQVRatePanel.h"
 #include "client/desk/UQVRateGrid.h"
 #include "client/model/UProducts.h"
@@ -22,12 +23,6 @@ QFont Face(int Points, bool Bold) {
   QFont font(kFace, Points);
   font.setBold(Bold);
   return font;
-}
-
-QString Price(double P, int Digits) {
-  std::string s;
-  FormatPrice(Digits, false, "", s, P);
-  return QString::fromStdString(s);
 }
 
 }  // namespace
@@ -89,9 +84,9 @@ void TQVTickControl::paintEvent(QPaintEvent*) {
 
   p.setFont(Face(BaseFontSize, false));
   p.drawText(Edges(w / 2, 72, w - 1, 112), Qt::AlignCenter,
-             GbkToQString(HighCaption) + ":  " + Price(CurrentTick.High, Digits));
+             GbkToQString(HighCaption) + ":  " + PriceText(CurrentTick.High, Digits));
   p.drawText(Edges(1, 72, w / 2, 112), Qt::AlignCenter,
-             GbkToQString(LowCaption) + ":  " + Price(CurrentTick.Low, Digits));
+             GbkToQString(LowCaption) + ":  " + PriceText(CurrentTick.Low, Digits));
 
   DrawBigFigure(p, CurrentTick.Bid, Edges(1, 40, w / 2, 77));
   DrawBigFigure(p, CurrentTick.Ask, Edges(w / 2, 40, w - 1, 77));

@@ -34,6 +34,7 @@
 #include "Public/ToolsUtils.h"
 #include "client/desk/UDeskPictures.h"
 #include "client/desk/UDeskUtils.h"
+#include "client/desk/UGridTexts.h"
 #include "client/desk/ULocalizeForm.h"
 #include "client/desk/UQVAccountInfoGrid.h"
 #include "client/desk/UQVHistOrderGrid.h"
@@ -63,18 +64,6 @@ constexpr int kAccountTabsHeight = 231;
 constexpr int kGameEntries = 4;
 
 QString Text(const std::string& Gbk) { return GbkToQString(Gbk); }
-
-QString Money(double Value) {
-  std::string S;
-  FormatAmount(2, false, "", S, Value);
-  return QString::fromStdString(S);
-}
-
-QString Price(double Value, int Digits) {
-  std::string S;
-  FormatPrice(Digits, false, "", S, Value);
-  return QString::fromStdString(S);
-}
 
 TDateTime ToDateTime(const QDate& Date, const QTime& Time) {
   return double(QDate(1899, 12, 30).daysTo(Date)) + Time.msecsSinceStartOfDay() / 86400000.0;
@@ -701,8 +690,8 @@ void TfrmExplorer::RefreshStatus() {
         "&nbsp;&nbsp;&nbsp;&nbsp;已用预付款 <B>%6</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>%7</B>");
   const TCustomerItem& C = *DM_.Customer;
   const double Risk = C.RiskRatio();
-  QString Line = StatusFormat_.arg(Text(C.CustId), Money(C.Balance), Money(C.Equity), Money(C.MTMpl),
-                                   Money(C.usblMrg), Money(C.usedMrg), Price(Risk, 2) + "%");
+  QString Line = StatusFormat_.arg(Text(C.CustId), MoneyText(C.Balance), MoneyText(C.Equity), MoneyText(C.MTMpl),
+                                   MoneyText(C.usblMrg), MoneyText(C.usedMrg), PriceText(Risk, 2) + "%");
   if (Risk != 0 && Risk < DM_.Params->GetInt("Account_ForceSell", 70) + 20)
     Line = "<font color=\"#FF0000\">" + Line + "</font>";
   lblCustInfo->setText(Line);
@@ -754,8 +743,8 @@ void TfrmExplorer::DoTickUpdate(TTickUpdateObserver*, const TTick& Tick) {
 }
 
 void TfrmExplorer::SetTradeButtons(double Bid, double Ask, int Digits) {
-  btnSell->setText(SellText_ + " " + Price(Bid, Digits));
-  btnBuy->setText(BuyText_ + " " + Price(Ask, Digits));
+  btnSell->setText(SellText_ + " " + PriceText(Bid, Digits));
+  btnBuy->setText(BuyText_ + " " + PriceText(Ask, Digits));
 }
 
 void TfrmExplorer::SymbolSelected(const std::string& Symbol) {
