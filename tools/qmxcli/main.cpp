@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -33,6 +34,26 @@ std::string PromptSecret(const char* Prompt) {
 std::string Secret(const QString& EnvName, const char* Prompt) {
   const QByteArray Value = qgetenv(EnvName.toLocal8Bit().constData());
   return Value.isNull() ? PromptSecret(Prompt) : Value.toStdString();
+}
+
+// Numbers on the command line are refused when they do not read: a mistyped stop must not
+// quietly become "no stop", nor a mistyped port another port.
+bool NumberOption(const QCommandLineParser& Parser, const QCommandLineOption& Option, double& Value) {
+  bool Ok = false;
+  Value = Parser.value(Option).toDouble(&Ok);
+  Ok = Ok && std::isfinite(Value);
+  if (!Ok) std::fprintf(stderr, "--%s: %s is not a number\n", qPrintable(Option.names().constFirst()),
+                        qPrintable(Parser.value(Option)));
+  return Ok;
+}
+
+bool PortOption(const QCommandLineParser& Parser, const QCommandLineOption& Option, int& Port) {
+  bool Ok = false;
+  Port = Parser.value(Option).toInt(&Ok);
+  Ok = Ok && Port > 0 && Port <= 65535;
+  if (!Ok) std::fprintf(stderr, "--%s: %s is not a port\n", qPrintable(Option.names().constFirst()),
+                        qPrintable(Parser.value(Option)));
+  return Ok;
 }
 
 }  // namespace
@@ -78,18 +99,18 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   Options.Host = Parser.value(Host).toStdString();
-  Options.Port = Parser.value(Port).toInt();
-  Options.TickPort = Parser.value(TickPort).toInt();
+  Options.HasStop = Parser.isSet(Stop);
+  Options.HasLimit = Parser.isSet(Limit);
+  if (!PortOption(Parser, Port, Options.Port) || !PortOption(Parser, TickPort, Options.TickPort) ||
+      (Options.HasStop && !NumberOption(Parser, Stop, Options.Stop)) ||
+      (Options.HasLimit && !NumberOption(Parser, Limit, Options.Limit)))
+    return 2;
   Options.Manifest = Parser.value(Manifest).toStdString();
   Options.Account = Parser.value(Account).toStdString();
   Options.AccountType = Parser.isSet(Live) ? 1 : 0;
   Options.Json = Parser.isSet(Json);
   Options.From = Parser.value(From);
   Options.To = Parser.value(To);
-  Options.HasStop = Parser.isSet(Stop);
-  Options.Stop = Parser.value(Stop).toDouble();
-  Options.HasLimit = Parser.isSet(Limit);
-  Options.Limit = Parser.value(Limit).toDouble();
   Options.Name = Parser.value(Name).toStdString();
   if (!Registering) Options.Password = Secret(Parser.value(PasswordEnv), "Password: ");
   if (Options.Command.first() == "passwd")
