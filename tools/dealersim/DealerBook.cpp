@@ -19,26 +19,6 @@ namespace {
 
 using namespace dealer;
 
-// Message ids of the refusals.
-constexpr int kAccountEmpty = 20002;
-constexpr int kNoAccount = 20003;
-constexpr int kAccountDisabled = 20004;
-constexpr int kWrongPassword = 20005;
-constexpr int kPasswordFailed = 20006;
-constexpr int kNameEmpty = 20101;
-constexpr int kNoPracticeRegistration = 20103;
-constexpr int kDuplicateAccount = 20104;
-constexpr int kTradingStopped = 30001;
-constexpr int kUnknownKind = 30002;
-constexpr int kNoPrice = 30003;
-constexpr int kBadProduct = 30005;
-constexpr int kBadAccount = 30006;
-constexpr int kBadQuantity = 30007;
-constexpr int kNoMargin = 30008;
-constexpr int kBadOrder = 30009;
-constexpr int kAlreadyClosed = 30010;
-constexpr int kNotPending = 30011;
-
 constexpr double kPracticeDeposit = 100000;
 constexpr int kDefaultServerZone = -5;
 constexpr int kDefaultForceSell = 70;

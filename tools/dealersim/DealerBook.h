@@ -42,6 +42,27 @@ constexpr int16_t kOrderFailed = 5002;
 // State of a bill that is neither open nor pending any more.
 constexpr int32_t kBillClosed = 3;
 constexpr int32_t kBillCancelled = 4;
+// Message ids of the refusals.
+constexpr int kUnknownError = 10001;
+constexpr int kAccountEmpty = 20002;
+constexpr int kNoAccount = 20003;
+constexpr int kAccountDisabled = 20004;
+constexpr int kWrongPassword = 20005;
+constexpr int kPasswordFailed = 20006;
+constexpr int kRegisterFailed = 20100;
+constexpr int kNameEmpty = 20101;
+constexpr int kNoPracticeRegistration = 20103;
+constexpr int kDuplicateAccount = 20104;
+constexpr int kTradingStopped = 30001;
+constexpr int kUnknownKind = 30002;
+constexpr int kNoPrice = 30003;
+constexpr int kBadProduct = 30005;
+constexpr int kBadAccount = 30006;
+constexpr int kBadQuantity = 30007;
+constexpr int kNoMargin = 30008;
+constexpr int kBadOrder = 30009;
+constexpr int kAlreadyClosed = 30010;
+constexpr int kNotPending = 30011;
 }  // namespace dealer
 
 class TDealerBook {

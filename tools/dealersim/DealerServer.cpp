@@ -209,7 +209,7 @@ void TDealerServer::OnTradeBody(QTcpSocket* Socket, const std::string& Body) {
   const uint32_t tag = wire::Get<uint32_t>(Body, 0);
   const uint16_t code = wire::Get<uint16_t>(Body, 4);
   std::vector<TTradeMessage> ownPushes;
-  std::optional<TTradeMessage> reply = Refusal(10001);
+  std::optional<TTradeMessage> reply = Refusal(dealer::kUnknownError);
   Guarded("command",
           [&] { reply = Commands_->Handle(Trade_[Socket].State, code, Body.substr(kTradeHeader), ownPushes); });
   if (reply) SendTrade(Socket, tag, *reply, true);

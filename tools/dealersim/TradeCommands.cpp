@@ -1,6 +1,5 @@
 #include "tools/dealersim/TradeCommands.h"
 
-
 #include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
 #include "tools/dealersim/DealerBook.h"
@@ -10,14 +9,6 @@ namespace {
 
 using namespace dealer;
 
-constexpr int kUnknownError = 10001;
-constexpr int kAccountEmpty = 20002;
-constexpr int kAccountDisabled = 20004;
-constexpr int kPasswordFailed = 20006;
-constexpr int kRegisterFailed = 20100;
-constexpr int kUnknownKind = 30002;
-constexpr int kBadAccount = 30006;
-constexpr int kBadOrder = 30009;
 constexpr std::size_t kPasswordPayload = 41;
 
 template <class T>
