@@ -50,14 +50,6 @@ TCustBillItem* TQVBillGrid::BillAt(int Row) const {
   return Bills_->Items(Row);
 }
 
-QString TQVBillGrid::SideText(int itype) {
-  if (SellText_.isEmpty() && BuyText_.isEmpty()) {
-    SellText_ = GbkToQString(GlobalText("Sell", QStringToGbk(QStringLiteral("卖出"))));
-    BuyText_ = GbkToQString(GlobalText("Buy", QStringToGbk(QStringLiteral("买入"))));
-  }
-  return itype == 0 ? SellText_ : BuyText_;
-}
-
 void TQVBillGrid::FillRow(int Row) {
   const TCustBillItem* bill = BillAt(Row);
   const TProductItem* product = bill ? ProductOf(*bill) : nullptr;

@@ -41,13 +41,8 @@ class TQVBillGrid : public TQVColGrid {
   TProductItem* ProductOf(const TCustBillItem& Bill) const;
   // The bill of a data row, or null beyond the list.
   TCustBillItem* BillAt(int Row) const;
-  // "Sell" and "Buy" are looked up once, at the first row filled.
-  QString SideText(int itype);
 
   TCustBills* Bills_ = nullptr;  // not owned
   TCustomerItem* Customer_ = nullptr;
   mutable std::recursive_mutex Lock_;
-
- private:
-  QString SellText_, BuyText_;
 };

@@ -341,6 +341,14 @@ void TQVColGrid::GetCellColor(int Col, int Row, QColor& Back, QColor& Text) cons
 // The greyed text of products that may not be traded, the same under every skin.
 QColor TQVColGrid::InactiveTextColor() const { return QColor(128, 128, 128); }
 
+QString TQVColGrid::SideText(int itype) {
+  if (SellText_.isEmpty() && BuyText_.isEmpty()) {
+    SellText_ = GbkToQString(GlobalText("Sell", QStringToGbk(QStringLiteral("卖出"))));
+    BuyText_ = GbkToQString(GlobalText("Buy", QStringToGbk(QStringLiteral("买入"))));
+  }
+  return itype == 0 ? SellText_ : BuyText_;
+}
+
 void TQVColGrid::SetSelectionColor(const QColor& Color) {
   static_cast<TCellDelegate*>(itemDelegate())->Selection = Color;
   viewport()->update();

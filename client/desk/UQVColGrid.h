@@ -86,6 +86,8 @@ class TQVColGrid : public QTableView {
   // The titles from OwnText with the keys "<owner>_GridTitle(i)" over the defaults.
   void LoadTitlesFrom(const std::vector<const char*>& Defaults);
   QColor InactiveTextColor() const;
+  // The side of a bill or trade: "Sell" for 0, else "Buy"; looked up once, at the first use.
+  QString SideText(int itype);
 
  private:
   class TCellModel;
@@ -94,4 +96,5 @@ class TQVColGrid : public QTableView {
   TCellModel* Model_;
   int DataRowCount_ = 0;
   int DataColCount_ = 0;
+  QString SellText_, BuyText_;
 };

@@ -47,15 +47,11 @@ void TQVHistOrderGrid::FillRow(int Row) {
   const TCustHistoryItem& h = *Historys_->Items(Row);
   const TProductItem* product = Products ? Products->FindItem(h.SYMBOL) : nullptr;
   if (!product) return;
-  if (SellText_.isEmpty() && BuyText_.isEmpty()) {
-    SellText_ = GbkToQString(GlobalText("Sell", QStringToGbk(QStringLiteral("卖出"))));
-    BuyText_ = GbkToQString(GlobalText("Buy", QStringToGbk(QStringLiteral("买入"))));
-  }
   const int digits = product->Digit;
   const QString texts[kColumns] = {
       GbkToQString(h.OPENBILLID),
       GbkToQString(product->sName),
-      h.ITYPE == 0 ? SellText_ : BuyText_,
+      SideText(h.ITYPE),
       LotsText(*product, h.AMOUNT, true),
       DateTimeText(h.OPENDT, true),
       PriceText(h.OPENPRICE, digits, false, true),

@@ -27,5 +27,4 @@ class TQVHistOrderGrid : public TQVColGrid {
 
   TCustHistorys* Historys_ = nullptr;  // not owned
   QPixmap ArrowUp_, ArrowDown_;
-  QString SellText_, BuyText_;
 };
