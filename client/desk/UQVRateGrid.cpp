@@ -49,16 +49,15 @@ void TQVRateGrid::Reload() {
     std::lock_guard lock(Lock_);
     ClearRows();
     const QPixmap chart = DeskPicture(QStringLiteral("CHART"));
-    for (int i = 0; i < Products_->Count(); ++i) {
-      const TProductItem& p = *Products_->Items(i);
+    SetDataRowCount(Products_->Count());
+    for (int r = 0; r < Products_->Count(); ++r) {
+      const TProductItem& p = *Products_->Items(r);
       TRowDatas row;
       row.Symbol = p.Symbol;
       row.DisplayName = p.sName;
       row.Tradable = uint8_t(p.State & 0xFF);
       row.Digits = uint8_t(p.Digit);
       Rows_.push_back(row);
-      const int r = int(Rows_.size()) - 1;
-      SetDataRowCount(r + 1);
       SetDataCell(colName, r, GbkToQString(p.sName));
       if (!IsChartlessSymbol(p.Symbol)) SetDataCellPicture(colChart, r, chart, true);
     }
