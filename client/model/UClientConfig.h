@@ -21,6 +21,17 @@ class TClientConfig : public TPersistentEx {
   // Writes user.cfg; false when the file cannot be written.
   bool SaveUserConfig();
 
+  // Every connection goes through the one firewall the user set: Target is a connection or
+  // the quote store, which hands the settings on to its own.
+  template <class TTarget>
+  void CopyFirewallTo(TTarget& Target) const {
+    Target.FirewallType = ProxyIs;
+    Target.FirewallHost = ProxyHost;
+    Target.FirewallPort = ProxyPort;
+    Target.FirewallUser = ProxyUser;
+    Target.FirewallPassword = ProxyPassword;
+  }
+
   std::string QMX_Host;
   int32_t Trade_Port = 0;
   int32_t Tick_Port = 0;

@@ -207,11 +207,7 @@ bool TAppDM::Probe(const std::string& Host, int Port, int& Millis) {
   TIPClientTrading Channel;
   Channel.Compress = true;
   Channel.ReplyTimeout = ProbeTimeout;
-  Channel.FirewallType = Config->ProxyIs;
-  Channel.FirewallHost = Config->ProxyHost;
-  Channel.FirewallPort = Config->ProxyPort;
-  Channel.FirewallUser = Config->ProxyUser;
-  Channel.FirewallPassword = Config->ProxyPassword;
+  Config->CopyFirewallTo(Channel);
   return Channel.ProbeServer(Host, Port, Millis);
 }
 
@@ -422,11 +418,7 @@ void TAppDM::StartQuotes(bool Start) {
   if (Start) {
     TickContainer->Host = Config->QMX_Host;
     TickContainer->Port = Config->Tick_Port;
-    TickContainer->FirewallType = Config->ProxyIs;
-    TickContainer->FirewallHost = Config->ProxyHost;
-    TickContainer->FirewallPort = Config->ProxyPort;
-    TickContainer->FirewallUser = Config->ProxyUser;
-    TickContainer->FirewallPassword = Config->ProxyPassword;
+    Config->CopyFirewallTo(*TickContainer);
   }
   TickContainer->SetActive(Start);
 }

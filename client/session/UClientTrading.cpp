@@ -163,11 +163,7 @@ void TClientTrading::SetConnected(bool Value) {
   if (Config) {
     Channel_->Host = Config->QMX_Host;
     Channel_->Port = Config->Trade_Port;
-    Channel_->FirewallType = Config->ProxyIs;
-    Channel_->FirewallHost = Config->ProxyHost;
-    Channel_->FirewallPort = Config->ProxyPort;
-    Channel_->FirewallUser = Config->ProxyUser;
-    Channel_->FirewallPassword = Config->ProxyPassword;
+    Config->CopyFirewallTo(*Channel_);
   }
   Channel_->SetConnected(true);
 }

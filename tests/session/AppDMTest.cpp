@@ -28,6 +28,10 @@
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
 #include "client/session/UClientTrading.h"
+#include "client/session/UFirewallHandshake.h"
+#include "client/session/UIPClientTrading.h"
+#include "client/session/UIPClientX.h"
+#include "client/model/UTickContainer.h"
 #include "Public/ToolsUtils.h"
 
 namespace {
@@ -175,6 +179,31 @@ TEST_F(AppDM, LiveAccountWalksThePairsOnlyForUnknownAccounts) {
       EXPECT_NE(DM->Config->QMX_Host, "2");
     }
   }
+}
+
+// The trading and the quote connection both go through the firewall the user set.
+TEST_F(AppDM, ConnectionsGoThroughTheUsersFirewall) {
+  QTcpServer Closed;
+  Closed.listen(QHostAddress::LocalHost, 0);
+  const int ClosedPort = Closed.serverPort();
+  Closed.close();
+  auto DM = Create(false);
+  DM->Config->ProxyIs = fwSocks5;
+  DM->Config->ProxyHost = "127.0.0.1";
+  DM->Config->ProxyPort = ClosedPort;
+  DM->Config->ProxyUser = "user";
+  DM->Config->ProxyPassword = "secret";
+  DM->Trading->SetConnected(true);
+  DM->StartQuotes(true);
+  const TIPClientBase* Connections[] = {&DM->Trading->Channel(), &DM->TickContainer->IPClient()};
+  for (const TIPClientBase* C : Connections) {
+    EXPECT_EQ(C->FirewallType, fwSocks5);
+    EXPECT_EQ(C->FirewallHost, "127.0.0.1");
+    EXPECT_EQ(C->FirewallPort, ClosedPort);
+    EXPECT_EQ(C->FirewallUser, "user");
+    EXPECT_EQ(C->FirewallPassword, "secret");
+  }
+  DM->StartQuotes(false);
 }
 
 TEST_F(AppDM, NoServerAnsweringEndsWithTheNetworkMessage) {
