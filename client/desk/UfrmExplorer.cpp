@@ -90,6 +90,28 @@ void StartFirstFound(const QStringList& Names) {
   }
 }
 
+// A panel whose first row is a band of controls; what follows the band fills the rest.
+struct TBandedPanel {
+  QWidget* Panel;
+  QVBoxLayout* Layout;
+  QWidget* Band;
+  QHBoxLayout* BandLayout;
+};
+
+TBandedPanel NewBandedPanel(const char* Name, const char* BandName) {
+  auto* Panel = new QWidget;
+  Panel->setObjectName(Name);
+  auto* Layout = new QVBoxLayout(Panel);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(0);
+  auto* Band = new QWidget(Panel);
+  Band->setObjectName(BandName);
+  auto* BandLayout = new QHBoxLayout(Band);
+  BandLayout->setContentsMargins(4, 2, 4, 2);
+  Layout->addWidget(Band);
+  return {Panel, Layout, Band, BandLayout};
+}
+
 QWidget* NewGridHost(QWidget* Parent, const char* Name) {
   auto* Host = new QWidget(Parent);
   Host->setObjectName(Name);
@@ -362,15 +384,7 @@ void TfrmExplorer::CreateToolBars() {
 // ---- layout ------------------------------------------------------------------------------
 
 QWidget* TfrmExplorer::CreateQuoteArea() {
-  auto* Area = new QWidget;
-  Area->setObjectName("pnQuotes");
-  auto* Layout = new QVBoxLayout(Area);
-  Layout->setContentsMargins(0, 0, 0, 0);
-  Layout->setSpacing(0);
-  auto* Header = new QWidget(Area);
-  Header->setObjectName("pnQuoteHeader");
-  auto* HeaderLayout = new QHBoxLayout(Header);
-  HeaderLayout->setContentsMargins(4, 2, 4, 2);
+  const auto [Area, Layout, Header, HeaderLayout] = NewBandedPanel("pnQuotes", "pnQuoteHeader");
   cmbProListType = new QComboBox(Header);
   cmbProListType->setObjectName("cmbProListType");
   cmbProListType->addItems({QStringLiteral("产品列表"), QStringLiteral("产品格子")});
@@ -383,22 +397,13 @@ QWidget* TfrmExplorer::CreateQuoteArea() {
   QuoteStack_->setObjectName("QuoteStack");
   GridHosts_[0] = NewGridHost(QuoteStack_, "pnRateGrid");
   QuoteStack_->addWidget(GridHosts_[0]);
-  Layout->addWidget(Header);
   Layout->addWidget(QuoteStack_, 1);
   connect(cmbProListType, &QComboBox::activated, this, &TfrmExplorer::cmbProListTypeChange);
   return Area;
 }
 
 QWidget* TfrmExplorer::CreateChartArea() {
-  auto* Area = new QWidget;
-  Area->setObjectName("pnChart");
-  auto* Layout = new QVBoxLayout(Area);
-  Layout->setContentsMargins(0, 0, 0, 0);
-  Layout->setSpacing(0);
-  auto* Header = new QWidget(Area);
-  Header->setObjectName("pnChartHeader");
-  auto* HeaderLayout = new QHBoxLayout(Header);
-  HeaderLayout->setContentsMargins(4, 2, 4, 2);
+  const auto [Area, Layout, Header, HeaderLayout] = NewBandedPanel("pnChart", "pnChartHeader");
   auto* Icon = new QLabel(Header);
   Icon->setObjectName("imgChart");
   Icon->setPixmap(DeskPicture("CHART"));
@@ -429,7 +434,6 @@ QWidget* TfrmExplorer::CreateChartArea() {
     ChartHost_->addAction(Action);
     Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   }
-  Layout->addWidget(Header);
   Layout->addWidget(ChartHost_, 1);
   return Area;
 }
@@ -453,15 +457,7 @@ QTabWidget* TfrmExplorer::CreateAccountTabs() {
 }
 
 QWidget* TfrmExplorer::CreateHistoryPage() {
-  auto* Page = new QWidget;
-  Page->setObjectName("tsHistory");
-  auto* Layout = new QVBoxLayout(Page);
-  Layout->setContentsMargins(0, 0, 0, 0);
-  Layout->setSpacing(0);
-  auto* Bar = new QWidget(Page);
-  Bar->setObjectName("pnHistSearch");
-  auto* BarLayout = new QHBoxLayout(Bar);
-  BarLayout->setContentsMargins(4, 2, 4, 2);
+  const auto [Page, Layout, Bar, BarLayout] = NewBandedPanel("tsHistory", "pnHistSearch");
   auto* From = new QLabel(QStringLiteral("开始时间 从:"), Bar);
   From->setObjectName("lblHistFrom");
   auto* To = new QLabel(QStringLiteral("到"), Bar);
@@ -488,7 +484,6 @@ QWidget* TfrmExplorer::CreateHistoryPage() {
     BarLayout->addWidget(W);
   BarLayout->addStretch();
   GridHosts_[3] = NewGridHost(Page, "pnHistGrid");
-  Layout->addWidget(Bar);
   Layout->addWidget(GridHosts_[3], 1);
   return Page;
 }
