@@ -88,7 +88,7 @@ void TQVRatePanel::ArrangeTiles() {
     for (TQVTickControl* tile : Tiles_) if (tile->Tradable) place(tile, kMargin, k++);
     for (TQVTickControl* tile : Tiles_) if (!tile->Tradable) place(tile, kMargin, k++);
   } else {
-    // Narrower than one tile: one tile per row, from the top.
+    // Otherwise as many tiles to a row as fit (one when not even one fits), in product order.
     const int perRow = std::max(n, 1);
     for (size_t i = 0; i < Tiles_.size(); ++i)
       Tiles_[i]->move(kMargin + kColStep * (int(i) % perRow), kMargin + kRowStep * (int(i) / perRow));
