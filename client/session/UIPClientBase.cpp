@@ -67,6 +67,7 @@ std::string IPv4Of(const std::string& Host) {
 
 TIPClientBase::TIPClientBase(QObject* Owner)
     : QObject(Owner),
+      EOL(kFrameEOL),
       Socket_(new QTcpSocket(this)),
       KeepAliveTimer_(new QTimer(this)),
       ConnectTimer_(new QTimer(this)),

@@ -35,7 +35,7 @@ class TIPClientBase : public QObject {
   int FirewallPort = 0;
   std::string FirewallUser;
   std::string FirewallPassword;
-  const std::string EOL = "SendOK";
+  const std::string EOL;  // kFrameEOL: what is sent after a frame is what the splitter cuts at
   bool Compress = false;
   bool KeepAlive = false;
   bool WasConnected = false;
