@@ -211,10 +211,6 @@ TEST_F(LoginDialog, Screenshot) {
   EXPECT_FALSE(Dialog.findChild<QWidget*>("pnOption")->isHidden());
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(LoginDialog, RememberedChoicesFillTheDialog) {
   Folder_->Write("user.cfg", "[userConfig]\r\nSYSResourceFile=" + Utf8ToGbk("繁體中文") +
                                  "\r\nlastuser=100002\r\nLastUserType=1\r\nLastServer=7\r\nLastNet=2\r\n"
@@ -314,10 +310,6 @@ TEST_F(LoginDialog, AgreementViewerShowsTheShippedText) {
   EXPECT_TRUE(Viewer.findChild<QTextBrowser*>()->toPlainText().contains(QStringLiteral("风险揭示")));
   SaveScreenshot(&Viewer, "agreement");
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(LoginDialog, FirewallPortMustBeAWholeNumber) {
   auto DM = NewDM();
