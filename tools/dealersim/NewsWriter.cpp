@@ -1,8 +1,8 @@
 #include "tools/dealersim/NewsWriter.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <ctime>
 
@@ -52,8 +52,9 @@ const TFeedText kFeeds[] = {
 bool WriteFeed(const std::string& Dir, const TFeedText& Feed, const std::vector<TNewsQuote>& Quotes, int64_t Now) {
   const QString path = QDir(QString::fromStdString(Dir)).filePath(Feed.Path);
   if (!QDir().mkpath(QFileInfo(path).path())) return false;
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  // Replaced whole: a reader in the middle of a rewrite still gets the previous feed.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
   QXmlStreamWriter xml(&file);
   xml.setAutoFormatting(true);
   xml.writeStartDocument();
@@ -72,7 +73,7 @@ bool WriteFeed(const std::string& Dir, const TFeedText& Feed, const std::vector<
     xml.writeEndElement();
   }
   xml.writeEndDocument();
-  return !xml.hasError() && file.error() == QFileDevice::NoError;
+  return !xml.hasError() && file.commit();
 }
 
 }  // namespace
