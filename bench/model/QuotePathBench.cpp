@@ -80,9 +80,7 @@ void QuotePath(benchmark::State& state) {
   // One frame holds one tick for every product, as a busy feed sends them.
   std::vector<TTick> ticks(kProducts);
   for (int i = 0; i < kProducts; ++i) {
-    std::memset(&ticks[size_t(i)], 0, sizeof(TTick));
-    const std::string s = SymbolOf(i);
-    std::memcpy(ticks[size_t(i)].Symbol, s.data(), s.size());
+    SetTickSymbol(ticks[size_t(i)], SymbolOf(i));
     ticks[size_t(i)].Bid = 1.2 + i * 0.001;
     ticks[size_t(i)].Ask = ticks[size_t(i)].Bid + 0.0002;
   }
@@ -93,9 +91,7 @@ void QuotePath(benchmark::State& state) {
     // Move the prices so the rounding and revaluation see fresh values.
     const double step = (++round % 7) * 0.00001;
     for (int i = 0; i < kProducts; ++i) {
-      double bid;
-      std::memcpy(&bid, bytes + i * sizeof(TTick) + 8, sizeof bid);
-      bid = 1.2 + i * 0.001 + step;
+      const double bid = 1.2 + i * 0.001 + step;
       std::memcpy(payload.data() + i * sizeof(TTick) + 8, &bid, sizeof bid);
     }
     store.OnIPClientRecvDataX(TTickContainer::kTickCode, bytes, int64_t(payload.size()));
