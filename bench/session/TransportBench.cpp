@@ -1,6 +1,5 @@
 // The receive path: raw bytes to frames, and compressed quote frames to ticks.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <QCoreApplication>
 #include <cstring>
@@ -8,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Public/ToolsUtils.h"
+#include "client/model/UTick.h"
 #include "client/session/UFrameSplitter.h"
 #include "client/session/UIPClientX.h"
 
 namespace {
 
 constexpr size_t kChunk = 256 * 1024;  // what one socket read hands over
-constexpr int kTickSize = 45;
 
 // Frames of random bytes, as compressed bodies look; a random "SendOK" inside is replaced.
 std::string RandomFrames(size_t FrameSize, size_t Count) {
@@ -65,16 +65,6 @@ void BM_MemmemSameBuffer(benchmark::State& State) {
 }
 BENCHMARK(BM_MemmemSameBuffer)->Arg(64 << 10)->Arg(1 << 20);
 
-std::string Deflate(const std::string& Body) {
-  uLongf Size = compressBound(Body.size());
-  std::string Out(4 + Size, '\0');
-  for (int I = 0; I < 4; ++I) Out[I] = char((Body.size() >> (8 * I)) & 0xFF);
-  compress2(reinterpret_cast<Bytef*>(&Out[4]), &Size, reinterpret_cast<const Bytef*>(Body.data()), Body.size(),
-            Z_DEFAULT_COMPRESSION);
-  Out.resize(4 + Size);
-  return Out;
-}
-
 // Quote frames of ten ticks each: code 401, two header fields, then 45-byte ticks.
 std::string QuoteStream(int Count) {
   std::mt19937 Rng(7);
@@ -82,19 +72,20 @@ std::string QuoteStream(int Count) {
   for (int F = 0; F < Count; ++F) {
     std::string Body("\x91\x01\x00\x00\x00", 5);
     for (int T = 0; T < 10; ++T) {
-      char Tick[kTickSize] = {};
-      std::snprintf(Tick, 9, "SYM%05d", T);
-      double Bid = 1.1 + (Rng() % 10000) * 1e-5, Ask = Bid + 0.0002, High = Bid + 0.01, Low = Bid - 0.01;
-      std::memcpy(Tick + 8, &Bid, 8);
-      std::memcpy(Tick + 16, &Ask, 8);
-      std::memcpy(Tick + 24, &High, 8);
-      std::memcpy(Tick + 32, &Low, 8);
-      int32_t Time = 1700000000 + F;
-      std::memcpy(Tick + 40, &Time, 4);
-      Tick[44] = char(Rng() % 3) - 1;
-      Body.append(Tick, kTickSize);
+      TTick Tick{};
+      char Name[9];
+      std::snprintf(Name, sizeof Name, "SYM%05d", T);
+      SetTickSymbol(Tick, Name);
+      Tick.Bid = 1.1 + (Rng() % 10000) * 1e-5;
+      Tick.Ask = Tick.Bid + 0.0002;
+      Tick.High = Tick.Bid + 0.01;
+      Tick.Low = Tick.Bid - 0.01;
+      Tick.Time = 1700000000 + F;
+      Tick.Direction = int8_t(int(Rng() % 3) - 1);
+      Body.append(reinterpret_cast<const char*>(&Tick), sizeof Tick);
     }
-    S += Deflate(Body) + "SendOK";
+    CompressStream(Body);
+    S += Body + "SendOK";
   }
   return S;
 }
@@ -113,10 +104,10 @@ void BM_QuoteFramesToTicks(benchmark::State& State) {
   double Sink = 0;
   QObject::connect(&Client, &TIPClientX::OnClientRecvDataX, &Client,
                    [&](const std::string&, const QByteArray& Data, int, int) {
-                     for (int At = 0; At + kTickSize <= Data.size(); At += kTickSize) {
-                       double Bid;
-                       std::memcpy(&Bid, Data.constData() + At + 8, 8);
-                       Sink += Bid;
+                     for (qsizetype At = 0; At + qsizetype(sizeof(TTick)) <= Data.size(); At += sizeof(TTick)) {
+                       TTick Tick;
+                       std::memcpy(&Tick, Data.constData() + At, sizeof Tick);
+                       Sink += Tick.Bid;
                        ++Ticks;
                      }
                    });
