@@ -39,9 +39,9 @@ void TQVRatePanel::SetProducts(TProducts* Value) {
   Reload();
 }
 
-std::string TQVRatePanel::Caption(const char* Key, const char* Default) const {
-  const std::string fallback = QStringToGbk(QString::fromUtf8(Default));
-  return SYSResources ? SYSResources->GetText(ResourceOwner, Key, fallback) : fallback;
+QString TQVRatePanel::Caption(const char* Key, const char* Default) const {
+  if (!SYSResources) return QString::fromUtf8(Default);
+  return GbkToQString(SYSResources->GetText(ResourceOwner, Key, QStringToGbk(QString::fromUtf8(Default))));
 }
 
 void TQVRatePanel::Reload() {
@@ -54,7 +54,7 @@ void TQVRatePanel::Reload() {
       TProductItem* p = Products_->Items(i);
       if (IndexOfSymbol(p->Symbol) >= 0) continue;
       auto* tile = new TQVTickControl(this, p, widget());
-      tile->DisplayName = p->sName;
+      tile->DisplayName = GbkToQString(p->sName);
       tile->BidCaption = Caption("Bid", "卖");
       tile->AskCaption = Caption("Ask", "买");
       tile->LowCaption = Caption("Low", "最低");

@@ -45,7 +45,7 @@ class TQVRatePanel : public QScrollArea {
   void resizeEvent(QResizeEvent* Event) override;
 
  private:
-  std::string Caption(const char* Key, const char* Default) const;
+  QString Caption(const char* Key, const char* Default) const;
 
   TProducts* Products_ = nullptr;      // not owned
   std::vector<TQVTickControl*> Tiles_;  // children of the canvas

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "Public/ToolsUtils.h"
-#include "client/desk/UDeskUtils.h"
 #include "client/desk/UGridTexts.h"
 #include "client/desk/UQVRatePanel.h"
 #include "client/desk/UQVRateGrid.h"
@@ -72,21 +71,21 @@ void TQVTickControl::paintEvent(QPaintEvent*) {
 
   p.setFont(Face(BaseFontSize, true));
   p.setPen(Tradable ? TextColor : QColor(128, 128, 0));
-  p.drawText(Edges(1, 7, (w - 2) / 2, 22), Qt::AlignCenter, GbkToQString(DisplayName));
+  p.drawText(Edges(1, 7, (w - 2) / 2, 22), Qt::AlignCenter, DisplayName);
   p.drawText(Edges((w - 2) / 2, 7, w - 1, 22), Qt::AlignCenter,
              QString::fromStdString(FormatUnixTime(CurrentTick.Time)));
 
   p.setPen(TextColor);
   p.setFont(Face(BaseFontSize + 2, true));
   const int line = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-  p.drawText(Edges(11, 27, w / 2, 52), line, GbkToQString(BidCaption));
-  p.drawText(Edges(w / 2 + 16, 27, w, 52), line, GbkToQString(AskCaption));
+  p.drawText(Edges(11, 27, w / 2, 52), line, BidCaption);
+  p.drawText(Edges(w / 2 + 16, 27, w, 52), line, AskCaption);
 
   p.setFont(Face(BaseFontSize, false));
   p.drawText(Edges(w / 2, 72, w - 1, 112), Qt::AlignCenter,
-             GbkToQString(HighCaption) + ":  " + PriceText(CurrentTick.High, Digits));
+             HighCaption + ":  " + PriceText(CurrentTick.High, Digits));
   p.drawText(Edges(1, 72, w / 2, 112), Qt::AlignCenter,
-             GbkToQString(LowCaption) + ":  " + PriceText(CurrentTick.Low, Digits));
+             LowCaption + ":  " + PriceText(CurrentTick.Low, Digits));
 
   DrawBigFigure(p, CurrentTick.Bid, Edges(1, 40, w / 2, 77));
   DrawBigFigure(p, CurrentTick.Ask, Edges(w / 2, 40, w - 1, 77));

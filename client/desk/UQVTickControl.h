@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <QWidget>
 #include <string>
 
@@ -31,8 +32,9 @@ class TQVTickControl : public QWidget {
 
   TQVRatePanel* const Panel;
   TProductItem* const Product;  // not owned
-  std::string DisplayName;
-  std::string BidCaption, AskCaption, LowCaption, HighCaption;
+  // Converted once when the tile is made, not at every repaint.
+  QString DisplayName;
+  QString BidCaption, AskCaption, LowCaption, HighCaption;
   int Digits = 0;
   bool Tradable = false;
   QColor BackColor = Qt::black;
