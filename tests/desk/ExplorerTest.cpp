@@ -283,7 +283,9 @@ TEST_F(MainWindow, ExternalProgramsFillAtMostFourEntries) {
     for (int I = 1; I <= 4; ++I) {
       QAction* Entry = Window_->findChild<QAction*>(QStringLiteral("mnuGame%1").arg(I));
       EXPECT_EQ(Entry->isVisible(), I <= C.Shown) << I;
-      if (I <= C.Shown) EXPECT_EQ(Entry->text(), QStringLiteral("Game %1").arg(I));
+      if (I <= C.Shown) {
+        EXPECT_EQ(Entry->text(), QStringLiteral("Game %1").arg(I));
+      }
     }
     Window_.reset();
     DM_.reset();
