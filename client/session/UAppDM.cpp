@@ -17,6 +17,7 @@
 #include "client/model/UCustFunds.h"
 #include "client/model/UCustHistorys.h"
 #include "client/model/UCustomer.h"
+#include "client/model/UListLock.h"
 #include "client/model/UMails.h"
 #include "client/model/UProducts.h"
 #include "client/model/USYSParams.h"
@@ -386,11 +387,10 @@ bool TAppDM::DownloadAccount(std::string& ErrorText, const TProgressEvent& OnPro
 
 // Products the account's company may not trade are removed; those without a company entry stay.
 void TAppDM::FilterProducts() {
-  Products->Lock();
+  TListLock Lock(*Products);
   for (int i = Products->Count() - 1; i >= 0; --i)
     if (!CompParams->CanTradeSymbol(Customer->CompId, Products->Items(i)->Symbol))
       Products->Delete(i);
-  Products->Unlock();
 }
 
 bool TAppDM::ConnectDefault(std::string& ErrorText) {

@@ -10,6 +10,7 @@
 #include "client/model/UClientConfig.h"
 #include "client/model/UCustBills.h"
 #include "client/model/UCustomer.h"
+#include "client/model/UListLock.h"
 #include "client/model/UCompParams.h"
 #include "client/model/UCompanys.h"
 #include "client/model/UCustFunds.h"
@@ -324,12 +325,11 @@ bool TClientTrading::ApplyCompany(const uint8_t* Data, int64_t Len, TCompanyItem
 bool TClientTrading::ApplyProducts(const uint8_t* Data, int64_t Len, TProducts& List) {
   if (!List.ReadFromBuf(Data, Len, true, false)) return false;
   if (TickContainer) {
-    List.Lock();
+    TListLock Lock(List);
     for (int i = 0; i < List.Count(); ++i) {
       const TProductItem* P = List.Items(i);
       TickContainer->FindOrAddSymbol(P->Symbol, P->DSymbol, P->dUnit, P->Pips);
     }
-    List.Unlock();
   }
   emit OnProductsChanged();
   return true;
@@ -579,9 +579,10 @@ void TClientTrading::PushBillsReplace(const uint8_t* Data, int64_t Len) {
 
 void TClientTrading::PushPendBillsReplace(const uint8_t* Data, int64_t Len) {
   if (!PendBills) return;
-  PendBills->Lock();
-  PendBills->Clear();
-  PendBills->Unlock();
+  {
+    TListLock Lock(*PendBills);
+    PendBills->Clear();
+  }
   PushPendBills(Data, Len);
 }
 
