@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "Public/AnsiCodec.h"
+#include "client/desk/UDeskSkin.h"
 #include "client/session/UAppDM.h"
 #include "tools/mkmanifest/ManifestText.h"
 
@@ -93,6 +94,23 @@ std::string TProgramFolder::File(const char* Name) const { return Dir_.filePath(
 void TProgramFolder::Write(const char* Name, const std::string& Bytes) const {
   std::ofstream Out(File(Name), std::ios::binary);
   Out << Bytes;
+}
+
+TDealerSimProcess* TDealerSimSuite::Sim_ = nullptr;
+
+void TDealerSimSuite::StartDealer(const std::string& ExtraSeed) {
+  ApplyDeskSkin(*qApp);
+  Sim_ = new TDealerSimProcess(ExtraSeed);
+}
+
+void TDealerSimSuite::TearDownTestSuite() {
+  delete Sim_;
+  Sim_ = nullptr;
+}
+
+void TDealerSimSuite::SetUp() {
+  ASSERT_TRUE(Sim_->Running());
+  Folder_ = std::make_unique<TProgramFolder>(*Sim_);
 }
 
 TModalAnswerer::TModalAnswerer(QMessageBox::StandardButton Answer) : Answer_(Answer) {

@@ -3,6 +3,8 @@
 // desk's modal message boxes and wait for the event loop.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QMessageBox>
 #include <QObject>
 #include <QProcess>
@@ -46,6 +48,18 @@ class TProgramFolder {
 
  private:
   QTemporaryDir Dir_;
+};
+
+// A suite over one simulator for all its tests, each test with a program folder of its own.
+class TDealerSimSuite : public testing::Test {
+ protected:
+  // The desk's skin, and a simulator seeded with ExtraSeed (see TDealerSimProcess).
+  static void StartDealer(const std::string& ExtraSeed = {});
+  static void TearDownTestSuite();
+  void SetUp() override;
+
+  static TDealerSimProcess* Sim_;
+  std::unique_ptr<TProgramFolder> Folder_;
 };
 
 // Answers every modal message box that comes up with Answer and keeps the boxes' texts.

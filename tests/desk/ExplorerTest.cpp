@@ -13,7 +13,6 @@
 #include <QTimer>
 
 #include "DeskSim.h"
-#include "client/desk/UDeskSkin.h"
 #include "client/desk/UQVHistOrderGrid.h"
 #include "client/desk/UQVOrderGridS.h"
 #include "client/desk/UQVRateGrid.h"
@@ -34,21 +33,9 @@ constexpr const char* kViewerSeed =
     "Currency=USD\nBalance=10000\nLeverage=100\nUnitSize=100000\nDefaultQty=1\nState=1\n"
     "bCanTrade=0\nbCanFund=0\n";
 
-class MainWindow : public testing::Test {
+class MainWindow : public TDealerSimSuite {
  protected:
-  static void SetUpTestSuite() {
-    ApplyDeskSkin(*qApp);
-    Sim_ = new TDealerSimProcess(kViewerSeed);
-  }
-  static void TearDownTestSuite() {
-    delete Sim_;
-    Sim_ = nullptr;
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(Sim_->Running());
-    Folder_ = std::make_unique<TProgramFolder>(*Sim_);
-  }
+  static void SetUpTestSuite() { StartDealer(kViewerSeed); }
 
   void TearDown() override {
     Window_.reset();
@@ -104,14 +91,10 @@ class MainWindow : public testing::Test {
   QAction* Action(const char* Name) const { return Window_->findChild<QAction*>(Name); }
   QString StatusLine() const { return Window_->findChild<QLabel*>("lblCustInfo")->text(); }
 
-  static TDealerSimProcess* Sim_;
-  std::unique_ptr<TProgramFolder> Folder_;
   std::unique_ptr<TAppDM> DM_;
   std::unique_ptr<TfrmExplorer> Window_;
   TQVRateGrid* Grid_ = nullptr;
 };
-
-TDealerSimProcess* MainWindow::Sim_ = nullptr;
 
 TEST_F(MainWindow, QuotesReachTheListTheTilesAndTheTradeButtons) {
   Open();

@@ -17,7 +17,6 @@
 #include <iterator>
 
 #include "DeskSim.h"
-#include "client/desk/UDeskSkin.h"
 #include "Public/AnsiCodec.h"
 #include "Public/IniFile.h"
 #include "client/desk/UDeskUtils.h"
@@ -42,21 +41,9 @@ bool PaintedRed(QLabel* Label) {
   return false;
 }
 
-class LoginDialog : public testing::Test {
+class LoginDialog : public TDealerSimSuite {
  protected:
-  static void SetUpTestSuite() {
-    ApplyDeskSkin(*qApp);
-    Sim_ = new TDealerSimProcess;
-  }
-  static void TearDownTestSuite() {
-    delete Sim_;
-    Sim_ = nullptr;
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(Sim_->Running());
-    Folder_ = std::make_unique<TProgramFolder>(*Sim_);
-  }
+  static void SetUpTestSuite() { StartDealer(); }
 
   std::unique_ptr<TAppDM> NewDM() const {
     auto DM = std::make_unique<TAppDM>(Folder_->Path(), false);
@@ -76,11 +63,7 @@ class LoginDialog : public testing::Test {
     QTest::keyClick(Pwd, Qt::Key_Return);
   }
 
-  static TDealerSimProcess* Sim_;
-  std::unique_ptr<TProgramFolder> Folder_;
 };
-
-TDealerSimProcess* LoginDialog::Sim_ = nullptr;
 
 TEST_F(LoginDialog, EmptyPasswordTurnsItsLabelRed) {
   auto DM = NewDM();
