@@ -347,13 +347,15 @@ bool TAppDM::DownloadAccount(std::string& ErrorText, const TProgressEvent& OnPro
     if (OnProgress) OnProgress(Step);
   };
   // Each step gets three chances; a step whose operation words no message still explains itself.
+  // The text starts empty for every step: a retried step that then succeeded must not lend its
+  // message to a later failure.
   auto Step = [this, &ErrorText](const std::function<bool()>& Run) {
+    ErrorText.clear();
     for (int Attempt = 0; Attempt < DownloadAttempts; ++Attempt)
       if (Run()) return true;
     if (ErrorText.empty()) ErrorText = Trading->TextById(10001, "未知的错误.");
     return false;
   };
-  ErrorText.clear();
   if (OnStart) OnStart(9);
   Progress(1);
   if (!Step([&] { return Trading->GetParams(*Params, ErrorText); })) return false;

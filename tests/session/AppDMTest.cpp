@@ -316,6 +316,23 @@ TEST_F(Download, AStepFailingThreeTimesStopsWithItsMessage) {
   EXPECT_NE(DM->Products->FindItem("GBPUSD"), nullptr);
 }
 
+// A step that was retried and then succeeded leaves no text behind for a later failure.
+TEST_F(Download, AFailedStepShowsItsOwnText) {
+  int ParamsAsked = 0;
+  Server.On(2041, [&ParamsAsked](uint16_t, const std::string&) {
+    return ++ParamsAsked == 1 ? Fake::Silent() : Fake::Reply(2041);
+  });
+  Server.On(6021, Fake::Always(Fake::Reply(999)));
+  DM->Trading->Channel().ReplyTimeout = 300;  // only the unanswered first request waits it out
+  std::string ErrorText;
+  EXPECT_FALSE(DM->DownloadAccount(
+      ErrorText, [this](int Step) { if (Step == 2) DM->Trading->Channel().ReplyTimeout = 5000; },
+      nullptr, nullptr));
+  EXPECT_EQ(ParamsAsked, 2);
+  EXPECT_EQ(Server.Count(6021), 3);
+  EXPECT_EQ(ErrorText, Text(*DM, 10001));
+}
+
 TEST_F(Download, ServerExitReachesTheOwnerOfTheLoop) {
   std::string ErrorText;
   ASSERT_TRUE(Run(ErrorText));
