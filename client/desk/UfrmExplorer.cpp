@@ -678,15 +678,14 @@ void TfrmExplorer::RefreshTitle() {
 }
 
 void TfrmExplorer::RefreshStatus() {
-  if (StatusFormat_.isEmpty())
-    StatusFormat_ = QStringLiteral(
-        "账户 <B>%1</B>&nbsp;&nbsp;&nbsp;&nbsp;余额 <B>%2</B>&nbsp;&nbsp;&nbsp;&nbsp;净值 <B>%3</B>"
-        "&nbsp;&nbsp;&nbsp;&nbsp;浮动盈亏 <B>%4</B>&nbsp;&nbsp;&nbsp;&nbsp;可用预付款 <B>%5</B>"
-        "&nbsp;&nbsp;&nbsp;&nbsp;已用预付款 <B>%6</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>%7</B>");
+  const QString Format = QStringLiteral(
+      "账户 <B>%1</B>&nbsp;&nbsp;&nbsp;&nbsp;余额 <B>%2</B>&nbsp;&nbsp;&nbsp;&nbsp;净值 <B>%3</B>"
+      "&nbsp;&nbsp;&nbsp;&nbsp;浮动盈亏 <B>%4</B>&nbsp;&nbsp;&nbsp;&nbsp;可用预付款 <B>%5</B>"
+      "&nbsp;&nbsp;&nbsp;&nbsp;已用预付款 <B>%6</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>%7</B>");
   const TCustomerItem& C = *DM_.Customer;
   const double Risk = C.RiskRatio();
-  QString Line = StatusFormat_.arg(Text(C.CustId), MoneyText(C.Balance), MoneyText(C.Equity), MoneyText(C.MTMpl),
-                                   MoneyText(C.usblMrg), MoneyText(C.usedMrg), PriceText(Risk, 2) + "%");
+  QString Line = Format.arg(Text(C.CustId), MoneyText(C.Balance), MoneyText(C.Equity), MoneyText(C.MTMpl),
+                            MoneyText(C.usblMrg), MoneyText(C.usedMrg), PriceText(Risk, 2) + "%");
   if (Risk != 0 && Risk < DM_.Params->GetInt("Account_ForceSell", 70) + 20)
     Line = "<font color=\"#FF0000\">" + Line + "</font>";
   lblCustInfo->setText(Line);

@@ -101,7 +101,6 @@ class TfrmExplorer : public QMainWindow {
   int ChartDigits_ = 4;
   QString SellText_;
   QString BuyText_;
-  QString StatusFormat_;
 
   QTimer* Timer_Idle;
   QSplitter* WorkSplitter_;
