@@ -4,6 +4,14 @@
 
 #include <cstdint>
 
+namespace {
+
+// Deflate packs at most 1032 bytes into one byte of its output, so a declared length beyond
+// that many times the stream cannot be true: it is refused before its buffer is allocated.
+constexpr size_t kMaxDeflateRatio = 1032;
+
+}  // namespace
+
 TFrameInflater::TFrameInflater(size_t MaxSize) : Z_(std::make_unique<z_stream_s>()), MaxSize_(MaxSize) {}
 
 TFrameInflater::~TFrameInflater() {
@@ -25,6 +33,9 @@ bool TFrameInflater::Inflate(std::string_view Packed, std::string& Out) {
     return Fail("compressed frame declares " + std::to_string(Declared) + " bytes, over the limit of " +
                 std::to_string(MaxSize_));
   if (Packed.size() - 4 > UINT32_MAX) return Fail("compressed frame too long");
+  if (Declared / kMaxDeflateRatio > Packed.size() - 4)
+    return Fail("compressed frame declares " + std::to_string(Declared) + " bytes, more than its " +
+                std::to_string(Packed.size() - 4) + " packed bytes can hold");
 
   if (!Ready_) {
     *Z_ = z_stream_s{};

@@ -60,6 +60,23 @@ TEST(FrameInflater, ReadsZlibBuffersAndRefusesDamagedOnes) {
   }
 }
 
+// A length the stream cannot hold is refused without a buffer of that size; a stream packed as
+// tightly as deflate allows still inflates.
+TEST(FrameInflater, DeclaredLengthIsBoundedByThePackedBytes) {
+  const size_t Max = 1 << 20;
+  TFrameInflater Inflater(Max);
+  std::string Out;
+  EXPECT_FALSE(Inflater.Inflate(WithLength(kPyQuote, Max), Out));
+  EXPECT_NE(Inflater.Error().find("can hold"), std::string::npos) << Inflater.Error();
+  EXPECT_LT(Out.capacity(), Max);
+
+  const std::string Zeros(Max, '\0');
+  std::string Packed = Zeros;
+  CompressStream(Packed, 9);
+  ASSERT_TRUE(Inflater.Inflate(Packed, Out)) << Inflater.Error();
+  EXPECT_TRUE(Out == Zeros);
+}
+
 std::string RunPython(const std::string& Script) {
   std::string Out;
   if (FILE* P = popen(("/usr/bin/python3 -c \"" + Script + "\"").c_str(), "r")) {
