@@ -134,6 +134,8 @@ TEST_F(ClientTrading, LoginRepeatsOnlyWhenUnanswered) {
   int Code = 0;
   EXPECT_FALSE(Trading.Login(Customer, Code));
   EXPECT_EQ(Code, 10002);
+  // The last unanswered request may still be on its way to the server.
+  ASSERT_TRUE(WaitUntil([this] { return Server.Count(306) >= 3; }));
   EXPECT_EQ(Server.Count(306), 3);
   EXPECT_EQ(Trading.LoggedIn, 0);
 
