@@ -1,5 +1,7 @@
 #include "client/model/USymbolTicks.h"
 
+#include "Public/ToolsUtils.h"
+
 const TPropTable* TSymbolTicks::PropTable() const {
   using T = TSymbolTicks;
   static const TPropTable table({
@@ -12,15 +14,8 @@ const TPropTable* TSymbolTicks::PropTable() const {
   return &table;
 }
 
-int32_t TSymbolTicks::DigitOfUnit(double dUnit) {
-  if (dUnit == 0) return 0;
-  const double x = dUnit * 10000;
-  if (x >= 10000) return 0;
-  if (x >= 1000) return 1;
-  if (x >= 100) return 2;
-  if (x >= 10) return 3;
-  return 4;
-}
+// A symbol registered without a unit shows whole numbers rather than four decimals.
+int32_t TSymbolTicks::DigitOfUnit(double dUnit) { return dUnit == 0 ? 0 : DigitsOfUnit(dUnit); }
 
 void TSymbolTicks::AddTick(const TTick& Tick) {
   std::lock_guard lock(TicksLock_);
