@@ -1,5 +1,6 @@
 #include "Public/Serializer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -550,10 +551,7 @@ void TCollectionEx::UpdateTick(const TTick&, bool&) {}
 // ---- copies ----
 
 bool NameInList(const std::string& Name, const std::vector<std::string>& Names) {
-  const std::string name = UpperCase(Name);
-  for (const std::string& n : Names)
-    if (UpperCase(n) == name) return true;
-  return false;
+  return std::any_of(Names.begin(), Names.end(), [&Name](const std::string& n) { return SameText(n, Name); });
 }
 
 bool TIniSerializer::ReadFromIni(const std::string& FileName, TPersistentEx* Obj, const std::string& Section) {
