@@ -30,8 +30,10 @@ std::vector<std::string> Segments(const std::string& Path) {
   return Result;
 }
 
-// A relative path whose every segment stays where it is put.
+// A relative path whose every segment stays where it is put. The file system reads a name
+// only up to a NUL, so a path holding one is not the path checked here.
 bool IsSafeRelative(const std::string& Path) {
+  if (Path.find('\0') != std::string::npos) return false;
   if (!Path.empty() && IsSeparator(Path.front())) return false;
   for (const std::string& Segment : Segments(Path))
     if (Segment == ".." || Segment.find(':') != std::string::npos) return false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "updater/UUpdateItem.h"
 
@@ -54,9 +55,10 @@ TEST(UpdateItem, ListDecodesBlockOfRecords) {
 }
 
 TEST(UpdateItem, LocalNameMustStayInsideProgramFolder) {
+  using namespace std::string_view_literals;
   struct Case {
-    const char* DesPath;
-    const char* FileName;
+    std::string_view DesPath;
+    std::string_view FileName;
     bool Safe;
   };
   const Case Cases[] = {
@@ -82,11 +84,14 @@ TEST(UpdateItem, LocalNameMustStayInsideProgramFolder) {
       {"lib", "", false},
       {"lib", ".", false},
       {"", "lib/", false},
+      // The system would stop reading these at the NUL: "..", and the folder "lib" itself.
+      {"..\0"sv, "evil", false},
+      {"lib", "\0evil"sv, false},
   };
   for (const Case& C : Cases) {
     TUpdateItem Item;
-    Item.DesPath = C.DesPath;
-    Item.FileName = C.FileName;
+    Item.DesPath = std::string(C.DesPath);
+    Item.FileName = std::string(C.FileName);
     EXPECT_EQ(IsSafeLocalName(Item), C.Safe) << "DesPath=" << C.DesPath << " FileName=" << C.FileName;
   }
 }
