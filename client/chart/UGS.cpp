@@ -44,6 +44,8 @@ TDerived DerivedKind(const std::string& Name) {
 }
 
 double DerivedValue(TDerived Kind, double Source) {
+  // Dates and times come from the server: one no 64-bit whole number can hold is no value.
+  if (!(std::fabs(Source) < 9.2e18)) return GSMissingValue;
   const int64_t V = int64_t(Source);
   switch (Kind) {
     case TDerived::DateToDay: return double(DaysOfDateValue(V) - DaysFromCivil(1990, 12, 19));

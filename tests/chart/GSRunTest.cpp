@@ -199,6 +199,19 @@ TEST(GSRun, SeriesLookupShortNamesAndDerivedSeries) {
   EXPECT_EQ(SeriesValues(Gs, "week"), (Values{1, 4, 3, 2}));
 }
 
+TEST(GSRun, DerivedSeriesOfDatesBeyondAnyWholeNumberAreMissing) {
+  TGS Gs;
+  Feed(Gs, "date", {1e300, -1e19, std::nan(""), 20120101});
+  Feed(Gs, "time", {1e300, -1e19, std::nan(""), 930});
+  const Values Missing = {GSMissingValue, GSMissingValue, GSMissingValue};
+  for (const char* Name : {"year", "week", "datetoday", "minute", "fromopen"}) {
+    Values Got = SeriesValues(Gs, Name);
+    ASSERT_EQ(Got.size(), 4u) << Name;
+    EXPECT_EQ(Values(Got.begin(), Got.begin() + 3), Missing) << Name;
+    EXPECT_NE(Got[3], GSMissingValue) << Name;
+  }
+}
+
 TEST(GSRun, SecondRunReusesVariables) {
   TGS Gs;
   Feed(Gs, "close", {1, 1, 1, 1});
