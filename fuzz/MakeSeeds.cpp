@@ -1,0 +1,167 @@
+// Writes the small seed corpus of each fuzz target: well-formed inputs made with the
+// system's own encoders, so that the fuzzers start from the shapes the decoders expect.
+// Usage: fuzz_make_seeds <corpus folder>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "Public/SoftDistribution.h"
+#include "Public/ToolsUtils.h"
+#include "client/model/UCustBills.h"
+#include "client/model/UCustomer.h"
+#include "client/model/UMails.h"
+#include "client/model/UProducts.h"
+#include "client/model/UTick.h"
+#include "updater/UUpdateItem.h"
+
+namespace {
+
+std::filesystem::path Root;
+
+void Seed(const std::string& Target, const std::string& Name, const std::string& Bytes) {
+  const std::filesystem::path Dir = Root / Target;
+  std::filesystem::create_directories(Dir);
+  std::ofstream(Dir / Name, std::ios::binary).write(Bytes.data(), std::streamsize(Bytes.size()));
+}
+
+// The fuzzers cut strings out of their input the way FuzzedDataProvider's
+// ConsumeRandomLengthString does: a backslash is doubled, and "\ " ends a string.
+std::string Escaped(const std::string& S) {
+  std::string Out;
+  for (char C : S) Out += C == '\\' ? std::string("\\\\") : std::string(1, C);
+  return Out;
+}
+
+std::string Block(const TCollectionEx& List) {
+  std::string Bytes;
+  for (int i = 0; i < List.Count(); ++i) List.Item(i)->WriteToStream(Bytes);
+  return Bytes;
+}
+
+std::string Ticks() {
+  std::string Bytes;
+  for (const char* Symbol : {"EURUSD", "USDJPY", "XAUUSD"}) {
+    TTick Tick{};
+    SetTickSymbol(Tick, Symbol);
+    Tick.Bid = 1.0842;
+    Tick.Ask = 1.0845;
+    Tick.High = 1.09;
+    Tick.Low = 1.08;
+    Tick.Direction = 1;
+    Bytes.append(reinterpret_cast<const char*>(&Tick), sizeof Tick);
+  }
+  return Bytes;
+}
+
+void TransportSeeds() {
+  Seed("fuzz_frame_splitter", "frames", "quoteSendOK\rSendOKsecond frameSendO");
+  std::string Packed = "bodies of a frame, bodies of a frame, bodies of a frame";
+  CompressStream(Packed);
+  std::string Ticked = Ticks();
+  CompressStream(Ticked);
+  Seed("fuzz_frame_inflater", "two_frames", Escaped(Packed) + "\\ " + Escaped(Ticked));
+
+  // The firewall fuzzer takes its settings from the input's last bytes: type, host, user.
+  Seed("fuzz_firewall_handshake", "tunnel",
+       std::string("HTTP/1.0 200 Connection established\r\n\r\nserver bytes") + std::string("\x00\x00\x00", 3));
+  Seed("fuzz_firewall_handshake", "socks4", std::string("\x00\x5a\x00\x00\x00\x00\x00\x00rest", 12) + "\x00\x01\x01");
+  Seed("fuzz_firewall_handshake", "socks5_password",
+       std::string("\x05\x02\x01\x00\x05\x00\x00\x03\x05hosts\x22\x61rest", 20) + "\x01\x00\x02");
+
+  std::string Result(24, '\0');
+  std::memcpy(Result.data(), "B0001234", 8);
+  const double Price = 1.0842;
+  const int16_t Code = 5001;
+  std::memcpy(Result.data() + 12, &Price, 8);
+  std::memcpy(Result.data() + 20, &Code, 2);
+  Seed("fuzz_order_result", "success", Result);
+}
+
+void RecordSeeds() {
+  // The record fuzzer takes its list (index) and decoding path from the input's last bytes.
+  TProducts Products;
+  for (const char* Symbol : {"EURUSD", "USDJPY"}) {
+    TProductItem& P = *Products.AddItem();
+    P.Symbol = Symbol;
+    P.Bid = 1.08;
+    P.Ask = 1.09;
+    P.Digit = 4;
+  }
+  Seed("fuzz_record_lists", "products", Block(Products) + std::string("\x00\x00", 2));
+  TCustBills Bills;
+  TCustBillItem& B = *Bills.AddItem();
+  B.BillId = "B0001234";
+  B.Symbol = "EURUSD";
+  B.Amount = 100000;
+  Seed("fuzz_record_lists", "bills", Block(Bills) + std::string("\x02\x01", 2));
+  TMails Mails;
+  Mails.AddItem();
+  Seed("fuzz_record_lists", "mails", Block(Mails) + std::string("\x00\x06", 2));
+
+  Seed("fuzz_tick_container", "ticks", Ticks());
+
+  TUpdateItems Items;
+  TUpdateItem& U = *Items.AddItem();
+  U.FileName = "qmxpro";
+  U.DesPath = "bin";
+  U.SourcePath = "/update";
+  U.CheckSum = "0123456789abcdef0123456789abcdef";
+  U.FileSize = 1024;
+  Seed("fuzz_update_items", "one_item", Block(Items));
+
+  TSoftDistribution Manifest;
+  Manifest.SoftName = "Terminal";
+  Manifest.TradeHost = "192.0.2.7";
+  Manifest.TradePort = 8801;
+  Manifest.ImgSoftTitleClassName = "TGIFImage";
+  Manifest.ImgCompTitleClassName = "TBitmap";
+  std::string File;
+  Manifest.WriteToStream(File);
+  for (const std::string Picture : {"GIF89a....", "BM...."}) {
+    const int32_t Len = int32_t(Picture.size());
+    File.append(reinterpret_cast<const char*>(&Len), sizeof Len);
+    File += Picture;
+  }
+  Seed("fuzz_soft_distribution", "two_pictures", File);
+}
+
+// The formula fuzzer takes its bars from the input's last bytes, read backwards: the bar
+// count, then for each of its eight series and each bar a flag (0: a small whole number)
+// and the number.
+std::string FormulaBars() {
+  const int Count = 8;
+  std::string Read{char(Count - 1)};
+  for (int Series = 0; Series < 8; ++Series) {
+    for (int Bar = 0; Bar < Count; ++Bar) {
+      Read += '\0';
+      Read += char(5 + (Series + Bar) % 6);
+    }
+  }
+  return std::string(Read.rbegin(), Read.rend());
+}
+
+void TextSeeds() {
+  Seed("fuzz_ini_file", "config",
+       "; comment\r\n[Login]\r\nUser = 8001\r\nSave=1\r\nRate=0.25\r\nMask=0x7F\r\n\r\n[Window]\r\nCaption=\"a b\"\r\n");
+  const std::string Bars = FormulaBars();
+  Seed("fuzz_formula", "ma", "MA1:MA(CLOSE,5);\r\nMA2:=EMA(C,12)-EMA(C,26);\r\nX:IF(C>O,HHV(H,3),LLV(L,3));" + Bars);
+  Seed("fuzz_formula", "cross", "INPUT:N(9,1,100);\r\nRSV:=(C-LLV(L,N))/(HHV(H,N)-LLV(L,N))*100;\r\nK:SMA(RSV,3,1);\r\n"
+       "DRAWTEXT(CROSS(K,50),L,'UP'),COLORRED;" + Bars);
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  if (Argc != 2) {
+    std::cerr << "usage: fuzz_make_seeds <corpus folder>\n";
+    return 2;
+  }
+  Root = Argv[1];
+  TransportSeeds();
+  RecordSeeds();
+  TextSeeds();
+  return 0;
+}
