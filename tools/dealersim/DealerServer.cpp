@@ -386,6 +386,13 @@ std::string TDealerServer::Admin(const std::string& Line) {
     const int refused = Book_->Deposit(arg, command == "deposit" ? amount : -amount, rest());
     return refused ? "error " + std::to_string(refused) : "ok";
   }
+  if (command == "open") {
+    std::string symbol, side;
+    int32_t lots = 0;
+    if (!(in >> arg >> symbol >> side >> lots) || (side != "buy" && side != "sell"))
+      return "error usage: open CUSTID SYMBOL buy|sell LOTS";
+    return OpenPosition(arg, symbol, side == "buy", lots);
+  }
   if (command == "mail") {
     in >> arg;
     const std::string text = rest();
@@ -414,4 +421,20 @@ std::string TDealerServer::Admin(const std::string& Line) {
     return "ok";
   }
   return "error unknown command " + command;
+}
+
+// The position takes the road of a client's market order, so the dealer's checks, book and
+// pushes are the same; only the order result has no connection to go to.
+std::string TDealerServer::OpenPosition(const std::string& CustId, const std::string& Symbol, bool Buy,
+                                        int32_t Lots) {
+  TCustBillItem order;
+  order.CustId = CustId;
+  order.Symbol = Symbol;
+  order.itype = Buy ? 1 : 0;
+  order.stype = "MO";
+  order.Qty = Lots;
+  uint16_t pushCode = 0;
+  const TOrderResult result = Book_->PlaceOrder(CustId, order, pushCode);
+  if (result.Code != dealer::kOrderOk) return "error " + std::to_string(result.MsgId);
+  return "ok " + result.BillId + " " + std::to_string(result.Price);
 }

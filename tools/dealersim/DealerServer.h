@@ -71,6 +71,8 @@ class TDealerServer : public QObject {
   void PushToCustomer(const std::string& CustId, uint16_t Code, const std::string& Payload);
   void Forget(QTcpSocket* Socket);
   void Drop(const std::string& CustId);
+  // A market position for CustId, answered as an admin line: the ticket and price, or the refusal.
+  std::string OpenPosition(const std::string& CustId, const std::string& Symbol, bool Buy, int32_t Lots);
 
   void Guarded(const char* What, const std::function<void()>& Action);
   void QuoteStep();

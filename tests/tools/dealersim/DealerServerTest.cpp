@@ -9,6 +9,7 @@
 #include <ctime>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "TestPeer.h"
 #include "client/model/UCompanys.h"
@@ -666,6 +667,56 @@ TEST_F(DealerServerTest, AdminPushesMailsAndQuitAndDropsConnections) {
   });
   EXPECT_EQ(answers.substr(0, 3), "ok\n");
   EXPECT_EQ(answers.substr(3, 5), "error");
+}
+
+TEST_F(DealerServerTest, AdminOpensAPositionAtTheMarketAndPushesItToTheAccount) {
+  auto peer = Trader();
+  auto other = Trader("100002");
+  const TProductItem eur = Product(*peer, "EURUSD");
+  struct Case {
+    const char* Side;
+    int32_t Type;
+    double Price;
+  };
+  for (const Case& c : {Case{"buy", 1, eur.Ask}, Case{"sell", 0, eur.Bid}}) {
+    SCOPED_TRACE(c.Side);
+    std::istringstream answer(Server->Admin(std::string("open 100001 EURUSD ") + c.Side + " 2"));
+    std::string ok, ticket;
+    double price = 0;
+    ASSERT_TRUE(answer >> ok >> ticket >> price);
+    ASSERT_EQ(ok, "ok");
+    EXPECT_NEAR(price, c.Price, 1e-6);
+    const auto position = peer->WaitPush(5105, [&](const TPeerFrame& f) { return IsBill(f, ticket, 1); });
+    ASSERT_TRUE(position);
+    const TCustBillItem bill = DecodeBlock<TCustBillItem>(position->Payload).front();
+    EXPECT_EQ(bill.itype, c.Type);
+    EXPECT_EQ(bill.stype, "MO");
+    EXPECT_EQ(bill.Amount, 200000);
+    EXPECT_DOUBLE_EQ(bill.OpenPrice, c.Price);
+    const auto account = peer->WaitPush(301);
+    ASSERT_TRUE(account);
+    EXPECT_GT(DecodeBlock<TCustomerItem>(account->Payload).front().usedMrg, 0);
+  }
+  EXPECT_EQ(Bills(*peer, 1).size(), 2u);
+  EXPECT_FALSE(other->WaitPush(5105, {}, 200));
+}
+
+TEST_F(DealerServerTest, AdminOpenIsRefusedLikeAClientOrder) {
+  auto peer = Trader();
+  struct Case {
+    const char* Line;
+    const char* Answer;
+  };
+  const Case cases[] = {
+      {"open 999999 EURUSD buy 1", "error 30006"},
+      {"open 100001 NOSUCH buy 1", "error 30005"},
+      {"open 100001 EURUSD buy 0", "error 30007"},
+      {"open 100001 EURUSD buy 20000", "error 30008"},
+      {"open 100001 EURUSD hold 1", "error usage: open CUSTID SYMBOL buy|sell LOTS"},
+      {"open 100001 EURUSD buy", "error usage: open CUSTID SYMBOL buy|sell LOTS"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Server->Admin(c.Line), c.Answer) << c.Line;
+  EXPECT_TRUE(Bills(*peer, 1).empty());
 }
 
 TEST_F(DealerServerTest, ReloginAfterADropResumesThePushesWithoutAStartCommand) {
