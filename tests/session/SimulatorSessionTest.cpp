@@ -29,6 +29,7 @@
 #include "client/model/UCustomer.h"
 #include "client/model/UMails.h"
 #include "client/model/UProducts.h"
+#include "client/model/URoundTo.h"
 #include "client/model/USYSParams.h"
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
@@ -426,6 +427,14 @@ TEST_F(ConsoleClient, ScriptedSession) {
   EXPECT_EQ(Position["ticket"].toString(), Ticket);
   EXPECT_EQ(Position["side"].toString(), "buy");
   EXPECT_DOUBLE_EQ(Position["lots"].toDouble(), 0.2);
+  // Scripts read money to the cent and prices to the product's decimals, without binary noise.
+  int Digits = -1;
+  for (const QJsonValue& Product : Cli({"products"}).Json.array())
+    if (Product.toObject()["symbol"].toString() == "EURUSD") Digits = Product.toObject()["digits"].toInt();
+  ASSERT_GE(Digits, 0);
+  for (const char* Price : {"open", "price"})
+    EXPECT_EQ(Position[Price].toDouble(), RoundTo(Position[Price].toDouble(), Digits)) << Price;
+  EXPECT_EQ(Position["profit"].toDouble(), RoundTo(Position["profit"].toDouble(), 2));
 
   const Run Closed = Cli({"close", Ticket});
   ASSERT_EQ(Closed.Exit, 0) << Closed.Err.toStdString();

@@ -20,6 +20,7 @@
 #include "client/model/UCustHistorys.h"
 #include "client/model/UCustomer.h"
 #include "client/model/UProducts.h"
+#include "client/model/URoundTo.h"
 #include "client/model/UTick.h"
 #include "client/model/UTickContainer.h"
 #include "client/model/UTickUpdateObserver.h"
@@ -79,18 +80,28 @@ bool WaitFor(const std::function<bool()>& Done, int Millis) {
   return true;
 }
 
+// Money leaves the program rounded to the cent and prices to their product's decimals, as the
+// terminal shows them: the computed doubles carry binary noise (-29.999999999996696).
+double Cents(double X) { return RoundTo(X, 2); }
+
+double PriceOf(const TProducts& Products, const std::string& Symbol, double X) {
+  const TProductItem* Item = Products.FindItem(Symbol);
+  return Item ? RoundTo(X, Item->Digit) : X;
+}
+
 QJsonObject BillRow(const TCustBillItem& B, const TProducts& Products) {
+  const auto Price = [&](double X) { return PriceOf(Products, B.Symbol, X); };
   return QJsonObject{{"ticket", Text(B.BillId)},
                      {"symbol", Text(B.Symbol)},
                      {"side", B.itype == 1 ? "buy" : "sell"},
                      {"kind", Text(B.stype)},
                      {"lots", Products.Lots(B.Symbol, B.Amount - B.CloseAmount)},
                      {"amount", B.Amount - B.CloseAmount},
-                     {"open", B.OpenPrice},
-                     {"price", B.ClosePrice},
-                     {"stop", B.Stop},
-                     {"limit", B.Limit},
-                     {"profit", B.MTMpl},
+                     {"open", Price(B.OpenPrice)},
+                     {"price", Price(B.ClosePrice)},
+                     {"stop", Price(B.Stop)},
+                     {"limit", Price(B.Limit)},
+                     {"profit", Cents(B.MTMpl)},
                      {"opened", DateTimeText(B.dtOpen)}};
 }
 
@@ -232,12 +243,12 @@ int TCliSession::ShowAccount() {
   Print(QJsonObject{{"account", Text(C.CustId)},
                     {"name", Text(C.FirstName + C.LastName)},
                     {"company", Text(C.CompId)},
-                    {"balance", C.Balance},
-                    {"equity", C.Equity},
-                    {"margin", C.usedMrg},
-                    {"usable", C.usblMrg},
-                    {"profit", C.MTMpl},
-                    {"risk", C.RiskRatio()},
+                    {"balance", Cents(C.Balance)},
+                    {"equity", Cents(C.Equity)},
+                    {"margin", Cents(C.usedMrg)},
+                    {"usable", Cents(C.usblMrg)},
+                    {"profit", Cents(C.MTMpl)},
+                    {"risk", Cents(C.RiskRatio())},
                     {"positions", DM_->Bills->Count()},
                     {"orders", DM_->PendBills->Count()}},
         {"account", "name", "company", "balance", "equity", "margin", "usable", "profit", "risk",
@@ -302,8 +313,9 @@ int TCliSession::ShowHistory() {
     Rows.append(QJsonObject{{"open_ticket", Text(H.OPENBILLID)}, {"close_ticket", Text(H.CLOSEBILLID)},
                             {"symbol", Text(H.SYMBOL)}, {"side", H.ITYPE == 1 ? "buy" : "sell"},
                             {"lots", DM_->Products->Lots(H.SYMBOL, H.AMOUNT)},
-                            {"open", H.OPENPRICE}, {"close", H.CLOSEPRICE},
-                            {"profit", H.Netpl}, {"closed", DateTimeText(H.CLOSEDT)}});
+                            {"open", PriceOf(*DM_->Products, H.SYMBOL, H.OPENPRICE)},
+                            {"close", PriceOf(*DM_->Products, H.SYMBOL, H.CLOSEPRICE)},
+                            {"profit", Cents(H.Netpl)}, {"closed", DateTimeText(H.CLOSEDT)}});
   }
   Print(Rows, {"open_ticket", "close_ticket", "symbol", "side", "lots", "open", "close", "profit", "closed"});
   return 0;
@@ -327,7 +339,7 @@ int TCliSession::ShowFunds() {
   for (int i = 0; i < List.Count(); ++i) {
     const TCustFundItem& F = *List.Items(i);
     Rows.append(QJsonObject{{"type", Text(F.FUNDTYPE)}, {"ticket", Text(F.BILLID)},
-                            {"amount", F.AMOUNT}, {"balance", F.LASTAMOUNT},
+                            {"amount", Cents(F.AMOUNT)}, {"balance", Cents(F.LASTAMOUNT)},
                             {"posted", DateTimeText(F.DTLOG)}});
   }
   Print(Rows, {"type", "ticket", "amount", "balance", "posted"});
