@@ -88,6 +88,19 @@ class MainWindow : public TDealerSimSuite {
     return DM_->Trading->PlaceOrder(Bill, ErrorText);
   }
 
+  // Opens a position through the dealer's admin control, not through the window's connection.
+  bool AdminBuy(const char* Symbol, int Lots) {
+    // The window's start request travels ahead of this round trip on its trading connection, so
+    // once it is answered the dealer pushes the account's changes to the window.
+    TCustomerItem Account;
+    std::string ErrorText;
+    if (!DM_->Trading->GetCustomer(kDemoAccount, Account, ErrorText)) return false;
+    const std::string Answer =
+        Sim_->Admin(std::string("open ") + kDemoAccount + " " + Symbol + " buy " + std::to_string(Lots));
+    EXPECT_EQ(Answer.rfind("ok ", 0), 0u) << Answer;
+    return Answer.rfind("ok ", 0) == 0;
+  }
+
   QAction* Action(const char* Name) const { return Window_->findChild<QAction*>(Name); }
   QString StatusLine() const { return Window_->findChild<QLabel*>("lblCustInfo")->text(); }
 
@@ -119,7 +132,7 @@ TEST_F(MainWindow, OpenPositionAppearsAndRevaluesWithTheQuotes) {
   Open();
   ASSERT_TRUE(Quote("EURUSD", 1.1000));
   auto* Positions = Window_->findChild<TQVOrderGridS*>();
-  ASSERT_TRUE(Buy("EURUSD", 1));
+  ASSERT_TRUE(AdminBuy("EURUSD", 1));
   ASSERT_TRUE(WaitFor([&] { return Positions->DataRowCount() == 1; }));
   const QString Profit = Positions->GetDataCell(TQVBillGrid::colMTMpl, 0);
   const QString Status = StatusLine();
