@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "client/session/UFirewallHandshake.h"
+#include "client/transport/UFirewallHandshake.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   FuzzedDataProvider In(Data, Size);

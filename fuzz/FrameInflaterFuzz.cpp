@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Public/ToolsUtils.h"
-#include "client/session/UFrameInflater.h"
+#include "client/transport/UFrameInflater.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   FuzzedDataProvider In(Data, Size);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/session/UFrameSplitter.h"
+#include "client/transport/UFrameSplitter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
 #include "client/model/UListLock.h"
-#include "client/session/UIPClientX.h"
+#include "client/transport/UIPClientX.h"
 
 TTickContainer::TTickContainer() : IPClient_(std::make_unique<TIPClientX>()) {
   IPClient_->Compress = true;

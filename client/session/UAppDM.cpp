@@ -24,7 +24,7 @@
 #include "client/model/USYSResources.h"
 #include "client/model/UTickContainer.h"
 #include "client/session/UClientTrading.h"
-#include "client/session/UIPClientTrading.h"
+#include "client/transport/UIPClientTrading.h"
 #include "client/session/UReportData.h"
 
 namespace fs = std::filesystem;

@@ -20,7 +20,7 @@
 #include "client/model/USYSParams.h"
 #include "client/model/USYSResources.h"
 #include "client/model/UTickContainer.h"
-#include "client/session/UIPClientTrading.h"
+#include "client/transport/UIPClientTrading.h"
 #include "client/session/UOrderResult.h"
 
 namespace {

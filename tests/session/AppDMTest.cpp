@@ -28,9 +28,9 @@
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
 #include "client/session/UClientTrading.h"
-#include "client/session/UFirewallHandshake.h"
-#include "client/session/UIPClientTrading.h"
-#include "client/session/UIPClientX.h"
+#include "client/transport/UFirewallHandshake.h"
+#include "client/transport/UIPClientTrading.h"
+#include "client/transport/UIPClientX.h"
 #include "client/model/UTickContainer.h"
 #include "Public/ToolsUtils.h"
 

@@ -16,7 +16,7 @@
 #include "client/model/UProducts.h"
 #include "client/model/USYSResources.h"
 #include "client/session/UClientTrading.h"
-#include "client/session/UIPClientTrading.h"
+#include "client/transport/UIPClientTrading.h"
 #include "client/session/UOrderResult.h"
 
 namespace {

@@ -34,7 +34,7 @@
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
 #include "client/session/UClientTrading.h"
-#include "client/session/UIPClientTrading.h"
+#include "client/transport/UIPClientTrading.h"
 #include "client/session/UOrderResult.h"
 #include "client/session/UReportData.h"
 

@@ -1,4 +1,4 @@
-#include "client/session/UFrameSplitter.h"
+#include "client/transport/UFrameSplitter.h"
 
 #include <algorithm>
 #include <cstring>

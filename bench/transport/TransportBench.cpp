@@ -9,8 +9,8 @@
 
 #include "Public/ToolsUtils.h"
 #include "client/model/UTick.h"
-#include "client/session/UFrameSplitter.h"
-#include "client/session/UIPClientX.h"
+#include "client/transport/UFrameSplitter.h"
+#include "client/transport/UIPClientX.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "client/session/UIPClientTrading.h"
-#include "tests/session/TransportPeer.h"
+#include "client/transport/UIPClientTrading.h"
+#include "tests/transport/TransportPeer.h"
 
 namespace {
 

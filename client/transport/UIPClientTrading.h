@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "client/session/UIPClientBase.h"
+#include "client/transport/UIPClientBase.h"
 
 class TMessagePool;
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "client/session/UFirewallHandshake.h"
-#include "client/session/UIPClientBase.h"
-#include "client/session/UIPClientX.h"
-#include "tests/session/TransportPeer.h"
+#include "client/transport/UFirewallHandshake.h"
+#include "client/transport/UIPClientBase.h"
+#include "client/transport/UIPClientX.h"
+#include "tests/transport/TransportPeer.h"
 
 namespace {
 

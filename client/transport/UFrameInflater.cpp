@@ -1,4 +1,4 @@
-#include "client/session/UFrameInflater.h"
+#include "client/transport/UFrameInflater.h"
 
 #include <zlib.h>
 

@@ -1,11 +1,11 @@
-#include "client/session/UIPClientTrading.h"
+#include "client/transport/UIPClientTrading.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <string>
 
 #include "Public/DebugLog.h"
-#include "client/session/UMessagePool.h"
+#include "client/transport/UMessagePool.h"
 
 namespace {
 

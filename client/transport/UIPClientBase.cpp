@@ -1,4 +1,4 @@
-#include "client/session/UIPClientBase.h"
+#include "client/transport/UIPClientBase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,9 +11,9 @@
 
 #include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
-#include "client/session/UFirewallHandshake.h"
-#include "client/session/UFrameInflater.h"
-#include "client/session/UFrameSplitter.h"
+#include "client/transport/UFirewallHandshake.h"
+#include "client/transport/UFrameInflater.h"
+#include "client/transport/UFrameSplitter.h"
 
 namespace {
 

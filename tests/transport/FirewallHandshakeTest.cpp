@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "client/session/UFirewallHandshake.h"
+#include "client/transport/UFirewallHandshake.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/session/UFirewallHandshake.h"
+#include "client/transport/UFirewallHandshake.h"
 
 #include <arpa/inet.h>
 

@@ -1,7 +1,7 @@
 // The quote connection: frame bodies start with a five-byte header carrying the message code.
 #pragma once
 
-#include "client/session/UIPClientBase.h"
+#include "client/transport/UIPClientBase.h"
 
 class TIPClientX : public TIPClientBase {
   Q_OBJECT

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Public/ToolsUtils.h"
-#include "client/session/UFrameInflater.h"
+#include "client/transport/UFrameInflater.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "client/session/UFirewallHandshake.h"
-#include "client/session/UIPClientTrading.h"
-#include "tests/session/TransportPeer.h"
+#include "client/transport/UFirewallHandshake.h"
+#include "client/transport/UIPClientTrading.h"
+#include "tests/transport/TransportPeer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "client/session/UFrameSplitter.h"
+#include "client/transport/UFrameSplitter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/session/UMessagePool.h"
+#include "client/transport/UMessagePool.h"
 
 int TMessagePool::Acquire() {
   int Found = -1;

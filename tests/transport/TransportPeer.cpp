@@ -1,4 +1,4 @@
-#include "tests/session/TransportPeer.h"
+#include "tests/transport/TransportPeer.h"
 
 #include <zlib.h>
 

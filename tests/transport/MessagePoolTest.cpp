@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "client/session/UMessagePool.h"
+#include "client/transport/UMessagePool.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "client/session/UIPClientX.h"
+#include "client/transport/UIPClientX.h"
 
 #include <exception>
 
