@@ -84,9 +84,11 @@ void TCustomerItem::RecalcTotals(bool IncludePending) {
       const TCustBillItem& b = *Bills->Items(i);
       if (!SameText(b.CustId, CustId)) continue;
       ++count;
-      mtm += b.MTMpl;
-      prms += b.Prms;
-      comm += b.Comm;
+      // Each position's money is shown to the cent: the totals add what is shown, so that
+      // equity always equals balance plus the floating figures on screen.
+      mtm += RoundTo(b.MTMpl, 2);
+      prms += RoundTo(b.Prms, 2);
+      comm += RoundTo(b.Comm, 2);
       margin += b.usedMrg;
       amount += int64_t(b.Amount) - b.CloseAmount;
       qty += int64_t(b.Qty) - b.CloseQty;
@@ -102,9 +104,12 @@ void TCustomerItem::RecalcTotals(bool IncludePending) {
     }
   }
 
-  Netpl = mtm + comm + prms;
-  Equity = Balance + Netpl - MC;
-  usblMrg = Equity - margin;
+  mtm = RoundTo(mtm, 2);
+  prms = RoundTo(prms, 2);
+  comm = RoundTo(comm, 2);
+  Netpl = RoundTo(mtm + comm + prms, 2);
+  Equity = RoundTo(Balance + Netpl - MC, 2);
+  usblMrg = RoundTo(Equity - margin, 2);
   usedMrgScale = Equity != 0 ? RoundTo(margin / Equity * 100, 2) : 0;
   usblMrgScale = 100 - usedMrgScale;
   Qty = int32_t(qty);

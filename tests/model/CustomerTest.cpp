@@ -61,6 +61,21 @@ TEST_F(AccountFixture, TotalsWithAndWithoutPendingMargin) {
   }
 }
 
+TEST_F(AccountFixture, TotalsAddTheFiguresAsShownToTheCent) {
+  positions.Items(0)->MTMpl = 10.006;  // each shown as 10.01, 20.01, 30.01: together 60.03
+  positions.Items(1)->MTMpl = 20.006;
+  AddBill(positions, "B3", "EURUSD", 1, 1.2).MTMpl = 30.006;
+  positions.Items(0)->Comm = -0.004;   // shown as -0.00
+  positions.Items(0)->Prms = 0.1 + 0.2;
+  account.RecalcTotals(false);
+  EXPECT_DOUBLE_EQ(account.MTMpl, 60.03);
+  EXPECT_EQ(account.Comm, 0);
+  EXPECT_DOUBLE_EQ(account.Prms, 0.3);
+  EXPECT_DOUBLE_EQ(account.Netpl, 60.33);
+  EXPECT_DOUBLE_EQ(account.Equity, 9960.33);  // 10000 + 60.33 - 100
+  EXPECT_DOUBLE_EQ(account.usblMrg, 9960.33 - 2000);
+}
+
 TEST_F(AccountFixture, ZeroEquityGivesNoMarginScale) {
   account.Balance = 145;  // 145 - 45 - 100 = 0
   account.MinMC = account.Mnmt = 3;
