@@ -5,6 +5,8 @@
 #include "tools/dealersim/FrameDecoder.h"
 #include "tools/dealersim/QuoteFeed.h"
 
+using namespace dealersim;
+
 namespace {
 
 TQuoteFeed Feed(int Products) {

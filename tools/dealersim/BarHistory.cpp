@@ -8,6 +8,8 @@
 #include "client/model/URoundTo.h"
 #include "tools/dealersim/WireBytes.h"
 
+namespace dealersim {
+
 namespace {
 
 constexpr uint32_t kDay = 86400;
@@ -113,3 +115,5 @@ std::string HistoryReplyBody(const THistoryRequest& Request, const std::vector<T
   }
   return body;
 }
+
+}  // namespace dealersim

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace dealersim {
+
 struct THistoryRequest {
   std::string Record;  // the 148 bytes, echoed as the reply's header
   std::string DSymbol;
@@ -42,3 +44,5 @@ uint32_t BarStart(int32_t Period, uint32_t T);
 std::vector<TBar> MakeBars(int32_t Period, uint32_t Now, double LastBid, double Step, int Digits,
                            uint32_t Seed);
 std::string HistoryReplyBody(const THistoryRequest& Request, const std::vector<TBar>& Bars);
+
+}  // namespace dealersim

@@ -15,9 +15,9 @@
 #include "tools/dealersim/RecordText.h"
 #include "tools/dealersim/WireBytes.h"
 
-namespace {
+namespace dealersim {
 
-using namespace dealer;
+namespace {
 
 constexpr double kPracticeDeposit = 100000;
 constexpr int kDefaultServerZone = -5;
@@ -860,3 +860,5 @@ void TDealerBook::PushBill(const TCustBillItem& Bill, bool Pending) const {
 }
 
 void TDealerBook::PushAccount(const std::string& CustId) { Push(CustId, 301, CustomerRecord(CustId)); }
+
+}  // namespace dealersim

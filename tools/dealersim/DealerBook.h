@@ -21,6 +21,8 @@
 #include "tools/dealersim/QuoteFeed.h"
 #include "tools/dealersim/QuoteSetting.h"
 
+namespace dealersim {
+
 class TDealerStore;
 
 // The 24-byte order result.
@@ -32,7 +34,6 @@ struct TOrderResult {
   std::string Encode() const;
 };
 
-namespace dealer {
 // Reply and push codes the simulator speaks beyond the client's command codes.
 constexpr uint16_t kReplyDone = 101;
 constexpr uint16_t kReplyLoggedIn = 103;
@@ -63,7 +64,6 @@ constexpr int kNoMargin = 30008;
 constexpr int kBadOrder = 30009;
 constexpr int kAlreadyClosed = 30010;
 constexpr int kNotPending = 30011;
-}  // namespace dealer
 
 class TDealerBook {
  public:
@@ -162,3 +162,5 @@ class TDealerBook {
   int64_t LastBillNo_ = 10000000;
   int32_t LastFId_ = 0;
 };
+
+}  // namespace dealersim

@@ -14,6 +14,8 @@
 #include "tools/dealersim/NewsWriter.h"
 #include "tools/dealersim/WireBytes.h"
 
+namespace dealersim {
+
 namespace {
 
 // Requests are records of at most 8187 bytes; anything far larger is not a request of ours.
@@ -209,7 +211,7 @@ void TDealerServer::OnTradeBody(QTcpSocket* Socket, const std::string& Body) {
   const uint32_t tag = wire::Get<uint32_t>(Body, 0);
   const uint16_t code = wire::Get<uint16_t>(Body, 4);
   std::vector<TTradeMessage> ownPushes;
-  std::optional<TTradeMessage> reply = Refusal(dealer::kUnknownError);
+  std::optional<TTradeMessage> reply = Refusal(kUnknownError);
   Guarded("command",
           [&] { reply = Commands_->Handle(Trade_[Socket].State, code, Body.substr(kTradeHeader), ownPushes); });
   if (reply) SendTrade(Socket, tag, *reply, true);
@@ -435,6 +437,8 @@ std::string TDealerServer::OpenPosition(const std::string& CustId, const std::st
   order.Qty = Lots;
   uint16_t pushCode = 0;
   const TOrderResult result = Book_->PlaceOrder(CustId, order, pushCode);
-  if (result.Code != dealer::kOrderOk) return "error " + std::to_string(result.MsgId);
+  if (result.Code != kOrderOk) return "error " + std::to_string(result.MsgId);
   return "ok " + result.BillId + " " + std::to_string(result.Price);
 }
+
+}  // namespace dealersim

@@ -20,6 +20,8 @@
 class QTcpServer;
 class QTcpSocket;
 
+namespace dealersim {
+
 struct TDealerOptions {
   std::string Host = "127.0.0.1";
   // 0 picks a free port.
@@ -101,3 +103,5 @@ class TDealerServer : public QObject {
   int ReplyDelayMs_ = 0;
   int64_t RolloverDay_ = 0;
 };
+
+}  // namespace dealersim

@@ -6,6 +6,8 @@
 
 #include "Public/Serializer.h"
 
+namespace dealersim {
+
 namespace {
 
 std::string Quoted(const std::string& Name) { return "\"" + Name + "\""; }
@@ -131,3 +133,5 @@ void TDealerStore::ForEachRow(const std::string& Table, const std::function<TCol
 
 void TDealerStore::Begin() { Exec("BEGIN"); }
 void TDealerStore::Commit() { Exec("COMMIT"); }
+
+}  // namespace dealersim

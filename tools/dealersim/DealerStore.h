@@ -10,6 +10,8 @@
 struct sqlite3;
 class TCollectionItemEx;
 
+namespace dealersim {
+
 class TDealerStore {
  public:
   // Opens or creates the database at Path (":memory:" for none on disk). Throws
@@ -45,3 +47,5 @@ class TDealerStore {
 
   sqlite3* Db_ = nullptr;
 };
+
+}  // namespace dealersim

@@ -5,6 +5,8 @@
 #include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
 
+namespace dealersim {
+
 namespace {
 const std::string kTerminator = "SendOK";
 const char kKeepAlive = '\r';
@@ -43,3 +45,5 @@ std::string EncodeFrame(std::string Body) {
   CompressStream(Body);
   return Body + kTerminator;
 }
+
+}  // namespace dealersim

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace dealersim {
+
 class TFrameDecoder {
  public:
   // A frame still open after this many bytes is not a frame of ours: the buffer is dropped.
@@ -30,3 +32,5 @@ class TFrameDecoder {
 
 // The frame of one body: the compressed buffer of the body followed by "SendOK".
 std::string EncodeFrame(std::string Body);
+
+}  // namespace dealersim

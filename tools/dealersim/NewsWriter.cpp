@@ -6,6 +6,8 @@
 #include <QXmlStreamWriter>
 #include <ctime>
 
+namespace dealersim {
+
 const char* const kChineseFeedPath = "CHS/news/content/xml/rss.xml";
 const char* const kEnglishFeedPath = "EN/news/content/xml/rss.xml";
 
@@ -95,3 +97,5 @@ bool WriteNewsFeeds(const std::string& Dir, const std::vector<TNewsQuote>& Quote
   for (const TFeedText& feed : kFeeds) ok = WriteFeed(Dir, feed, Quotes, Now) && ok;
   return ok;
 }
+
+}  // namespace dealersim

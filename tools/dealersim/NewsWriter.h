@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace dealersim {
+
 struct TNewsQuote {
   std::string Symbol;
   std::string NameUtf8;  // the product's display name
@@ -23,3 +25,5 @@ extern const char* const kEnglishFeedPath;
 bool WriteNewsFeeds(const std::string& Dir, const std::vector<TNewsQuote>& Quotes, int64_t Now);
 // The publication date as the client reads it: "March 5, 2013 14:20:00".
 std::string NewsDate(int64_t Seconds);
+
+}  // namespace dealersim

@@ -7,6 +7,8 @@
 #include "client/model/UTick.h"
 #include "tools/dealersim/WireBytes.h"
 
+namespace dealersim {
+
 void TQuoteFeed::AddProduct(const TPriceWalk& Walk, int32_t Now) {
   Walks_.push_back(Walk);
   TQuote quote;
@@ -88,3 +90,5 @@ std::string QuoteFrameBody(const std::vector<TQuote>& Quotes) {
   wire::Put(body, uint8_t(0));
   return body + EncodeTicks(Quotes);
 }
+
+}  // namespace dealersim

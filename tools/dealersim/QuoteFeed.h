@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace dealersim {
+
 // How one product's price moves: spread and step size in units of dUnit.
 struct TPriceWalk {
   std::string Symbol;
@@ -57,3 +59,5 @@ std::string QuoteFrameBody(const std::vector<TQuote>& Quotes);
 
 constexpr int kTickSize = 45;
 constexpr uint16_t kQuoteCode = 401;
+
+}  // namespace dealersim

@@ -6,6 +6,8 @@
 
 #include "Public/Serializer.h"
 
+namespace dealersim {
+
 class TQuoteSettingItem : public TCollectionDBItem {
  public:
   const char* ClassName() const override { return "TQuoteSettingItem"; }
@@ -18,3 +20,5 @@ class TQuoteSettingItem : public TCollectionDBItem {
   std::string Symbol;
   double Volatility = 1.0;  // standard deviation of one quote step, in pips
 };
+
+}  // namespace dealersim

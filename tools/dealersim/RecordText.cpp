@@ -5,6 +5,8 @@
 
 #include "Public/PropTable.h"
 
+namespace dealersim {
+
 bool SetPropText(TPersistentEx& Obj, const std::string& Name, const std::string& Text) {
   const TPropTable* table = Obj.PropTable();
   const TPropInfo* prop = table ? table->Find(Name) : nullptr;
@@ -33,3 +35,5 @@ bool SetPropText(TPersistentEx& Obj, const std::string& Name, const std::string&
       return false;
   }
 }
+
+}  // namespace dealersim

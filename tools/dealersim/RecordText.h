@@ -6,5 +6,9 @@
 
 class TPersistentEx;
 
+namespace dealersim {
+
 // Parses Text by the property's kind; false for an unknown name or a malformed number.
 bool SetPropText(TPersistentEx& Obj, const std::string& Name, const std::string& Text);
+
+}  // namespace dealersim

@@ -5,9 +5,9 @@
 #include "tools/dealersim/DealerBook.h"
 #include "tools/dealersim/WireBytes.h"
 
-namespace {
+namespace dealersim {
 
-using namespace dealer;
+namespace {
 
 constexpr std::size_t kPasswordPayload = 41;
 
@@ -224,3 +224,5 @@ std::optional<TTradeMessage> TTradeCommands::SendStartCommand(TSessionState& Ses
 std::optional<TTradeMessage> TTradeCommands::Probe(TSessionState&, const std::string&, std::vector<TTradeMessage>&) {
   return Reply(65535);
 }
+
+}  // namespace dealersim

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace dealersim {
+
 class TDealerBook;
 
 // What the dealer knows about one trading connection.
@@ -69,3 +71,5 @@ class TTradeCommands {
 
 // A refusal: the reply code 104 and the 32-bit message id.
 TTradeMessage Refusal(int MsgId);
+
+}  // namespace dealersim

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-namespace wire {
+namespace dealersim::wire {
 
 template <class T>
 void Put(std::string& out, T value) {
@@ -34,4 +34,4 @@ inline void PutFixedText(std::string& out, const std::string& text, std::size_t 
   out += field;
 }
 
-}  // namespace wire
+}  // namespace dealersim::wire

@@ -74,7 +74,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "dealersim: cannot create %s\n", qPrintable(dataDir));
     return 1;
   }
-  TDealerOptions options;
+  dealersim::TDealerOptions options;
   options.Host = parser.value(host).toStdString();
   if (!PortOption(parser, trade, options.TradePort) || !PortOption(parser, quote, options.QuotePort) ||
       !PortOption(parser, chart, options.ChartPort) || !PortOption(parser, admin, options.AdminPort))
@@ -85,7 +85,7 @@ int main(int argc, char* argv[]) {
   options.TickMs = parser.value(tick).toInt();
   options.RandomSeed = parser.value(random).toUInt();
 
-  TDealerServer server(options);
+  dealersim::TDealerServer server(options);
   std::string error;
   if (!server.Start(error)) {
     std::fprintf(stderr, "dealersim: %s\n", error.c_str());

@@ -6,6 +6,8 @@
 #include "tools/dealersim/BarHistory.h"
 #include "tools/dealersim/WireBytes.h"
 
+using namespace dealersim;
+
 namespace {
 
 uint32_t At(int Year, int Month, int Day, int Hour, int Minute, int Second = 0) {

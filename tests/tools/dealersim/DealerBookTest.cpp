@@ -7,6 +7,8 @@
 #include "tools/dealersim/DealerBook.h"
 #include "tools/dealersim/DealerStore.h"
 
+using namespace dealersim;
+
 namespace {
 
 const char* const kSeed = R"(
@@ -89,7 +91,7 @@ class DealerBookTest : public ::testing::Test {
     order.Qty = 1;
     uint16_t pushCode = 0;
     const TOrderResult result = Book.PlaceOrder("1", order, pushCode);
-    EXPECT_EQ(result.Code, dealer::kOrderOk) << Symbol << " " << result.MsgId;
+    EXPECT_EQ(result.Code, kOrderOk) << Symbol << " " << result.MsgId;
     for (const auto& bill : Book.Bills())
       if (bill->BillId == result.BillId) return *bill;
     return {};
@@ -134,13 +136,13 @@ TEST_F(DealerBookTest, ClosedTradesPayTheQuoteCurrencyInDollars) {
     close.RefBillId = position.BillId;
     close.Qty = 1;
     const double before = Book.FindCustomer("1")->Balance;
-    ASSERT_EQ(Book.CloseOrder("1", close).Code, dealer::kOrderOk) << c.Symbol;
+    ASSERT_EQ(Book.CloseOrder("1", close).Code, kOrderOk) << c.Symbol;
     EXPECT_NEAR(Book.FindCustomer("1")->Balance - before, c.Profit, 1e-6) << c.Symbol;
   }
 }
 
 TEST(OrderResult, EncodesTheTwentyFourByteRecord) {
-  const TOrderResult result{"10000042", 1.5, dealer::kOrderFailed, 30008};
+  const TOrderResult result{"10000042", 1.5, kOrderFailed, 30008};
   const std::string expected("10000042\0\0\0\0"         // order number, NUL-filled to 12
                              "\0\0\0\0\0\0\xf8\x3f"  // 1.5
                              "\x8a\x13"                // 5002

@@ -23,6 +23,8 @@
 #include "client/model/UTick.h"
 #include "tools/dealersim/DealerServer.h"
 
+using namespace dealersim;
+
 namespace {
 
 constexpr const char* kDemo = "100001";

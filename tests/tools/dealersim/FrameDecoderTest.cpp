@@ -3,6 +3,8 @@
 #include "Public/ToolsUtils.h"
 #include "tools/dealersim/FrameDecoder.h"
 
+using namespace dealersim;
+
 namespace {
 
 std::string Compressed(std::string Body) {

@@ -8,6 +8,8 @@
 
 #include "tools/dealersim/NewsWriter.h"
 
+using namespace dealersim;
+
 namespace {
 
 struct TItem {

@@ -6,6 +6,8 @@
 #include "client/model/UTick.h"
 #include "tools/dealersim/QuoteFeed.h"
 
+using namespace dealersim;
+
 namespace {
 
 const TPriceWalk kEurUsd{"EURUSD", 4, 0.0001, 3, 1.0842, 1.2};
