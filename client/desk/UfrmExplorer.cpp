@@ -6,18 +6,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -25,13 +20,12 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "Public/AnsiCodec.h"
-#include "Public/IniFile.h"
 #include "Public/SoftDistribution.h"
 #include "Public/ToolsUtils.h"
+#include "client/desk/UDeskLaunch.h"
 #include "client/desk/UDeskPictures.h"
 #include "client/desk/UDeskUtils.h"
 #include "client/desk/UGridTexts.h"
@@ -69,27 +63,6 @@ TDateTime ToDateTime(const QDate& Date, const QTime& Time) {
   return double(QDate(1899, 12, 30).daysTo(Date)) + Time.msecsSinceStartOfDay() / 86400000.0;
 }
 
-// "%s" in a funding address stands for the account number.
-QString WithCustId(const std::string& Address, const std::string& CustId) {
-  return Text(Address).replace(QLatin1String("%s"), Text(UpperCase(CustId)));
-}
-
-// A program of the program folder named by Exec; empty when the name leads outside it.
-QString ProgramFolderFile(const std::string& Dir, const std::string& Exec) {
-  const QDir Folder(QString::fromStdString(Dir));
-  const QString Path = QDir::cleanPath(Folder.absoluteFilePath(Text(Exec)));
-  const QString Root = QDir::cleanPath(Folder.absolutePath()) + QLatin1Char('/');
-  return Path.startsWith(Root) ? Path : QString();
-}
-
-// The desktop's calculator or text editor, whichever of the names is installed.
-void StartFirstFound(const QStringList& Names) {
-  for (const QString& Name : Names) {
-    const QString Found = QStandardPaths::findExecutable(Name);
-    if (!Found.isEmpty() && QProcess::startDetached(Found, {})) return;
-  }
-}
-
 // A panel whose first row is a band of controls; what follows the band fills the rest.
 struct TBandedPanel {
   QWidget* Panel;
@@ -121,16 +94,6 @@ QWidget* NewGridHost(QWidget* Parent, const char* Name) {
 }
 
 }  // namespace
-
-std::vector<TObjGame> ReadGames(const std::string& FileName) {
-  std::vector<TObjGame> Games;
-  if (!QFileInfo::exists(QString::fromStdString(FileName))) return Games;
-  const TIniFile Ini(FileName);
-  for (const std::string& Section : Ini.ReadSections())
-    Games.push_back({Ini.ReadString(Section, "name", ""), Ini.ReadInteger(Section, "runs", 1),
-                     Ini.ReadString(Section, "exec", "")});
-  return Games;
-}
 
 TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), DM_(DM) {
   setObjectName("frmExplorer");
@@ -317,8 +280,10 @@ void TfrmExplorer::CreateMenus() {
   mnuFundCustody->setObjectName("mnuFundCustody");
   mnuFundTransfer = Funds->addAction(QStringLiteral("银商转账"));
   mnuFundTransfer->setObjectName("mnuFundTransfer");
-  connect(mnuFundCustody, &QAction::triggered, this, &TfrmExplorer::FundCustodyClick);
-  connect(mnuFundTransfer, &QAction::triggered, this, &TfrmExplorer::FundTransferClick);
+  connect(mnuFundCustody, &QAction::triggered, this,
+          [this] { Launch(FundCustodyTarget(*DM_.Distribution, DM_.Customer->CustId)); });
+  connect(mnuFundTransfer, &QAction::triggered, this,
+          [this] { Launch(FundTransferTarget(*DM_.Distribution, DM_.Customer->CustId)); });
 
   QMenu* Reports = NewMenu("mnuReports", "账户报表");
   // The dividend entry is kept in the menu but not shown.
@@ -332,12 +297,8 @@ void TfrmExplorer::CreateMenus() {
   Calc->setObjectName("mnuCalc");
   QAction* Notepad = Tools->addAction(QStringLiteral("记事本"));
   Notepad->setObjectName("mnuNotepad");
-  connect(Calc, &QAction::triggered, this, [] {
-    StartFirstFound({"calc.exe", "gnome-calculator", "kcalc", "galculator", "xcalc"});
-  });
-  connect(Notepad, &QAction::triggered, this, [] {
-    StartFirstFound({"notepad.exe", "gnome-text-editor", "gedit", "kate", "mousepad", "xedit"});
-  });
+  connect(Calc, &QAction::triggered, this, [] { Launch(CalculatorTarget()); });
+  connect(Notepad, &QAction::triggered, this, [] { Launch(TextEditorTarget()); });
 
   mnuGames = NewMenu("mnuGames", "轻松一刻");
   for (int I = 0; I < kGameEntries; ++I) {
@@ -630,40 +591,7 @@ void TfrmExplorer::ReadExternalPrograms() {
 }
 
 void TfrmExplorer::RunGame(int Index) {
-  if (Index < 0 || Index >= int(Games_.size())) return;
-  const TObjGame& Game = Games_[size_t(Index)];
-  if (Game.Runs == 0) {
-    QStringList Args = QProcess::splitCommand(Text(Game.Exec));
-    if (Args.isEmpty()) return;
-    const QString Program = Args.takeFirst();
-    QProcess::startDetached(Program, Args);
-  } else if (Game.Runs == 1) {
-    const QString Path = ProgramFolderFile(DM_.ProgramDir, Game.Exec);
-    if (!Path.isEmpty() && QFileInfo(Path).isFile()) QProcess::startDetached(Path, {});
-  } else if (Game.Runs == 2) {
-    OpenUrl(Text(Game.Exec));
-  }
-}
-
-void TfrmExplorer::FundTransferClick() {
-  const TSoftDistribution& M = *DM_.Distribution;
-  const QString Address = WithCustId(M.CustPayUrl, DM_.Customer->CustId);
-  // The deposit page and the browser are one and the same on this desk.
-  if (M.CustPayType == 0 || M.CustPayType == 1)
-    OpenUrl(Address);
-  else
-    QDesktopServices::openUrl(QUrl(Address));
-}
-
-void TfrmExplorer::FundCustodyClick() {
-  const TSoftDistribution& M = *DM_.Distribution;
-  const std::string& Address = M.TradeHost5B;
-  if (M.TradeHost5 == "2")
-    QDesktopServices::openUrl(QUrl(Text(Address)));
-  else if (M.TradeHost4B == "0" || M.TradeHost5 == "0")
-    OpenUrl(Text(Address));
-  else if (M.TradeHost4B == "1" || M.TradeHost5 == "1")
-    OpenUrl(WithCustId(Address, DM_.Customer->CustId));
+  if (Index >= 0 && Index < int(Games_.size())) Launch(GameTarget(Games_[size_t(Index)], DM_.ProgramDir));
 }
 
 void TfrmExplorer::CloseAllClick() { DM_.Trading->CloseAll(DM_.Customer->CustId); }

@@ -32,18 +32,8 @@ class TQVPendOrderGridS;
 class TQVHistOrderGrid;
 class TQVAccountInfoGrid;
 class TTickUpdateObserver;
+struct TObjGame;
 struct TTick;
-
-// One external program of "game.ini".
-struct TObjGame {
-  std::string Name;
-  int Runs = 1;  // 0 command line, 1 program in the program folder, 2 web address
-  std::string Exec;
-};
-
-// The external programs listed in an ini file, one per section in file order; empty when the
-// file does not exist.
-std::vector<TObjGame> ReadGames(const std::string& FileName);
 
 class TfrmExplorer : public QMainWindow {
   Q_OBJECT
@@ -84,8 +74,6 @@ class TfrmExplorer : public QMainWindow {
   void cmbProListTypeChange(int Index);
   void btnHistSearchClick();
   void RunGame(int Index);
-  void FundTransferClick();
-  void FundCustodyClick();
   void CloseAllClick();
   QString SellBuyText(const char* Key, const char* Default);
 

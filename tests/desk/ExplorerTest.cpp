@@ -9,10 +9,15 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "DeskSim.h"
+#include "Public/SoftDistribution.h"
+#include "client/desk/UDeskLaunch.h"
 #include "client/desk/UQVHistOrderGrid.h"
 #include "client/desk/UQVOrderGridS.h"
 #include "client/desk/UQVRateGrid.h"
@@ -311,6 +316,73 @@ TEST_F(MainWindow, Screenshots) {
   SaveScreenshot(Window_.get(), "main-window-tiles");
   EXPECT_TRUE(Window_->findChild<TQVRatePanel*>()->isVisible());
   EXPECT_FALSE(Grid_->isVisible());
+}
+
+TEST(DeskLaunch, ExternalProgramsStartAsTheirKindSays) {
+  QTemporaryDir Root;
+  const QString Dir = Root.filePath("program");
+  ASSERT_TRUE(QDir().mkpath(Dir + "/sub"));
+  for (const QString& File : {Dir + "/tool.sh", Root.filePath("outside.sh")}) {
+    QFile F(File);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+  }
+  using K = TLaunchTarget;
+  struct Case {
+    int Runs;
+    const char* Exec;
+    TLaunchTarget Expected;
+  };
+  const Case Cases[] = {
+      {0, "xcalc -a \"b c\"", {K::Program, "xcalc", {"-a", "b c"}}},
+      {0, "  ", {}},
+      {1, "tool.sh", {K::Program, Dir + "/tool.sh", {}}},
+      {1, "missing.sh", {}},
+      {1, "sub", {}},
+      {1, "../outside.sh", {}},
+      {2, "www.example.com", {K::Browser, "www.example.com", {}}},
+      {3, "tool.sh", {}},
+  };
+  for (const Case& C : Cases) {
+    const TLaunchTarget Got = GameTarget({"Game", C.Runs, C.Exec}, Dir.toStdString());
+    EXPECT_EQ(Got, C.Expected) << C.Runs << " " << C.Exec << " -> " << Got.Kind << " " << Got.Target.toStdString();
+  }
+}
+
+TEST(DeskLaunch, FundingAddressesCarryTheAccountNumber) {
+  using K = TLaunchTarget;
+  struct Case {
+    int CustPayType;
+    const char* TradeHost4B;
+    const char* TradeHost5;
+    TLaunchTarget Transfer;
+    TLaunchTarget Custody;
+  };
+  const QString Pay = "http://pay.example.com/?id=";
+  const QString Bank = "http://bank.example.com/";
+  const Case Cases[] = {
+      {0, "0", "", {K::Browser, Pay + "AB12", {}}, {K::Browser, Bank + "%s", {}}},
+      {1, "", "1", {K::Browser, Pay + "AB12", {}}, {K::Browser, Bank + "AB12", {}}},
+      {2, "1", "2", {K::Shell, Pay + "AB12", {}}, {K::Shell, Bank + "%s", {}}},
+      {2, "", "", {K::Shell, Pay + "AB12", {}}, {}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.CustPayType);
+    TSoftDistribution Manifest;
+    Manifest.CustPayType = C.CustPayType;
+    Manifest.CustPayUrl = "http://pay.example.com/?id=%s";
+    Manifest.TradeHost4B = C.TradeHost4B;
+    Manifest.TradeHost5 = C.TradeHost5;
+    Manifest.TradeHost5B = "http://bank.example.com/%s";
+    EXPECT_EQ(FundTransferTarget(Manifest, "ab12"), C.Transfer);
+    EXPECT_EQ(FundCustodyTarget(Manifest, "ab12"), C.Custody);
+  }
+}
+
+TEST(DeskLaunch, DesktopToolIsTheFirstInstalledName) {
+  const TLaunchTarget Shell = FirstInstalled({"qmx-no-such-program", "sh"});
+  EXPECT_EQ(Shell.Kind, TLaunchTarget::Program);
+  EXPECT_TRUE(Shell.Target.endsWith("/sh")) << Shell.Target.toStdString();
+  EXPECT_EQ(FirstInstalled({"qmx-no-such-program"}), TLaunchTarget{});
 }
 
 }  // namespace
