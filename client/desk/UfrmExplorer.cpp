@@ -93,6 +93,19 @@ QWidget* NewGridHost(QWidget* Parent, const char* Name) {
   return Host;
 }
 
+// Every grid of the window: the desk's look, its data sources, localized titles, and its host
+// filled with it.
+template <class TGrid, class TSetSources>
+TGrid* NewGrid(QWidget* Host, TSYSResources* Resources, TSetSources SetSources) {
+  auto* Grid = new TGrid(Host);
+  Grid->SYSResources = Resources;
+  Grid->ApplyLook();
+  SetSources(*Grid);
+  Grid->LoadTitles();
+  Host->layout()->addWidget(Grid);
+  return Grid;
+}
+
 }  // namespace
 
 TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), DM_(DM) {
@@ -114,13 +127,13 @@ TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), D
   UpperSplitter_->addWidget(CreateChartArea());
   UpperSplitter_->setStretchFactor(1, 1);
   UpperSplitter_->setSizes({kQuoteAreaWidth, 579});
-  WorkSplitter_ = new QSplitter(Qt::Vertical, this);
-  WorkSplitter_->setObjectName("WorkSplitter");
-  WorkSplitter_->addWidget(UpperSplitter_);
-  WorkSplitter_->addWidget(CreateAccountTabs());
-  WorkSplitter_->setStretchFactor(0, 1);
-  WorkSplitter_->setSizes({300, kAccountTabsHeight});
-  setCentralWidget(WorkSplitter_);
+  auto* WorkSplitter = new QSplitter(Qt::Vertical, this);
+  WorkSplitter->setObjectName("WorkSplitter");
+  WorkSplitter->addWidget(UpperSplitter_);
+  WorkSplitter->addWidget(CreateAccountTabs());
+  WorkSplitter->setStretchFactor(0, 1);
+  WorkSplitter->setSizes({300, kAccountTabsHeight});
+  setCentralWidget(WorkSplitter);
   CreateStatusLine();
 
   // FormCreate: dates, funding entry, captions, title, observer, views, events, rules.
@@ -346,10 +359,10 @@ void TfrmExplorer::CreateToolBars() {
 
 QWidget* TfrmExplorer::CreateQuoteArea() {
   const auto [Area, Layout, Header, HeaderLayout] = NewBandedPanel("pnQuotes", "pnQuoteHeader");
-  cmbProListType = new QComboBox(Header);
+  auto* cmbProListType = new QComboBox(Header);
   cmbProListType->setObjectName("cmbProListType");
   cmbProListType->addItems({QStringLiteral("产品列表"), QStringLiteral("产品格子")});
-  lblTickHint = new QLabel(Header);
+  auto* lblTickHint = new QLabel(Header);
   lblTickHint->setObjectName("lblTickHint");
   lblTickHint->setTextFormat(Qt::RichText);
   HeaderLayout->addWidget(cmbProListType);
@@ -368,7 +381,7 @@ QWidget* TfrmExplorer::CreateChartArea() {
   auto* Icon = new QLabel(Header);
   Icon->setObjectName("imgChart");
   Icon->setPixmap(DeskPicture("CHART"));
-  lblChartKHint = new QLabel(Header);
+  auto* lblChartKHint = new QLabel(Header);
   lblChartKHint->setObjectName("lblChartKHint");
   lblChartKHint->setTextFormat(Qt::RichText);
   btnSell = new QPushButton(Header);
@@ -382,25 +395,25 @@ QWidget* TfrmExplorer::CreateChartArea() {
   HeaderLayout->addWidget(lblChartKHint, 1);
   HeaderLayout->addWidget(btnSell);
   HeaderLayout->addWidget(btnBuy);
-  ChartHost_ = new QWidget(Area);
-  ChartHost_->setObjectName("pnChartHost");
+  auto* ChartHost = new QWidget(Area);
+  ChartHost->setObjectName("pnChartHost");
   // Until charts are drawn here, the area names the product the trade buttons follow.
-  ChartHolder_ = new QLabel(ChartHost_);
+  ChartHolder_ = new QLabel(ChartHost);
   ChartHolder_->setObjectName("lblChartHolder");
   ChartHolder_->setAlignment(Qt::AlignCenter);
   ChartHolder_->setStyleSheet("color: #3d4855; font-size: 30pt; font-weight: bold;");
-  auto* HostLayout = new QVBoxLayout(ChartHost_);
+  auto* HostLayout = new QVBoxLayout(ChartHost);
   HostLayout->addWidget(ChartHolder_);
   for (QAction* Action : ChartTools_) {
-    ChartHost_->addAction(Action);
+    ChartHost->addAction(Action);
     Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   }
-  Layout->addWidget(ChartHost_, 1);
+  Layout->addWidget(ChartHost, 1);
   return Area;
 }
 
 QTabWidget* TfrmExplorer::CreateAccountTabs() {
-  PageControl1 = new QTabWidget;
+  auto* PageControl1 = new QTabWidget;
   PageControl1->setObjectName("PageControl1");
   PageControl1->setTabPosition(QTabWidget::South);
   GridHosts_[1] = NewGridHost(PageControl1, "tsBills");
@@ -474,71 +487,52 @@ void TfrmExplorer::CreateStatusLine() {
 
 void TfrmExplorer::CreateGrids() {
   TSYSResources* Resources = DM_.Resources.get();
+  TProducts* Products = DM_.Products.get();
   const bool CanTrade = DM_.Customer->bCanTrade == 1;
 
-  RateGrid_ = new TQVRateGrid(GridHosts_[0]);
-  RateGrid_->SYSResources = Resources;
-  RateGrid_->ApplyLook();
-  RateGrid_->SetProducts(DM_.Products.get());
-  RateGrid_->LoadTitles();
-  RateGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(RateGrid_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& At) { RatePopup_->popup(RateGrid_->viewport()->mapToGlobal(At)); });
-  GridHosts_[0]->layout()->addWidget(RateGrid_);
+  RateGrid_ = NewGrid<TQVRateGrid>(GridHosts_[0], Resources, [&](TQVRateGrid& G) { G.SetProducts(Products); });
+  BindPopup(RateGrid_, RatePopup_);
 
   RatePanel_ = new TQVRatePanel(QuoteStack_);
   RatePanel_->setObjectName("RatePanel");
   RatePanel_->SYSResources = Resources;
-  RatePanel_->SetProducts(DM_.Products.get());
+  RatePanel_->SetProducts(Products);
   RatePanel_->GroupTradable = false;
   QuoteStack_->addWidget(RatePanel_);
 
-  connect(RateGrid_, &TQVRateGrid::OnSymbolSelected, this,
-          [this](QObject*, const std::string& Symbol) { SymbolSelected(Symbol); });
-  connect(RatePanel_, &TQVRatePanel::OnSymbolSelected, this,
-          [this](QObject*, const std::string& Symbol) { SymbolSelected(Symbol); });
+  const auto SymbolSelected = [this](QObject*, const std::string& Symbol) { SelectedSymbol_ = Symbol; };
+  connect(RateGrid_, &TQVRateGrid::OnSymbolSelected, this, SymbolSelected);
+  connect(RatePanel_, &TQVRatePanel::OnSymbolSelected, this, SymbolSelected);
   if (CanTrade) {
-    connect(RateGrid_, &TQVRateGrid::OnSymbolTrade, this,
-            [this](QObject*, const std::string& Symbol, TTradeType Type) { SymbolTrade(Symbol, Type); });
-    connect(RatePanel_, &TQVRatePanel::OnSymbolTrade, this,
-            [this](QObject*, const std::string& Symbol, TTradeType Type) { SymbolTrade(Symbol, Type); });
+    const auto Trade = [this](QObject*, const std::string& Symbol, TTradeType Type) { SymbolTrade(Symbol, Type); };
+    connect(RateGrid_, &TQVRateGrid::OnSymbolTrade, this, Trade);
+    connect(RatePanel_, &TQVRatePanel::OnSymbolTrade, this, Trade);
   }
 
-  BillGrid_ = new TQVOrderGridS(GridHosts_[1]);
-  BillGrid_->SYSResources = Resources;
-  BillGrid_->ApplyLook();
-  BillGrid_->Products = DM_.Products.get();
-  BillGrid_->SetBills(DM_.Bills.get(), DM_.Customer.get());
-  BillGrid_->LoadTitles();
-  BillGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(BillGrid_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& At) { BillPopup_->popup(BillGrid_->viewport()->mapToGlobal(At)); });
+  BillGrid_ = NewGrid<TQVOrderGridS>(GridHosts_[1], Resources, [&](TQVOrderGridS& G) {
+    G.Products = Products;
+    G.SetBills(DM_.Bills.get(), DM_.Customer.get());
+  });
+  BindPopup(BillGrid_, BillPopup_);
   connect(BillGrid_, &TQVOrderGridS::OnBillSelected, this,
-          [this](QObject*, const std::string& BillId, const std::string& Kind) { BillSelected(BillId, Kind); });
-  GridHosts_[1]->layout()->addWidget(BillGrid_);
+          [this](QObject*, const std::string& BillId, const std::string&) { SelectedBillId_ = BillId; });
 
-  PendGrid_ = new TQVPendOrderGridS(GridHosts_[2]);
-  PendGrid_->SYSResources = Resources;
-  PendGrid_->ApplyLook();
-  PendGrid_->Products = DM_.Products.get();
-  PendGrid_->SetBills(DM_.PendBills.get());
-  PendGrid_->LoadTitles();
-  GridHosts_[2]->layout()->addWidget(PendGrid_);
+  PendGrid_ = NewGrid<TQVPendOrderGridS>(GridHosts_[2], Resources, [&](TQVPendOrderGridS& G) {
+    G.Products = Products;
+    G.SetBills(DM_.PendBills.get());
+  });
+  HistGrid_ = NewGrid<TQVHistOrderGrid>(GridHosts_[3], Resources, [&](TQVHistOrderGrid& G) {
+    G.Products = Products;
+    G.SetHistorys(DM_.Historys.get());
+  });
+  AccountGrid_ = NewGrid<TQVAccountInfoGrid>(GridHosts_[4], Resources,
+                                             [&](TQVAccountInfoGrid& G) { G.SetCustomer(DM_.Customer.get()); });
+}
 
-  HistGrid_ = new TQVHistOrderGrid(GridHosts_[3]);
-  HistGrid_->SYSResources = Resources;
-  HistGrid_->ApplyLook();
-  HistGrid_->Products = DM_.Products.get();
-  HistGrid_->SetHistorys(DM_.Historys.get());
-  HistGrid_->LoadTitles();
-  GridHosts_[3]->layout()->addWidget(HistGrid_);
-
-  AccountGrid_ = new TQVAccountInfoGrid(GridHosts_[4]);
-  AccountGrid_->SYSResources = Resources;
-  AccountGrid_->ApplyLook();
-  AccountGrid_->SetCustomer(DM_.Customer.get());
-  AccountGrid_->LoadTitles();
-  GridHosts_[4]->layout()->addWidget(AccountGrid_);
+void TfrmExplorer::BindPopup(TQVColGrid* Grid, QMenu* Popup) {
+  Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Grid, &QWidget::customContextMenuRequested, this,
+          [Grid, Popup](const QPoint& At) { Popup->popup(Grid->viewport()->mapToGlobal(At)); });
 }
 
 void TfrmExplorer::BindTrading() {
@@ -669,18 +663,8 @@ void TfrmExplorer::SetTradeButtons(double Bid, double Ask, int Digits) {
   btnBuy->setText(BuyText_ + " " + PriceText(Ask, Digits));
 }
 
-void TfrmExplorer::SymbolSelected(const std::string& Symbol) {
-  SelectedSymbol_ = Symbol;
-  SelectedSymbolName_ = DM_.Products->SymbolName(Symbol);
-}
-
 // The order dialogs join the desk later; until then a trade request only selects the product.
-void TfrmExplorer::SymbolTrade(const std::string& Symbol, TTradeType) { SymbolSelected(Symbol); }
-
-void TfrmExplorer::BillSelected(const std::string& BillId, const std::string& Kind) {
-  SelectedBillId_ = BillId;
-  SelectedBillKind_ = Kind;
-}
+void TfrmExplorer::SymbolTrade(const std::string& Symbol, TTradeType) { SelectedSymbol_ = Symbol; }
 
 void TfrmExplorer::cmbProListTypeChange(int Index) {
   const bool Tiles = Index == 1;

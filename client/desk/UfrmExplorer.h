@@ -12,7 +12,6 @@
 
 class QAction;
 class QActionGroup;
-class QComboBox;
 class QDateEdit;
 class QLabel;
 class QMenu;
@@ -25,6 +24,7 @@ class QTimer;
 class QToolBar;
 class QWidget;
 class TAppDM;
+class TQVColGrid;
 class TQVRateGrid;
 class TQVRatePanel;
 class TQVOrderGridS;
@@ -61,6 +61,7 @@ class TfrmExplorer : public QMainWindow {
   QWidget* CreateHistoryPage();
   void CreateStatusLine();
   void CreateGrids();
+  void BindPopup(TQVColGrid* Grid, QMenu* Popup);
   void BindTrading();
   void ApplyTradeRules();
   void ReadExternalPrograms();
@@ -68,9 +69,7 @@ class TfrmExplorer : public QMainWindow {
   void RefreshTitle();
   void DoTickUpdate(TTickUpdateObserver* Sender, const TTick& Tick);
   void SetTradeButtons(double Bid, double Ask, int Digits);
-  void SymbolSelected(const std::string& Symbol);
   void SymbolTrade(const std::string& Symbol, TTradeType TradeType);
-  void BillSelected(const std::string& BillId, const std::string& Kind);
   void cmbProListTypeChange(int Index);
   void btnHistSearchClick();
   void RunGame(int Index);
@@ -81,27 +80,20 @@ class TfrmExplorer : public QMainWindow {
   std::unique_ptr<TTickUpdateObserver> Observer_;
   bool ObserverAdded_ = false;
   std::vector<TObjGame> Games_;
+  // The keys the trade actions act on, kept rather than records that a push may replace.
   std::string SelectedSymbol_;
-  std::string SelectedSymbolName_;
   std::string SelectedBillId_;
-  std::string SelectedBillKind_;
   std::string ChartSymbol_;
   int ChartDigits_ = 4;
   QString SellText_;
   QString BuyText_;
 
   QTimer* Timer_Idle;
-  QSplitter* WorkSplitter_;
   QSplitter* UpperSplitter_;
-  QComboBox* cmbProListType;
-  QLabel* lblTickHint;
   QStackedWidget* QuoteStack_;
-  QLabel* lblChartKHint;
   QPushButton* btnSell;
   QPushButton* btnBuy;
-  QWidget* ChartHost_;
   QLabel* ChartHolder_;
-  QTabWidget* PageControl1;
   QDateEdit* dtHistStartDate;
   QTimeEdit* dtHistStartTime;
   QDateEdit* dtHistEndDate;
