@@ -17,13 +17,12 @@ void ApplyDeskSkin(QApplication& App) {
   Q_INIT_RESOURCE(desk);
   App.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-  // Dark frame; the data surfaces (Base) stay light so the quote colours read as designed.
   QPalette pal;
-  pal.setColor(QPalette::Window, QColor(29, 35, 42));
-  pal.setColor(QPalette::WindowText, QColor(227, 232, 238));
-  pal.setColor(QPalette::Base, Qt::white);
-  pal.setColor(QPalette::AlternateBase, QColor(238, 242, 245));
-  pal.setColor(QPalette::Text, QColor(27, 31, 36));
+  pal.setColor(QPalette::Window, QColor(DeskColors::Frame));
+  pal.setColor(QPalette::WindowText, QColor(DeskColors::FrameText));
+  pal.setColor(QPalette::Base, QColor(DeskColors::Band));
+  pal.setColor(QPalette::AlternateBase, QColor(DeskColors::BandAlt));
+  pal.setColor(QPalette::Text, QColor(DeskColors::FrameText));
   pal.setColor(QPalette::Button, QColor(43, 50, 59));
   pal.setColor(QPalette::ButtonText, QColor(238, 242, 246));
   pal.setColor(QPalette::Highlight, QColor(47, 111, 179));

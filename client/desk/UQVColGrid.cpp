@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+#include "client/desk/UDeskSkin.h"
 #include "client/desk/UDeskUtils.h"
 #include "client/model/USYSResources.h"
 
@@ -138,7 +139,7 @@ class TQVColGrid::TCellModel : public QAbstractTableModel {
 class TQVColGrid::TCellDelegate : public QStyledItemDelegate {
  public:
   TCellDelegate(TQVColGrid* Grid) : QStyledItemDelegate(Grid), Grid_(Grid) {}
-  QColor Selection{223, 238, 242};
+  QColor Selection{DeskColors::Selection};
 
   void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
     QStyleOptionViewItem opt(Option);
@@ -253,6 +254,13 @@ void TQVColGrid::SetColumnTitle(int Col, const QString& Text) {
   if (Col < 0 || Col >= Model_->columnCount()) return;
   Model_->Columns[size_t(Col)].Title = Text;
   Model_->ColumnsChanged();
+  FitTitle(Col);
+}
+
+// A title is never cut: its column grows to hold it (translations are often longer).
+void TQVColGrid::FitTitle(int Col) {
+  const int needed = horizontalHeader()->fontMetrics().horizontalAdvance(ColumnTitle(Col)) + 10;
+  if (columnWidth(Col) < needed) setColumnWidth(Col, needed);
 }
 
 QString TQVColGrid::ColumnTitle(int Col) const {
@@ -339,7 +347,7 @@ void TQVColGrid::GetCellColor(int Col, int Row, QColor& Back, QColor& Text) cons
 }
 
 // The greyed text of products that may not be traded, the same under every skin.
-QColor TQVColGrid::InactiveTextColor() const { return QColor(128, 128, 128); }
+QColor TQVColGrid::InactiveTextColor() const { return QColor(DeskColors::Inactive); }
 
 QString TQVColGrid::SideText(int itype) {
   if (SellText_.isEmpty() && BuyText_.isEmpty()) {
@@ -368,13 +376,12 @@ int TQVColGrid::ColumnsWidth(int Extra) const {
 
 void TQVColGrid::ApplyLook() {
   setFrameShape(QFrame::NoFrame);
-  SetSelectionColor(QColor(255, 236, 236));
   SetRowHeights(21, 18);
   Bands = true;
-  BandPrimary = QApplication::palette().color(QPalette::Base);
-  BandSecondary = QColor(238, 242, 245);
-  FlickerUpColor = Qt::red;
-  FlickerDownColor = QColor(0, 128, 0);
+  BandPrimary = QColor(DeskColors::Band);
+  BandSecondary = QColor(DeskColors::BandAlt);
+  FlickerUpColor = QColor(DeskColors::Rise);
+  FlickerDownColor = QColor(DeskColors::Fall);
   const QString song = QStringLiteral("宋体");
   for (auto& c : Model_->Columns) {
     c.Font = QFont(song, 11);
@@ -387,8 +394,9 @@ void TQVColGrid::ApplyLook() {
   QFont own = font();
   own.setPointSize(11);
   setFont(own);
-  SetSelectionColor(QColor(223, 238, 242));
+  SetSelectionColor(QColor(DeskColors::Selection));
   Model_->ColumnsChanged();
+  for (int c = 0; c < Model_->columnCount(); ++c) FitTitle(c);
   Model_->RowsRepaint(0, Model_->rowCount() - 1);
 }
 

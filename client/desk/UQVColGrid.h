@@ -92,6 +92,7 @@ class TQVColGrid : public QTableView {
  private:
   class TCellModel;
   class TCellDelegate;
+  void FitTitle(int Col);
 
   TCellModel* Model_;
   int DataRowCount_ = 0;

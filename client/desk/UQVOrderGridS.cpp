@@ -2,6 +2,7 @@
 
 #include <QMetaMethod>
 
+#include "client/desk/UDeskSkin.h"
 #include "client/desk/UGridTexts.h"
 #include "client/model/UCustBills.h"
 #include "client/model/UListLock.h"
@@ -50,5 +51,5 @@ void TQVOrderGridS::DataRowSelected(int DataRow) {
 
 void TQVOrderGridS::ApplyLook() {
   TQVColGrid::ApplyLook();
-  SetSelectionColor(QColor(255, 128, 0));
+  SetSelectionColor(QColor(DeskColors::PositionSelection));
 }

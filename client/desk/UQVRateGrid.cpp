@@ -5,6 +5,7 @@
 #include <QPolygon>
 
 #include "Public/ToolsUtils.h"
+#include "client/desk/UDeskSkin.h"
 #include "client/desk/UDeskPictures.h"
 #include "client/desk/UDeskUtils.h"
 #include "client/desk/UGridTexts.h"
@@ -140,7 +141,6 @@ void TQVRateGrid::ApplyLook() {
   QFont font(QStringLiteral("宋体"), 12);
   font.setBold(true);
   for (int c = 0; c < kColumns; ++c) SetColumnFont(c, font);
-  SetSelectionColor(QColor(255, 236, 236));
 }
 
 void TQVRateGrid::LoadTitles() { LoadTitlesFrom(kDefaultTitle); }
@@ -150,10 +150,10 @@ void TQVRateGrid::GetCellColor(int Col, int Row, QColor& Back, QColor& Text) con
   if (Row < 0 || Row >= int(Rows_.size())) return;
   const TRowDatas& row = Rows_[size_t(Row)];
   if (Col == colBid || Col == colAsk) {
-    Back = Col == colBid ? QColor(200, 230, 251) : QColor(255, 232, 232);
+    Back = QColor(Col == colBid ? DeskColors::BidCell : DeskColors::AskCell);
     if (Lit(row)) {
-      Back = row.Direction >= 1 ? FlickerUpColor : FlickerDownColor;
-      Text = palette().color(QPalette::Base);
+      Back = QColor(row.Direction >= 1 ? DeskColors::RiseFlash : DeskColors::FallFlash);
+      Text = QColor(DeskColors::FlashText);
     }
   } else if (row.Tradable == 0) {
     Text = InactiveTextColor();

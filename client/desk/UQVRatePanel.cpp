@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "client/desk/UDeskSkin.h"
 #include "client/desk/UDeskPictures.h"
 #include "client/desk/UDeskUtils.h"
 #include "client/desk/UQVTickControl.h"
@@ -23,8 +24,8 @@ TQVRatePanel::TQVRatePanel(QWidget* Parent) : QScrollArea(Parent) {
   auto* canvas = new QWidget;
   canvas->setAutoFillBackground(true);
   QPalette pal = canvas->palette();
-  pal.setColor(QPalette::Window, QColor(224, 224, 224));
-  pal.setColor(QPalette::WindowText, Qt::black);
+  pal.setColor(QPalette::Window, QColor(DeskColors::Frame));
+  pal.setColor(QPalette::WindowText, QColor(DeskColors::FrameText));
   canvas->setPalette(pal);
   canvas->setFont(QFont(QStringLiteral("Microsoft Sans Serif"), 8));
   setWidget(canvas);

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <string>
 
+#include "client/desk/UDeskSkin.h"
 #include "client/model/UTick.h"
 
 class TQVRatePanel;
@@ -38,7 +39,7 @@ class TQVTickControl : public QWidget {
   int Digits = 0;
   bool Tradable = false;
   QColor BackColor = Qt::black;
-  QColor BorderColor{255, 0, 255};
+  QColor BorderColor{DeskColors::Border};
   QColor TextColor = Qt::white;
   int BaseFontSize = 8;
   int SmallFontSize = 7;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Public/AnsiCodec.h"
+#include "client/desk/UDeskSkin.h"
 #include "client/desk/UQVColGrid.h"
 #include "client/model/USYSResources.h"
 
@@ -44,7 +45,8 @@ TEST(ColGrid, FlickerColumnsTakeTheRowDirectionColour) {
     int Row, Col;
     QColor Text;  // invalid: the view's own text colour
   } cases[] = {
-      {0, 1, Qt::red}, {1, 1, QColor(0, 128, 0)}, {2, 1, QColor(128, 128, 128)}, {3, 1, QColor()},
+      {0, 1, QColor(DeskColors::Rise)}, {1, 1, QColor(DeskColors::Fall)}, {2, 1, QColor(DeskColors::Inactive)},
+      {3, 1, QColor()},
       {0, 0, QColor()}, {1, 0, QColor()},  // not a flicker column
   };
   for (const Case& c : cases) {
@@ -52,8 +54,8 @@ TEST(ColGrid, FlickerColumnsTakeTheRowDirectionColour) {
     EXPECT_EQ(text.isValid() ? text.value<QColor>() : QColor(), c.Text) << c.Row << "," << c.Col;
   }
   // Bands: the first data row takes the primary colour, the second the secondary.
-  EXPECT_EQ(grid.model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(238, 242, 245));
-  EXPECT_EQ(grid.model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), grid.BandPrimary);
+  EXPECT_EQ(grid.model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(DeskColors::Band));
+  EXPECT_EQ(grid.model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(DeskColors::BandAlt));
 }
 
 TEST(ColGrid, TitlesFallBackToDefaultsAndAreHarvested) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "DeskFixtures.h"
+#include "client/desk/UDeskSkin.h"
 #include "client/desk/UDeskUtils.h"
 #include "client/desk/UQVRateGrid.h"
 #include "client/model/USYSResources.h"
@@ -77,20 +78,21 @@ TEST_F(RateGridFixture, ATickSignalsOnlyTheCellsItChanges) {
 }
 
 TEST_F(RateGridFixture, PriceCellsFlashInTheDirectionColourThenFade) {
-  const QColor background = Grid.palette().color(QPalette::Base);
   struct Case {
     int8_t Direction;
     QColor Lit;
     QColor Text;  // the flicker text colour once the highlight is gone
-  } cases[] = {{1, Qt::red, Qt::red}, {-1, QColor(0, 128, 0), QColor(0, 128, 0)}};
+  } cases[] = {{1, QColor(DeskColors::RiseFlash), QColor(DeskColors::Rise)},
+               {-1, QColor(DeskColors::FallFlash), QColor(DeskColors::Fall)}};
   for (const Case& c : cases) {
     Feed.Send(MakeTick("EURUSD", 1.2, 1.2002, c.Direction));
     for (int steps = 0; steps < 3; ++steps) {
       const bool lit = steps < 2;  // lit now and after one timer step, out after two
       for (int col : {int(TQVRateGrid::colBid), int(TQVRateGrid::colAsk)}) {
-        const QColor light = col == TQVRateGrid::colBid ? QColor(200, 230, 251) : QColor(255, 232, 232);
-        EXPECT_EQ(Colour(0, col, Qt::BackgroundRole), lit ? c.Lit : light) << int(c.Direction) << steps;
-        EXPECT_EQ(Colour(0, col, Qt::ForegroundRole), lit ? background : c.Text) << int(c.Direction) << steps;
+        const QColor plain(col == TQVRateGrid::colBid ? DeskColors::BidCell : DeskColors::AskCell);
+        EXPECT_EQ(Colour(0, col, Qt::BackgroundRole), lit ? c.Lit : plain) << int(c.Direction) << steps;
+        EXPECT_EQ(Colour(0, col, Qt::ForegroundRole), lit ? QColor(DeskColors::FlashText) : c.Text)
+            << int(c.Direction) << steps;
       }
       Grid.FlashTimerTimer();
     }

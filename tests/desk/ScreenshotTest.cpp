@@ -127,10 +127,10 @@ TEST_F(ScreenshotFixture, QuoteGridShowsTheHighlightOfFreshQuotes) {
   // The left edge of a freshly quoted bid cell shows the rising or falling colour.
   const QRect bid = Quotes.visualRect(Quotes.model()->index(0, TQVRateGrid::colBid));
   const QPoint at = Quotes.viewport()->mapTo(&Quotes, bid.topLeft() + QPoint(3, bid.height() / 2));
-  EXPECT_EQ(image.pixelColor(at), QColor(Qt::red));
+  EXPECT_EQ(image.pixelColor(at), QColor(DeskColors::RiseFlash));
   const QRect falling = Quotes.visualRect(Quotes.model()->index(1, TQVRateGrid::colBid));
   EXPECT_EQ(image.pixelColor(Quotes.viewport()->mapTo(&Quotes, falling.topLeft() + QPoint(3, falling.height() / 2))),
-            QColor(0, 128, 0));
+            QColor(DeskColors::FallFlash));
 }
 
 TEST_F(ScreenshotFixture, TilesAndAccountGrids) {
