@@ -16,6 +16,7 @@
 #include "Public/AnsiCodec.h"
 #include "Public/SoftDistribution.h"
 #include "Public/ToolsUtils.h"
+#include "client/desk/UDeskLanguage.h"
 #include "client/desk/UDeskUtils.h"
 #include "client/desk/UFieldAlarm.h"
 #include "client/desk/ULocalizeForm.h"
@@ -290,6 +291,7 @@ void TfrmLoginX::cmblanguageChange() {
   TSYSResources& Resources = *DM_.Resources;
   Resources.FileName = JoinPath({DM_.ProgramDir, std::string(Word) + ".lng"});
   Resources.LoadFromFile();
+  SetQtLanguage(Word);
   LocalizeForm(this, Resources, "frmLoginX");
   const int Type = cmbtype->currentIndex();
   cmbtype->setItemText(0, Text(Resources.GetText("", "PRACTICE", Utf8ToGbk("模拟账户"))));

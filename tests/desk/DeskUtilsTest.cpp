@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
 
+#include "client/desk/UDeskLanguage.h"
 #include "client/desk/UDeskUtils.h"
 
 TEST(DeskUtils, GbkBridgeRoundTrips) {
@@ -31,4 +34,21 @@ TEST(DeskUtils, WindowLeftSmallCoversTheWorkingArea) {
   CoverAvailableGeometry(Window);
   EXPECT_TRUE(QTest::qWaitFor([&] { return Window.frameGeometry() == Area; }))
       << Window.frameGeometry().width() << "x" << Window.frameGeometry().height();
+}
+
+// Qt's standard buttons and the locale follow the language picked at login.
+TEST(DeskUtils, QtTextsFollowTheChosenLanguage) {
+  struct Case {
+    const char* Word;
+    QLocale::Territory Territory;
+    bool Translated;
+  } Cases[] = {{"Simplified", QLocale::China, true},
+               {"Traditional", QLocale::Taiwan, true},
+               {"English", QLocale::UnitedStates, false}};
+  for (const Case& C : Cases) {
+    SetQtLanguage(C.Word);
+    EXPECT_EQ(QLocale().territory(), C.Territory) << C.Word;
+    const QString Yes = QCoreApplication::translate("QPlatformTheme", "&Yes");
+    EXPECT_EQ(Yes != QStringLiteral("&Yes"), C.Translated) << C.Word << " " << Yes.toStdString();
+  }
 }
