@@ -1,46 +1,24 @@
 #include "updater/UUpdateClient.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
 
 #include "Public/AnsiCodec.h"
-#include "Public/DebugLog.h"
 #include "Public/SoftDistribution.h"
-#include "Public/ToolsUtils.h"
-#include "updater/UFtpClient.h"
-#include "updater/UUpdateItem.h"
+#include "updater/UUpdateEngine.h"
 
 namespace {
-
-const char* const kFtpUser = "ftpacct";
-const char* const kFtpPassword = "Jb4nqTe8wYx";
-const char* const kLaunchSwitch = "-QMXUM";
-const char* const kAdminProgram = "qmxadmin";
-const char* const kManagerProgram = "qmxmanager";
-const char* const kClientProgram = "qmxpro";
 
 constexpr int kFormWidth = 417;
 constexpr int kFormHeight = 344;
 constexpr int kCloseSize = 17;
 constexpr int kBackColorValue = 7032358;
-// An update list is a few records per file; anything near this size is not one.
-constexpr int64_t kMaxUpdateListSize = 16 << 20;
 
 const char* const kStatusStarting = "系统正在启动. . . ";
 const char* const kStatusChecking = "检查系统更新";
@@ -48,14 +26,6 @@ const char* const kStatusDone = "更新完成.";
 const char* const kStatusUpdating[] = {"正在更新", "正在更新 .", "正在更新 . .", "正在更新 . . ."};
 const char* const kAbortQuestion = "程序正在更新,是否中断操作?";
 const char* const kAskCaption = "询问";
-
-std::string ProgramFile(const char* Name) {
-#ifdef _WIN32
-  return std::string(Name) + ".exe";
-#else
-  return Name;
-#endif
-}
 
 // Colour values hold red in the low byte and blue in the third.
 QColor ColorOfValue(int Value) { return QColor(Value & 0xFF, (Value >> 8) & 0xFF, (Value >> 16) & 0xFF); }
@@ -101,43 +71,11 @@ QLabel* NewLabel(QWidget* Parent, const char* Name, int PixelSize, bool Bold, co
 
 QString FromGbk(const std::string& Bytes) { return QString::fromStdString(GbkToUtf8(Bytes)); }
 
-bool WriteAll(int Fd, const char* Data, size_t Len) {
-  while (Len > 0) {
-    ssize_t Written = write(Fd, Data, Len);
-    if (Written < 0 && errno == EINTR) continue;
-    if (Written <= 0) return false;
-    Data += Written;
-    Len -= size_t(Written);
-  }
-  return true;
-}
-
-mode_t DefaultFileMode() {
-  mode_t Mask = umask(0);
-  umask(Mask);
-  return 0666 & ~Mask;
-}
-
-// The download goes to a temporary file beside Target and replaces it only when complete,
-// so a failed or aborted transfer never leaves a cut-off program file behind.
-bool DownloadToFile(TFtpClient& Ftp, const std::string& Remote, const std::string& Target, mode_t Mode) {
-  std::string Temp = Target + ".XXXXXX";
-  int Fd = mkstemp(Temp.data());
-  if (Fd < 0) return false;
-  bool Ok = Ftp.Get(Remote, [Fd](const char* Data, size_t Len) { return WriteAll(Fd, Data, Len); });
-  Ok = fchmod(Fd, Mode) == 0 && Ok;
-  Ok = close(Fd) == 0 && Ok;
-  if (Ok && rename(Temp.c_str(), Target.c_str()) == 0) return true;
-  unlink(Temp.c_str());
-  return false;
-}
-
 }  // namespace
 
 TfrmUpdateClient::TfrmUpdateClient(const std::string& ProgramDir, QWidget* Parent)
     : QWidget(Parent, Qt::FramelessWindowHint),
-      ProgramDir_(ProgramDir),
-      FtpClient(std::make_unique<TFtpClient>()) {
+      Engine_(std::make_unique<TUpdateEngine>(ProgramDir)) {
   setObjectName("frmUpdateClient");
   setWindowTitle("Update");
   setFixedSize(kFormWidth, kFormHeight);
@@ -168,7 +106,9 @@ TfrmUpdateClient::TfrmUpdateClient(const std::string& ProgramDir, QWidget* Paren
   Timer2 = new QTimer(this);
   Timer2->setInterval(1000);
   connect(Timer2, &QTimer::timeout, this, &TfrmUpdateClient::Timer2Timer);
-  FtpClient->OnWork = [this] { FtpClientWork(); };
+  Engine_->OnStateChanged = [this](TUpdateState State) { EngineStateChanged(State); };
+  // Keeps the window alive during transfers, so the close picture and the animation work.
+  Engine_->OnWork = [] { QCoreApplication::processEvents(); };
 
   if (QScreen* Screen = QGuiApplication::primaryScreen())
     move(Screen->availableGeometry().center() - rect().center());
@@ -178,16 +118,13 @@ TfrmUpdateClient::TfrmUpdateClient(const std::string& ProgramDir, QWidget* Paren
 TfrmUpdateClient::~TfrmUpdateClient() = default;
 
 void TfrmUpdateClient::FormCreate() {
-  Distribution = std::make_unique<TSoftDistribution>();
-  const std::string ManifestFile = JoinPath({ProgramDir_, "Distribution.dst"});
-  if (!Distribution->LoadFromFile(ManifestFile)) DebugLogFmt("%s does not decode", ManifestFile.c_str());
-  lblTitle->setText(FromGbk(Distribution->SoftName));
+  const TSoftDistribution& Distribution = Engine_->Distribution();
+  lblTitle->setText(FromGbk(Distribution.SoftName));
   QGuiApplication::setApplicationDisplayName(lblTitle->text());
   setWindowTitle(lblTitle->text());
   // The pauses give the splash its moment before the network work starts.
   QThread::msleep(500);
-  UpdateItems = std::make_unique<TUpdateItems>();
-  Label1->setText(FromGbk(Distribution->CompanyName));
+  Label1->setText(FromGbk(Distribution.CompanyName));
   QThread::msleep(500);
   Timer1->start();
 }
@@ -198,16 +135,7 @@ void TfrmUpdateClient::Timer1Timer() {
 }
 
 void TfrmUpdateClient::RunUpdate() {
-  Running_ = true;
-  try {
-    if (CheckForUpdates()) DownloadAll();
-  } catch (const std::exception& E) {
-    DebugLogFmt("RunUpdate: %s", E.what());
-  }
-  Running_ = false;
-  // Stopped however the downloads ended: the animation must not overwrite the final status.
-  Timer2->stop();
-  SetStatus(QString::fromUtf8(kStatusDone));
+  Engine_->RunUpdate();
   LaunchTarget();
 }
 
@@ -217,74 +145,24 @@ void TfrmUpdateClient::SetStatus(const QString& Text) {
   QCoreApplication::processEvents();
 }
 
-bool TfrmUpdateClient::CheckForUpdates() {
-  UpdateItems->Clear();
-  FtpClient->Username = kFtpUser;
-  FtpClient->Password = kFtpPassword;
-  FtpClient->Host = Distribution->UpdateHost;
-  FtpClient->Port = Distribution->UpdatePort;
-  SetStatus(QString::fromUtf8(kStatusChecking));
-  if (!FtpClient->Connect()) {
-    DebugLogFmt("Update server %s:%d not reachable", FtpClient->Host.c_str(), FtpClient->Port);
-    return false;
+void TfrmUpdateClient::EngineStateChanged(TUpdateState State) {
+  switch (State) {
+    case TUpdateState::Checking:
+      SetStatus(QString::fromUtf8(kStatusChecking));
+      break;
+    case TUpdateState::Downloading:
+      Timer2->start();
+      break;
+    case TUpdateState::Finished:
+      // Stopped however the downloads ended: the animation must not overwrite the final status.
+      Timer2->stop();
+      SetStatus(QString::fromUtf8(kStatusDone));
+      break;
   }
-  const std::string ListName = UpdateListName();
-  const int64_t Size = FtpClient->Size(ListName);
-  if (Size <= 0) return true;
-  std::string Block;
-  if (Size > kMaxUpdateListSize || !FtpClient->Get(ListName, Block, kMaxUpdateListSize)) {
-    DebugLogFmt("Update list %s not downloaded", ListName.c_str());
-    return false;
-  }
-  // A list cut short or damaged is no list: none of it is applied.
-  if (!UpdateItems->LoadFromStream(Block)) {
-    DebugLogFmt("Update list %s does not decode", ListName.c_str());
-    UpdateItems->Clear();
-    return false;
-  }
-  return true;
-}
-
-bool TfrmUpdateClient::DownloadAll() {
-  Timer2->start();
-  for (int I = 0; I < UpdateItems->Count(); ++I)
-    if (!UpdateFile(*UpdateItems->Items(I))) return false;
-  Timer2->stop();
-  return true;
-}
-
-bool TfrmUpdateClient::UpdateFile(const TUpdateItem& Item) {
-  if (!IsSafeLocalName(Item)) {
-    DebugLogFmt("Refused update item outside the program folder: %s %s", Item.DesPath.c_str(),
-                Item.FileName.c_str());
-    return false;
-  }
-  const std::string Remote = NormalizePath(Item.SourcePath + "/" + Item.FileName);
-  const std::string Local = JoinPath({ProgramDir_, Item.DesPath, Item.FileName});
-  mode_t Mode = DefaultFileMode();
-  struct stat Info;
-  if (stat(Local.c_str(), &Info) == 0) {
-    if (SameText(FileMD5(Local), Item.CheckSum)) return true;
-    Mode = Info.st_mode & 07777;
-    std::error_code Error;
-    if (!std::filesystem::remove(Local, Error)) {
-      DebugLogFmt("Cannot delete %s", Local.c_str());
-      return false;
-    }
-  }
-  if (FtpClient->Size(Remote) <= 0) return true;
-  if (DownloadToFile(*FtpClient, Remote, Local, Mode)) return true;
-  DebugLogFmt("Download of %s failed", Remote.c_str());
-  return false;
 }
 
 void TfrmUpdateClient::LaunchTarget() {
-  const char* Target = ProgramExists(kAdminProgram)     ? kAdminProgram
-                       : ProgramExists(kManagerProgram) ? kManagerProgram
-                                                        : kClientProgram;
-  const QString Program = QString::fromStdString(JoinPath({ProgramDir_, ProgramFile(Target)}));
-  if (!QProcess::startDetached(Program, {kLaunchSwitch}, QString::fromStdString(ProgramDir_)))
-    DebugLogFmt("Cannot start %s", Program.toLocal8Bit().constData());
+  Engine_->LaunchTarget();
   close();
   QCoreApplication::quit();
 }
@@ -308,9 +186,9 @@ void TfrmUpdateClient::Image2Click() {
     if (Waiting) Timer1->start();
     return;
   }
-  if (Running_) {
+  if (Engine_->Running()) {
     // The transfer fails, the sequence runs to its end and still starts the program.
-    FtpClient->Abort();
+    Engine_->Abort();
     close();
   } else {
     // Not started yet: skip the update, but the program is started all the same.
@@ -318,23 +196,10 @@ void TfrmUpdateClient::Image2Click() {
   }
 }
 
-void TfrmUpdateClient::FtpClientWork() { QCoreApplication::processEvents(); }
-
 bool TfrmUpdateClient::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == Image2 && Event->type() == QEvent::MouseButtonRelease) {
     Image2Click();
     return true;
   }
   return QWidget::eventFilter(Watched, Event);
-}
-
-std::string TfrmUpdateClient::UpdateListName() const {
-  if (ProgramExists(kAdminProgram)) return Distribution->AdminUpdateFile;
-  if (ProgramExists(kClientProgram)) return Distribution->ClientUpdateFile;
-  return Distribution->ManageUpdateFile;
-}
-
-bool TfrmUpdateClient::ProgramExists(const char* Name) const {
-  std::error_code Error;
-  return std::filesystem::exists(JoinPath({ProgramDir_, ProgramFile(Name)}), Error);
 }

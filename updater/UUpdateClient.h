@@ -1,5 +1,4 @@
-// The updater's window: checks the update server, brings the program folder up to date
-// and starts the client.
+// The updater's window: shows an update run (TUpdateEngine) and lets the user interrupt it.
 #pragma once
 
 #include <memory>
@@ -9,10 +8,8 @@
 
 class QLabel;
 class QTimer;
-class TFtpClient;
-class TSoftDistribution;
-class TUpdateItem;
-class TUpdateItems;
+class TUpdateEngine;
+enum class TUpdateState;
 
 class TfrmUpdateClient : public QWidget {
   Q_OBJECT
@@ -24,9 +21,6 @@ class TfrmUpdateClient : public QWidget {
   ~TfrmUpdateClient() override;
 
   void RunUpdate();
-  bool CheckForUpdates();
-  bool DownloadAll();
-  bool UpdateFile(const TUpdateItem& Item);
   void LaunchTarget();
   void SetStatus(const QString& Text);
 
@@ -41,11 +35,8 @@ class TfrmUpdateClient : public QWidget {
   void Timer1Timer();
   void Timer2Timer();
   void Image2Click();
-  void FtpClientWork();
-  std::string UpdateListName() const;
-  bool ProgramExists(const char* Name) const;
+  void EngineStateChanged(TUpdateState State);
 
-  std::string ProgramDir_;
   QLabel* Image1 = nullptr;
   QLabel* lblTitle = nullptr;
   QLabel* Label2 = nullptr;
@@ -53,8 +44,5 @@ class TfrmUpdateClient : public QWidget {
   QLabel* Image2 = nullptr;
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
-  std::unique_ptr<TFtpClient> FtpClient;
-  std::unique_ptr<TSoftDistribution> Distribution;
-  std::unique_ptr<TUpdateItems> UpdateItems;
-  bool Running_ = false;
+  std::unique_ptr<TUpdateEngine> Engine_;
 };

@@ -1,0 +1,185 @@
+#include "updater/UUpdateEngine.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <QProcess>
+#include <QString>
+
+#include "Public/DebugLog.h"
+#include "Public/SoftDistribution.h"
+#include "Public/ToolsUtils.h"
+#include "updater/UFtpClient.h"
+#include "updater/UUpdateItem.h"
+
+namespace {
+
+const char* const kFtpUser = "ftpacct";
+const char* const kFtpPassword = "Jb4nqTe8wYx";
+const char* const kLaunchSwitch = "-QMXUM";
+const char* const kAdminProgram = "qmxadmin";
+const char* const kManagerProgram = "qmxmanager";
+const char* const kClientProgram = "qmxpro";
+
+// An update list is a few records per file; anything near this size is not one.
+constexpr int64_t kMaxUpdateListSize = 16 << 20;
+
+std::string ProgramFile(const char* Name) {
+#ifdef _WIN32
+  return std::string(Name) + ".exe";
+#else
+  return Name;
+#endif
+}
+
+bool WriteAll(int Fd, const char* Data, size_t Len) {
+  while (Len > 0) {
+    ssize_t Written = write(Fd, Data, Len);
+    if (Written < 0 && errno == EINTR) continue;
+    if (Written <= 0) return false;
+    Data += Written;
+    Len -= size_t(Written);
+  }
+  return true;
+}
+
+mode_t DefaultFileMode() {
+  mode_t Mask = umask(0);
+  umask(Mask);
+  return 0666 & ~Mask;
+}
+
+// The download goes to a temporary file beside Target and replaces it only when complete,
+// so a failed or aborted transfer never leaves a cut-off program file behind.
+bool DownloadToFile(TFtpClient& Ftp, const std::string& Remote, const std::string& Target, mode_t Mode) {
+  std::string Temp = Target + ".XXXXXX";
+  int Fd = mkstemp(Temp.data());
+  if (Fd < 0) return false;
+  bool Ok = Ftp.Get(Remote, [Fd](const char* Data, size_t Len) { return WriteAll(Fd, Data, Len); });
+  Ok = fchmod(Fd, Mode) == 0 && Ok;
+  Ok = close(Fd) == 0 && Ok;
+  if (Ok && rename(Temp.c_str(), Target.c_str()) == 0) return true;
+  unlink(Temp.c_str());
+  return false;
+}
+
+}  // namespace
+
+TUpdateEngine::TUpdateEngine(const std::string& ProgramDir)
+    : ProgramDir_(ProgramDir),
+      FtpClient_(std::make_unique<TFtpClient>()),
+      Distribution_(std::make_unique<TSoftDistribution>()),
+      UpdateItems_(std::make_unique<TUpdateItems>()) {
+  const std::string ManifestFile = JoinPath({ProgramDir_, "Distribution.dst"});
+  if (!Distribution_->LoadFromFile(ManifestFile)) DebugLogFmt("%s does not decode", ManifestFile.c_str());
+  FtpClient_->OnWork = [this] {
+    if (OnWork) OnWork();
+  };
+}
+
+TUpdateEngine::~TUpdateEngine() = default;
+
+bool TUpdateEngine::RunUpdate() {
+  Running_ = true;
+  bool Ok = false;
+  try {
+    Ok = CheckForUpdates() && DownloadAll();
+  } catch (const std::exception& E) {
+    DebugLogFmt("RunUpdate: %s", E.what());
+  }
+  Running_ = false;
+  SetState(TUpdateState::Finished);
+  return Ok;
+}
+
+bool TUpdateEngine::CheckForUpdates() {
+  UpdateItems_->Clear();
+  FtpClient_->Username = kFtpUser;
+  FtpClient_->Password = kFtpPassword;
+  FtpClient_->Host = Distribution_->UpdateHost;
+  FtpClient_->Port = Distribution_->UpdatePort;
+  SetState(TUpdateState::Checking);
+  if (!FtpClient_->Connect()) {
+    DebugLogFmt("Update server %s:%d not reachable", FtpClient_->Host.c_str(), FtpClient_->Port);
+    return false;
+  }
+  const std::string ListName = UpdateListName();
+  const int64_t Size = FtpClient_->Size(ListName);
+  if (Size <= 0) return true;
+  std::string Block;
+  if (Size > kMaxUpdateListSize || !FtpClient_->Get(ListName, Block, kMaxUpdateListSize)) {
+    DebugLogFmt("Update list %s not downloaded", ListName.c_str());
+    return false;
+  }
+  // A list cut short or damaged is no list: none of it is applied.
+  if (!UpdateItems_->LoadFromStream(Block)) {
+    DebugLogFmt("Update list %s does not decode", ListName.c_str());
+    UpdateItems_->Clear();
+    return false;
+  }
+  return true;
+}
+
+bool TUpdateEngine::DownloadAll() {
+  SetState(TUpdateState::Downloading);
+  for (int I = 0; I < UpdateItems_->Count(); ++I)
+    if (!UpdateFile(*UpdateItems_->Items(I))) return false;
+  return true;
+}
+
+bool TUpdateEngine::UpdateFile(const TUpdateItem& Item) {
+  if (!IsSafeLocalName(Item)) {
+    DebugLogFmt("Refused update item outside the program folder: %s %s", Item.DesPath.c_str(),
+                Item.FileName.c_str());
+    return false;
+  }
+  const std::string Remote = NormalizePath(Item.SourcePath + "/" + Item.FileName);
+  const std::string Local = JoinPath({ProgramDir_, Item.DesPath, Item.FileName});
+  mode_t Mode = DefaultFileMode();
+  struct stat Info;
+  if (stat(Local.c_str(), &Info) == 0) {
+    if (SameText(FileMD5(Local), Item.CheckSum)) return true;
+    Mode = Info.st_mode & 07777;
+    std::error_code Error;
+    if (!std::filesystem::remove(Local, Error)) {
+      DebugLogFmt("Cannot delete %s", Local.c_str());
+      return false;
+    }
+  }
+  if (FtpClient_->Size(Remote) <= 0) return true;
+  if (DownloadToFile(*FtpClient_, Remote, Local, Mode)) return true;
+  DebugLogFmt("Download of %s failed", Remote.c_str());
+  return false;
+}
+
+bool TUpdateEngine::LaunchTarget() {
+  const char* Target = ProgramExists(kAdminProgram)     ? kAdminProgram
+                       : ProgramExists(kManagerProgram) ? kManagerProgram
+                                                        : kClientProgram;
+  const QString Program = QString::fromStdString(JoinPath({ProgramDir_, ProgramFile(Target)}));
+  if (QProcess::startDetached(Program, {kLaunchSwitch}, QString::fromStdString(ProgramDir_))) return true;
+  DebugLogFmt("Cannot start %s", Program.toLocal8Bit().constData());
+  return false;
+}
+
+void TUpdateEngine::Abort() { FtpClient_->Abort(); }
+
+void TUpdateEngine::SetState(TUpdateState State) {
+  if (OnStateChanged) OnStateChanged(State);
+}
+
+std::string TUpdateEngine::UpdateListName() const {
+  if (ProgramExists(kAdminProgram)) return Distribution_->AdminUpdateFile;
+  if (ProgramExists(kClientProgram)) return Distribution_->ClientUpdateFile;
+  return Distribution_->ManageUpdateFile;
+}
+
+bool TUpdateEngine::ProgramExists(const char* Name) const {
+  std::error_code Error;
+  return std::filesystem::exists(JoinPath({ProgramDir_, ProgramFile(Name)}), Error);
+}
