@@ -6,13 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/chart/UFormulaMessage.h"
 #include "client/chart/UGS.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  FormulaMessageHook() = [](const std::string&) {};
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   FuzzedDataProvider In(Data, Size);

@@ -2,13 +2,4 @@
 
 #include "Public/AnsiCodec.h"
 
-TFormulaMessageHook& FormulaMessageHook() {
-  static TFormulaMessageHook Hook;
-  return Hook;
-}
-
-void ShowFormulaMessage(const std::string& Text) {
-  if (FormulaMessageHook()) FormulaMessageHook()(Text);
-}
-
 std::string FormulaText(const char* Utf8) { return Utf8ToGbk(Utf8); }

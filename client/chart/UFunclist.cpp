@@ -1,13 +1,12 @@
 #include "client/chart/UFunclist.h"
 
 #include "Public/ToolsUtils.h"
-#include "client/chart/UFormulaMessage.h"
 
 void TFunclist::AddFunction(const std::string& Name, const std::string& Description,
                             TFormulaFunc Handler) {
   const std::string Lower = LowerCase(Name);
   if (IndexOf(Lower) >= 0) {
-    ShowFormulaMessage(FormulaText("函数表已存在:") + Name);
+    if (OnMessage) OnMessage(FormulaText("函数表已存在:") + Name);
     return;
   }
   if (Count() >= MaxNames) return;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "client/chart/UFormulaMessage.h"
+
 // A handler gets the target name, the function name and the argument texts, and tells
 // whether the statement succeeded.
 using TFormulaFunc = std::function<bool(const std::string& Target, const std::string& Name,
@@ -24,6 +26,9 @@ class TFunclist {
   void GetFunctionNames(std::vector<std::string>* List) const;
 
   int Count() const { return int(Names_.size()); }
+
+  // Shows the message about a name registered twice.
+  TFormulaMessageHook OnMessage;
 
  private:
   int IndexOf(const std::string& LowerName) const;

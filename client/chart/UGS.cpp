@@ -107,6 +107,10 @@ TGS::TGS(TGS* Parent) : Base_(Parent ? Parent->Base_ : &OwnBase_) { RegisterFunc
 
 TGS::~TGS() = default;
 
+void TGS::ShowMessage(const std::string& Text) const {
+  if (OnMessage) OnMessage(Text);
+}
+
 int TGS::BarCount() const { return Base_->empty() ? 0 : Base_->front()->Count; }
 
 Tbian* TGS::FindIn(const TBianList& List, const std::string& LowerName) {
@@ -256,7 +260,7 @@ int TGS::Run() {
   ColorIndex_ = 0;
   for (size_t I = 0; I < ProgramLines.size(); ++I) {
     if (!RunStatement(int(I))) {
-      ShowFormulaMessage(":\r\n" + FormulaText("第") + std::to_string(I + 1) +
+      ShowMessage(":\r\n" + FormulaText("第") + std::to_string(I + 1) +
                          FormulaText("行发现错误:") + ProgramLines[I]);
       return int(I);
     }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "client/chart/UFormulaMessage.h"
 #include "client/chart/UFunclist.h"
 
 // One named series, bar 0 the oldest. Values beyond Count keep what an earlier, longer use
@@ -66,6 +67,10 @@ class TGS {
   // The text of ConstTable's entry for Name (case-insensitive); false when there is none.
   bool FindConst(const std::string& Name, std::string& Value) const;
 
+  // Shows Text (GBK bytes) as a message box; the chart view connects it.
+  void ShowMessage(const std::string& Text) const;
+
+  TFormulaMessageHook OnMessage;
   std::string LastError;
   std::vector<std::string> SourceText;
   std::vector<std::string> ProgramLines;

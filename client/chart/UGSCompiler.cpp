@@ -131,7 +131,7 @@ struct TGS::TCompiler {
       if (!Name.empty() && !Engine.FuncTable.FindFunction(Name)) {
         const std::string Text = FormulaText("第") + std::to_string(Line + 1) +
                                  FormulaText("行 函数:") + Name + FormulaText(" 尚不支持!");
-        ShowFormulaMessage(Text);
+        Engine.ShowMessage(Text);
         return Fail(Text);
       }
       std::string Group = Inner;
@@ -245,7 +245,7 @@ struct TGS::TCompiler {
 bool TGS::CompileText(const std::string& Text) {
   if (Text.empty()) {
     LastError = FormulaText("程序长度不能为空!");
-    ShowFormulaMessage(LastError);
+    ShowMessage(LastError);
     return false;
   }
   const std::vector<std::string> Lines = SplitLines(Text);
@@ -266,7 +266,7 @@ bool TGS::CompileText(const std::string& Text) {
 bool TGS::CompileFile(const std::string& FileName) {
   std::ifstream In(FileName, std::ios::binary);
   if (!In) {
-    ShowFormulaMessage(FormulaText("公式文件: ") + FileName + FormulaText(" 不存在!"));
+    ShowMessage(FormulaText("公式文件: ") + FileName + FormulaText(" 不存在!"));
     return false;
   }
   std::ostringstream Text;

@@ -265,8 +265,8 @@ TEST(ChartInd, EveryIndicatorRunsAndMatchesAHandComputation) {
   ASSERT_EQ(F.C.size(), 120u);
   for (int I = 0; I < Lib.Count(); ++I) {
     const TIndicator& Ind = *Lib.Items(I);
-    TMessageCapture Capture;
     TGS Gs;
+    TMessageCapture Capture(Gs);
     FeedBars(Gs, FixtureBars());
     ASSERT_TRUE(Gs.CompileText(Ind.GetProgramText())) << Ind.SName << ": " << Gs.LastError;
     EXPECT_EQ(Gs.Run(), int(Gs.ProgramLines.size())) << Ind.SName;
@@ -296,8 +296,8 @@ TEST(ChartInd, PricePaneIndicatorsRunTogether) {
     Joined += Lib.Items(I)->GetProgramText() + "\r\n";
   }
   ASSERT_GE(Main.size(), 2u);
-  TMessageCapture Capture;
   TGS Together;
+  TMessageCapture Capture(Together);
   FeedBars(Together, FixtureBars());
   ASSERT_TRUE(Together.CompileText(Joined)) << Together.LastError;
   EXPECT_TRUE(Capture.Messages.empty());

@@ -68,8 +68,8 @@ TEST(GSCompiler, ReportsErrorsWithTheirLine) {
       {"A:=1;\r\n* c\r\nX:=A+B-", "第 3 行:运算符不配匹!", false},
   };
   for (const Case& C : Cases) {
-    TMessageCapture Capture;
     TGS Gs;
+    TMessageCapture Capture(Gs);
     ASSERT_TRUE(Gs.CompileText("OLD:=1"));
     EXPECT_FALSE(Gs.CompileText(C.Text)) << C.Text;
     EXPECT_EQ(Gs.LastError, Gbk(C.Error)) << C.Text;
@@ -81,8 +81,8 @@ TEST(GSCompiler, ReportsErrorsWithTheirLine) {
 TEST(GSCompiler, CompilesProgramFiles) {
   const std::string Path = testing::TempDir() + "/program.fml";
   std::ofstream(Path, std::ios::binary) << "X:C+1;\r\n";
-  TMessageCapture Capture;
   TGS Gs;
+  TMessageCapture Capture(Gs);
   EXPECT_TRUE(Gs.CompileFile(Path));
   EXPECT_EQ(Gs.ProgramLines, Lines{"X:C+1"});
   const std::string Missing = testing::TempDir() + "/missing.fml";
@@ -119,8 +119,8 @@ TEST(GSCompiler, KeepsGbkTextIntact) {
 }
 
 TEST(Funclist, RegistersNamesOnceAndReservesDataNames) {
-  TMessageCapture Capture;
   TFunclist List;
+  TMessageCapture Capture(List);
   int Calls = 0;
   auto Handler = [&Calls](const std::string&, const std::string&, const std::vector<std::string>&) {
     ++Calls;

@@ -103,8 +103,8 @@ TEST(GSFunctions, ComputeEveryBar) {
       {"X:=INTPART(C)", {1.7, -1.7}, {}, {1, -1}},
   };
   for (const Case& C : Cases) {
-    TMessageCapture Capture;
     TGS Gs;
+    TMessageCapture Capture(Gs);
     Feed(Gs, "close", C.Close);
     if (!C.Open.empty()) Feed(Gs, "open", C.Open);
     ASSERT_TRUE(Gs.CompileText(C.Program)) << C.Program;
@@ -159,8 +159,8 @@ TEST(GSFunctions, FailuresExplainThemselves) {
       {"X:=FINANCE(7)", nullptr},
   };
   for (const Case& C : Cases) {
-    TMessageCapture Capture;
     TGS Gs;
+    TMessageCapture Capture(Gs);
     Feed(Gs, "close", {1, 2});
     ASSERT_TRUE(Gs.CompileText(C.Program)) << C.Program;
     EXPECT_EQ(Gs.LastError, C.Error ? Gbk(C.Error) : "") << C.Program;

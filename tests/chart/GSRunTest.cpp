@@ -68,8 +68,8 @@ TEST(GSRun, FailingStatementStopsTheRunWithItsLine) {
       {"X:=MA(C,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20)", 0},
   };
   for (const Case& C : Cases) {
-    TMessageCapture Capture;
     TGS Gs;
+    TMessageCapture Capture(Gs);
     Feed(Gs, "close", {1, 2});
     ASSERT_TRUE(Gs.CompileText(C.Program)) << C.Program;
     if (C.Failed == -2) {

@@ -8,13 +8,13 @@
 #include "client/chart/UFormulaMessage.h"
 #include "client/chart/UGS.h"
 
-// Collects the engine's message boxes for as long as it lives.
+// Collects the message boxes of one engine (or function table); it must outlive their use.
 struct TMessageCapture {
   std::vector<std::string> Messages;
-  TMessageCapture() {
-    FormulaMessageHook() = [this](const std::string& Text) { Messages.push_back(Text); };
+  template <class TSource>
+  explicit TMessageCapture(TSource& Source) {
+    Source.OnMessage = [this](const std::string& Text) { Messages.push_back(Text); };
   }
-  ~TMessageCapture() { FormulaMessageHook() = nullptr; }
 };
 
 inline std::string Gbk(const char* Utf8) { return Utf8ToGbk(Utf8); }

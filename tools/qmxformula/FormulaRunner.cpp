@@ -105,11 +105,11 @@ void WriteResults(TGS& Gs, std::ostream& Out) {
 TRunResult RunProgram(const std::string& Text, const TBarSet& Set, std::ostream& Out,
                       std::ostream& Err) {
   std::string Shown;
-  FormulaMessageHook() = [&](const std::string& Message) {
+  TGS Gs;
+  Gs.OnMessage = [&](const std::string& Message) {
     Err << GbkToUtf8(Message) << '\n';
     Shown = Message;
   };
-  TGS Gs;
   // Compiled before the bars come in, so that the one run below tells how it went.
   const bool Compiled = Gs.CompileText(Text);
   TRunResult Result = TRunResult::Ok;
@@ -125,6 +125,5 @@ TRunResult RunProgram(const std::string& Text, const TBarSet& Set, std::ostream&
     }
     WriteResults(Gs, Out);
   }
-  FormulaMessageHook() = nullptr;
   return Result;
 }
