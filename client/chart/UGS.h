@@ -117,45 +117,29 @@ class TGS {
   bool NumberArg(const std::vector<std::string>& Args, size_t Index, double& Value);
   bool Undefined(const std::vector<std::string>& Args, size_t Index);
   void DefineConst(const std::string& Name, const std::string& Value);
-  bool WindowArgs(const std::vector<std::string>& Args, Tbian*& X, double& N);
 
   // The function library; each computes Target from Args.
   using TArgs = std::vector<std::string>;
+  // A window function F(X, N), called after the argument checks they all share.
+  template <auto Window>
+  bool Windowed(const std::string& T, const std::string& F, const TArgs& A);
   bool FnBarsLastCount(const std::string& T, const std::string& F, const TArgs& A);
   bool FnRgb(const std::string& T, const std::string& F, const TArgs& A);
   bool FnExist(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnUpDownNDay(const std::string& T, const std::string& F, const TArgs& A);
   bool FnNDay(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnEvery(const std::string& T, const std::string& F, const TArgs& A);
   bool FnConst(const std::string& T, const std::string& F, const TArgs& A);
   bool FnRefDate(const std::string& T, const std::string& F, const TArgs& A);
   bool FnExternal(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnEma(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnWma(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnXma(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnHhvLlv(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnMa(const std::string& T, const std::string& F, const TArgs& A);
   bool FnSma(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnDma(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnRef(const std::string& T, const std::string& F, const TArgs& A);
   bool FnIf(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnStatistics(const std::string& T, const std::string& F, const TArgs& A);
   bool FnTwoValues(const std::string& T, const std::string& F, const TArgs& A);
   bool FnOneValue(const std::string& T, const std::string& F, const TArgs& A);
   bool FnBarsLastSince(const std::string& T, const std::string& F, const TArgs& A);
   bool FnDraw(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnBackSet(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnCount(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnHhvLlvBars(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnFilter(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnSum(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnSumBars(const std::string& T, const std::string& F, const TArgs& A);
   bool FnRange(const std::string& T, const std::string& F, const TArgs& A);
   bool FnBetween(const std::string& T, const std::string& F, const TArgs& A);
   bool FnLast(const std::string& T, const std::string& F, const TArgs& A);
   bool FnInput(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnForecast(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnSlope(const std::string& T, const std::string& F, const TArgs& A);
   bool FnUnsupported(const std::string& T, const std::string& F, const TArgs& A);
 
   TBianList OwnBase_;

@@ -57,6 +57,243 @@ void WeightedAverage(const double* X, int Count, int N, double* R) {
   }
 }
 
+// The operands of a window function F(X, N): X's values and the result, both of X's bar
+// count, and N whole and as written (DMA and SUMBARS read it as a real number).
+struct TWindow {
+  const double* In;
+  double* R;
+  int Count;
+  int N;
+  double Nv;
+  const std::string& F;
+};
+
+void FnMa(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  MovingAverage(In, Count, N, R);
+}
+
+void FnEma(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  if (N <= 0) {
+    FillMissing(R, Count);
+    return;
+  }
+  // The smoothing period grows with the bar number until it reaches N.
+  for (int I = 0; I < Count; ++I) {
+    if (I == 0)
+      R[I] = In[0];
+    else if (I < N)
+      R[I] = (2 * In[I] + (I - 1) * R[I - 1]) / (I + 1);
+    else
+      R[I] = (2 * In[I] + (N - 1) * R[I - 1]) / (N + 1);
+  }
+}
+
+void FnDma(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  for (int I = 0; I < Count; ++I) R[I] = I == 0 ? In[0] : Nv * In[I] + (1 - Nv) * R[I - 1];
+}
+
+void FnWma(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  WeightedAverage(In, Count, N, R);
+}
+
+void FnForecast(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  std::vector<double> W(static_cast<size_t>(Count)), M(static_cast<size_t>(Count));
+  WeightedAverage(In, Count, N, W.data());
+  MovingAverage(In, Count, N, M.data());
+  for (int I = 0; I < Count; ++I)
+    R[I] = N <= 0 ? GSMissingValue : 3 * W[size_t(I)] - 2 * M[size_t(I)];
+}
+
+void FnXma(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  const int Half = N / 2 + 1, W = N - Half;
+  // A centred window: it reads later bars, and is cut off at both ends.
+  for (int I = 0; I < Count; ++I) {
+    const int Lo = std::max(0, I - W), Hi = std::min(Count - 1, I + W);
+    double S = 0;
+    for (int K = Lo; K <= Hi; ++K) S += In[K];
+    R[I] = Hi >= Lo ? S / (Hi - Lo + 1) : GSMissingValue;
+  }
+}
+
+void FnSlope(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  if (N <= 0) {
+    FillMissing(R, Count);
+    return;
+  }
+  double Head = 0;
+  const int64_t Mid = (N + 1) / 2;
+  double Spread = 0;
+  for (int J = 1; J <= N && N <= Count; ++J) Spread += double((Mid - J) * (Mid - J));
+  for (int I = 0; I < Count; ++I) {
+    if (I < N) {
+      Head += In[I];
+      const int64_t M = (I + 2) / 2;
+      double C = 0;
+      for (int J = 0; J <= I; ++J) C += double((M - J) * (M - J));
+      R[I] = Checked(double(M) * Head / C);
+      continue;
+    }
+    // The current bar is left out of the window.
+    double S = 0;
+    for (int K = 1; K <= N; ++K) S += In[I - K];
+    R[I] = Spread == 0 ? GSMissingValue : Checked(double(Mid) * S / Spread);
+  }
+}
+
+void FnSum(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  double S = 0;
+  for (int I = 0; I < Count; ++I) {
+    S += In[I];
+    if (N > 0 && I >= N) S -= In[I - N];
+    R[I] = S;
+  }
+}
+
+void FnSumBars(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  for (int I = 0; I < Count; ++I) {
+    double S = 0;
+    R[I] = I;
+    for (int J = I; J >= 0; --J) {
+      S += In[J];
+      if (S > Nv) {
+        R[I] = I - J;
+        break;
+      }
+    }
+  }
+}
+
+void FnRef(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  for (int I = 0; I < Count; ++I) {
+    const int64_t K = int64_t(I) - N;
+    if (N >= 0)
+      R[I] = I < N ? In[0] : In[K];
+    else
+      R[I] = K < Count ? In[K] : 0.0;
+  }
+}
+
+void FnHhvLlv(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  const bool High = F == "hhv";
+  // The window holds N+1 values (bars i-N..i), and the search starts from +-1000000.
+  for (int I = 0; I < Count; ++I) {
+    double Best = High ? -1000000.0 : 1000000.0;
+    for (int64_t K = std::max<int64_t>(0, int64_t(I) - N); K <= I; ++K)
+      if (High ? In[K] > Best : In[K] < Best) Best = In[K];
+    R[I] = Best;
+  }
+}
+
+void FnHhvLlvBars(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  const bool High = F == "hhvbars";
+  for (int I = 0; I < Count; ++I) {
+    double Best = High ? -1000000.0 : 1000000.0;
+    int At = 0;
+    for (int K = (I > N && N > 0) ? I - N : 0; K <= I; ++K)
+      if (High ? In[K] > Best : In[K] < Best) {
+        Best = In[K];
+        At = K;
+      }
+    R[I] = At;
+  }
+}
+
+void FnCount(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  int Hits = 0;
+  for (int I = 0; I < Count; ++I) {
+    Hits += In[I] > 0;
+    if (N > 0 && I >= N) Hits -= In[I - N] > 0;
+    R[I] = Hits;
+  }
+}
+
+void FnFilter(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  const int Span = std::max(0, N);
+  for (int I = 0; I < Count; ++I) {
+    if (In[I] <= 0) continue;
+    R[I] = 1;
+    const int End = int(std::min<int64_t>(Count - 1, int64_t(I) + Span));
+    for (int K = I + 1; K <= End; ++K) R[K] = 0;
+    I = End;
+  }
+}
+
+void FnBackSet(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  for (int I = 0; I < Count; ++I)
+    if (In[I] == 1)
+      for (int64_t K = std::max<int64_t>(0, int64_t(I) - N); K <= I; ++K) R[K] = 1;
+}
+
+void FnStatistics(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  if (N > Count) return;
+  // The window holds N-1 values; its first result is copied back over the earlier bars.
+  const int M = N - 1;
+  if (M <= 0) {
+    FillMissing(R, Count);
+    return;
+  }
+  for (int I = M; I < Count; ++I) {
+    double Sum = 0;
+    for (int K = I - M + 1; K <= I; ++K) Sum += In[K];
+    const double Mean = Sum / M;
+    double SS = 0, AD = 0;
+    for (int K = I - M + 1; K <= I; ++K) {
+      SS += (In[K] - Mean) * (In[K] - Mean);
+      AD += std::fabs(In[K] - Mean);
+    }
+    double V = 0;
+    if (F == "std")
+      V = std::sqrt(SS / (M - 1));
+    else if (F == "stdp")
+      V = std::sqrt(SS / M);
+    else if (F == "var")
+      V = SS / (M - 1);
+    else if (F == "varp")
+      V = SS / M;
+    else if (F == "devsq")
+      V = SS;
+    else
+      V = AD;
+    R[I] = Checked(V);
+  }
+  if (M < Count) std::fill(R, R + M, R[M]);
+}
+
+void FnEvery(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  int Run = 0;
+  for (int I = 0; I < Count; ++I) {
+    Run = In[I] == 1 ? Run + 1 : 0;
+    R[I] = I >= N && Run == N ? 1.0 : 0.0;
+  }
+}
+
+void FnUpDownNDay(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv, F] = Op;
+  const bool Up = F == "upnday";
+  int Run = 0;
+  for (int I = 1; I < Count; ++I) {
+    Run = (Up ? In[I] > In[I - 1] : In[I] < In[I - 1]) ? Run + 1 : 0;
+    R[I] = Run >= N ? 1.0 : 0.0;
+  }
+}
+
 }  // namespace
 
 void TGS::RegisterFunctions() {
@@ -69,16 +306,16 @@ void TGS::RegisterFunctions() {
       "week", "hour", "minute", "fromopen"};
   static const std::pair<const char*, THandler> Functions[] = {
       {"barslastcount", &TGS::FnBarsLastCount}, {"rgb", &TGS::FnRgb},
-      {"exist", &TGS::FnExist}, {"downnday", &TGS::FnUpDownNDay},
-      {"upnday", &TGS::FnUpDownNDay}, {"nday", &TGS::FnNDay}, {"every", &TGS::FnEvery},
+      {"exist", &TGS::FnExist}, {"downnday", &TGS::Windowed<FnUpDownNDay>},
+      {"upnday", &TGS::Windowed<FnUpDownNDay>}, {"nday", &TGS::FnNDay}, {"every", &TGS::Windowed<FnEvery>},
       {"const", &TGS::FnConst}, {"refdate", &TGS::FnRefDate}, {"finance", &TGS::FnExternal},
-      {"dynainfo", &TGS::FnExternal}, {"ema", &TGS::FnEma}, {"wma", &TGS::FnWma},
-      {"xma", &TGS::FnXma}, {"expma", &TGS::FnEma}, {"hhv", &TGS::FnHhvLlv},
-      {"llv", &TGS::FnHhvLlv}, {"ma", &TGS::FnMa}, {"sma", &TGS::FnSma}, {"dma", &TGS::FnDma},
-      {"ref", &TGS::FnRef}, {"if", &TGS::FnIf}, {"var", &TGS::FnStatistics},
-      {"varp", &TGS::FnStatistics}, {"std", &TGS::FnStatistics}, {"stdp", &TGS::FnStatistics},
-      {"devsq", &TGS::FnStatistics}, {"avedev", &TGS::FnStatistics},
-      {"max", &TGS::FnTwoValues}, {"min", &TGS::FnTwoValues}, {"sum", &TGS::FnSum},
+      {"dynainfo", &TGS::FnExternal}, {"ema", &TGS::Windowed<FnEma>}, {"wma", &TGS::Windowed<FnWma>},
+      {"xma", &TGS::Windowed<FnXma>}, {"expma", &TGS::Windowed<FnEma>}, {"hhv", &TGS::Windowed<FnHhvLlv>},
+      {"llv", &TGS::Windowed<FnHhvLlv>}, {"ma", &TGS::Windowed<FnMa>}, {"sma", &TGS::FnSma}, {"dma", &TGS::Windowed<FnDma>},
+      {"ref", &TGS::Windowed<FnRef>}, {"if", &TGS::FnIf}, {"var", &TGS::Windowed<FnStatistics>},
+      {"varp", &TGS::Windowed<FnStatistics>}, {"std", &TGS::Windowed<FnStatistics>}, {"stdp", &TGS::Windowed<FnStatistics>},
+      {"devsq", &TGS::Windowed<FnStatistics>}, {"avedev", &TGS::Windowed<FnStatistics>},
+      {"max", &TGS::FnTwoValues}, {"min", &TGS::FnTwoValues}, {"sum", &TGS::Windowed<FnSum>},
       {"pow", &TGS::FnTwoValues}, {"mod", &TGS::FnTwoValues}, {"cross", &TGS::FnTwoValues},
       {"sin", &TGS::FnOneValue}, {"abs", &TGS::FnOneValue}, {"cos", &TGS::FnOneValue},
       {"sqrt", &TGS::FnOneValue}, {"log", &TGS::FnOneValue}, {"tan", &TGS::FnOneValue},
@@ -88,14 +325,14 @@ void TGS::RegisterFunctions() {
       {"stickline", &TGS::FnDraw}, {"drawkline", &TGS::FnDraw}, {"drawicon", &TGS::FnDraw},
       {"drawtext", &TGS::FnDraw}, {"partline", &TGS::FnDraw}, {"colorstick", &TGS::FnDraw},
       {"volstick", &TGS::FnDraw}, {"twr", &TGS::FnDraw}, {"btx", &TGS::FnDraw},
-      {"backset", &TGS::FnBackSet}, {"barscount", &TGS::FnOneValue},
+      {"backset", &TGS::Windowed<FnBackSet>}, {"barscount", &TGS::FnOneValue},
       {"barslast", &TGS::FnBarsLastSince}, {"barssince", &TGS::FnBarsLastSince},
-      {"count", &TGS::FnCount}, {"hhvbars", &TGS::FnHhvLlvBars},
-      {"llvbars", &TGS::FnHhvLlvBars}, {"filter", &TGS::FnFilter},
-      {"sumbars", &TGS::FnSumBars}, {"range", &TGS::FnRange}, {"ceiling", &TGS::FnOneValue},
+      {"count", &TGS::Windowed<FnCount>}, {"hhvbars", &TGS::Windowed<FnHhvLlvBars>},
+      {"llvbars", &TGS::Windowed<FnHhvLlvBars>}, {"filter", &TGS::Windowed<FnFilter>},
+      {"sumbars", &TGS::Windowed<FnSumBars>}, {"range", &TGS::FnRange}, {"ceiling", &TGS::FnOneValue},
       {"floor", &TGS::FnOneValue}, {"intpart", &TGS::FnOneValue},
       {"between", &TGS::FnBetween}, {"last", &TGS::FnLast}, {"input", &TGS::FnInput},
-      {"forecast", &TGS::FnForecast}, {"slope", &TGS::FnSlope},
+      {"forecast", &TGS::Windowed<FnForecast>}, {"slope", &TGS::Windowed<FnSlope>},
       {"winner", &TGS::FnUnsupported}, {"cost", &TGS::FnUnsupported},
       {"peak", &TGS::FnUnsupported}, {"trough", &TGS::FnUnsupported}};
   // clang-format on
@@ -125,11 +362,17 @@ bool TGS::Undefined(const TArgs& Args, size_t Index) {
   return false;
 }
 
-// A series X and a number N, the number checked first.
-bool TGS::WindowArgs(const TArgs& Args, Tbian*& X, double& N) {
-  if (!NumberArg(Args, 1, N)) return Undefined(Args, 1);
-  X = SeriesArg(Args, 0);
-  return X ? true : Undefined(Args, 0);
+// The checks every window function F(X, N) shares: the number N first, then the series X.
+template <auto Window>
+bool TGS::Windowed(const std::string& T, const std::string& F, const TArgs& A) {
+  double N;
+  if (!NumberArg(A, 1, N)) return Undefined(A, 1);
+  Tbian* X = SeriesArg(A, 0);
+  if (!X) return Undefined(A, 0);
+  const int Count = X->Count;
+  const double* In = X->Data(Count);
+  Window(TWindow{In, TargetVar(T, Count).Data(Count), Count, IntArg(N), N, F});
+  return true;
 }
 
 // --- two values and one value --------------------------------------------------------------
@@ -210,40 +453,6 @@ bool TGS::FnBarsLastSince(const std::string& T, const std::string& F, const TArg
   return true;
 }
 
-// --- windows over (X, N) -----------------------------------------------------------------
-
-bool TGS::FnMa(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X;
-  double N;
-  if (!WindowArgs(A, X, N)) return false;
-  const int Count = X->Count;
-  MovingAverage(X->Data(Count), Count, IntArg(N), TargetVar(T, Count).Data(Count));
-  return true;
-}
-
-bool TGS::FnEma(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X;
-  double Nv;
-  if (!WindowArgs(A, X, Nv)) return false;
-  const int Count = X->Count, N = IntArg(Nv);
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  if (N <= 0) {
-    FillMissing(R, Count);
-    return true;
-  }
-  // The smoothing period grows with the bar number until it reaches N.
-  for (int I = 0; I < Count; ++I) {
-    if (I == 0)
-      R[I] = In[0];
-    else if (I < N)
-      R[I] = (2 * In[I] + (I - 1) * R[I - 1]) / (I + 1);
-    else
-      R[I] = (2 * In[I] + (N - 1) * R[I - 1]) / (N + 1);
-  }
-  return true;
-}
-
 bool TGS::FnSma(const std::string& T, const std::string&, const TArgs& A) {
   double Nv, Mv;
   if (!NumberArg(A, 1, Nv)) {
@@ -268,272 +477,7 @@ bool TGS::FnSma(const std::string& T, const std::string&, const TArgs& A) {
   return true;
 }
 
-bool TGS::FnDma(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X;
-  double W;
-  if (!WindowArgs(A, X, W)) return false;
-  const int Count = X->Count;
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  for (int I = 0; I < Count; ++I) R[I] = I == 0 ? In[0] : W * In[I] + (1 - W) * R[I - 1];
-  return true;
-}
-
-bool TGS::FnWma(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X;
-  double N;
-  if (!WindowArgs(A, X, N)) return false;
-  const int Count = X->Count;
-  WeightedAverage(X->Data(Count), Count, IntArg(N), TargetVar(T, Count).Data(Count));
-  return true;
-}
-
-bool TGS::FnForecast(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X;
-  double Nv;
-  if (!WindowArgs(A, X, Nv)) return false;
-  const int Count = X->Count, N = IntArg(Nv);
-  std::vector<double> W(static_cast<size_t>(Count)), M(static_cast<size_t>(Count));
-  WeightedAverage(X->Data(Count), Count, N, W.data());
-  MovingAverage(X->Data(Count), Count, N, M.data());
-  double* R = TargetVar(T, Count).Data(Count);
-  for (int I = 0; I < Count; ++I)
-    R[I] = N <= 0 ? GSMissingValue : 3 * W[size_t(I)] - 2 * M[size_t(I)];
-  return true;
-}
-
-bool TGS::FnXma(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X;
-  double Nv;
-  if (!WindowArgs(A, X, Nv)) return false;
-  const int Count = X->Count, N = IntArg(Nv);
-  const int Half = N / 2 + 1, W = N - Half;
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  // A centred window: it reads later bars, and is cut off at both ends.
-  for (int I = 0; I < Count; ++I) {
-    const int Lo = std::max(0, I - W), Hi = std::min(Count - 1, I + W);
-    double S = 0;
-    for (int K = Lo; K <= Hi; ++K) S += In[K];
-    R[I] = Hi >= Lo ? S / (Hi - Lo + 1) : GSMissingValue;
-  }
-  return true;
-}
-
-bool TGS::FnSlope(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X;
-  double Nv;
-  if (!WindowArgs(A, X, Nv)) return false;
-  const int Count = X->Count, N = IntArg(Nv);
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  if (N <= 0) {
-    FillMissing(R, Count);
-    return true;
-  }
-  double Head = 0;
-  const int64_t Mid = (N + 1) / 2;
-  double Spread = 0;
-  for (int J = 1; J <= N && N <= Count; ++J) Spread += double((Mid - J) * (Mid - J));
-  for (int I = 0; I < Count; ++I) {
-    if (I < N) {
-      Head += In[I];
-      const int64_t M = (I + 2) / 2;
-      double C = 0;
-      for (int J = 0; J <= I; ++J) C += double((M - J) * (M - J));
-      R[I] = Checked(double(M) * Head / C);
-      continue;
-    }
-    // The current bar is left out of the window.
-    double S = 0;
-    for (int K = 1; K <= N; ++K) S += In[I - K];
-    R[I] = Spread == 0 ? GSMissingValue : Checked(double(Mid) * S / Spread);
-  }
-  return true;
-}
-
-bool TGS::FnSum(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X;
-  double Nv;
-  if (!WindowArgs(A, X, Nv)) return false;
-  const int Count = X->Count, N = IntArg(Nv);
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  double S = 0;
-  for (int I = 0; I < Count; ++I) {
-    S += In[I];
-    if (N > 0 && I >= N) S -= In[I - N];
-    R[I] = S;
-  }
-  return true;
-}
-
-bool TGS::FnSumBars(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X;
-  double Limit;
-  if (!WindowArgs(A, X, Limit)) return false;
-  const int Count = X->Count;
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  for (int I = 0; I < Count; ++I) {
-    double S = 0;
-    R[I] = I;
-    for (int J = I; J >= 0; --J) {
-      S += In[J];
-      if (S > Limit) {
-        R[I] = I - J;
-        break;
-      }
-    }
-  }
-  return true;
-}
-
-bool TGS::FnRef(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X;
-  double Nv;
-  if (!WindowArgs(A, X, Nv)) return false;
-  const int Count = X->Count, N = IntArg(Nv);
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  for (int I = 0; I < Count; ++I) {
-    const int64_t K = int64_t(I) - N;
-    if (N >= 0)
-      R[I] = I < N ? In[0] : In[K];
-    else
-      R[I] = K < Count ? In[K] : 0.0;
-  }
-  return true;
-}
-
-bool TGS::FnHhvLlv(const std::string& T, const std::string& F, const TArgs& A) {
-  Tbian* X;
-  double Nv;
-  if (!WindowArgs(A, X, Nv)) return false;
-  const int Count = X->Count, N = IntArg(Nv);
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  const bool High = F == "hhv";
-  // The window holds N+1 values (bars i-N..i), and the search starts from +-1000000.
-  for (int I = 0; I < Count; ++I) {
-    double Best = High ? -1000000.0 : 1000000.0;
-    for (int64_t K = std::max<int64_t>(0, int64_t(I) - N); K <= I; ++K)
-      if (High ? In[K] > Best : In[K] < Best) Best = In[K];
-    R[I] = Best;
-  }
-  return true;
-}
-
-bool TGS::FnHhvLlvBars(const std::string& T, const std::string& F, const TArgs& A) {
-  Tbian* X;
-  double Nv;
-  if (!WindowArgs(A, X, Nv)) return false;
-  const int Count = X->Count, N = IntArg(Nv);
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  const bool High = F == "hhvbars";
-  for (int I = 0; I < Count; ++I) {
-    double Best = High ? -1000000.0 : 1000000.0;
-    int At = 0;
-    for (int K = (I > N && N > 0) ? I - N : 0; K <= I; ++K)
-      if (High ? In[K] > Best : In[K] < Best) {
-        Best = In[K];
-        At = K;
-      }
-    R[I] = At;
-  }
-  return true;
-}
-
-bool TGS::FnCount(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X;
-  double Nv;
-  if (!WindowArgs(A, X, Nv)) return false;
-  const int Count = X->Count, N = IntArg(Nv);
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  int Hits = 0;
-  for (int I = 0; I < Count; ++I) {
-    Hits += In[I] > 0;
-    if (N > 0 && I >= N) Hits -= In[I - N] > 0;
-    R[I] = Hits;
-  }
-  return true;
-}
-
-bool TGS::FnFilter(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X;
-  double Nv;
-  if (!WindowArgs(A, X, Nv)) return false;
-  const int Count = X->Count, N = std::max(0, IntArg(Nv));
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  for (int I = 0; I < Count; ++I) {
-    if (In[I] <= 0) continue;
-    R[I] = 1;
-    const int End = int(std::min<int64_t>(Count - 1, int64_t(I) + N));
-    for (int K = I + 1; K <= End; ++K) R[K] = 0;
-    I = End;
-  }
-  return true;
-}
-
-bool TGS::FnBackSet(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X;
-  double Nv;
-  if (!WindowArgs(A, X, Nv)) return false;
-  const int Count = X->Count, N = IntArg(Nv);
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  for (int I = 0; I < Count; ++I)
-    if (In[I] == 1)
-      for (int64_t K = std::max<int64_t>(0, int64_t(I) - N); K <= I; ++K) R[K] = 1;
-  return true;
-}
-
 // --- statistics ------------------------------------------------------------------------------
-
-bool TGS::FnStatistics(const std::string& T, const std::string& F, const TArgs& A) {
-  Tbian* X;
-  double Nv;
-  if (!WindowArgs(A, X, Nv)) return false;
-  const int Count = X->Count, N = IntArg(Nv);
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  if (N > Count) return true;
-  // The window holds N-1 values; its first result is copied back over the earlier bars.
-  const int M = N - 1;
-  if (M <= 0) {
-    FillMissing(R, Count);
-    return true;
-  }
-  for (int I = M; I < Count; ++I) {
-    double Sum = 0;
-    for (int K = I - M + 1; K <= I; ++K) Sum += In[K];
-    const double Mean = Sum / M;
-    double SS = 0, AD = 0;
-    for (int K = I - M + 1; K <= I; ++K) {
-      SS += (In[K] - Mean) * (In[K] - Mean);
-      AD += std::fabs(In[K] - Mean);
-    }
-    double V = 0;
-    if (F == "std")
-      V = std::sqrt(SS / (M - 1));
-    else if (F == "stdp")
-      V = std::sqrt(SS / M);
-    else if (F == "var")
-      V = SS / (M - 1);
-    else if (F == "varp")
-      V = SS / M;
-    else if (F == "devsq")
-      V = SS;
-    else
-      V = AD;
-    R[I] = Checked(V);
-  }
-  if (M < Count) std::fill(R, R + M, R[M]);
-  return true;
-}
 
 // --- conditions and runs ---------------------------------------------------------------
 
@@ -595,21 +539,6 @@ bool TGS::FnExist(const std::string& T, const std::string&, const TArgs& A) {
   return true;
 }
 
-bool TGS::FnEvery(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X;
-  double Nv;
-  if (!WindowArgs(A, X, Nv)) return false;
-  const int Count = X->Count, N = IntArg(Nv);
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  int Run = 0;
-  for (int I = 0; I < Count; ++I) {
-    Run = In[I] == 1 ? Run + 1 : 0;
-    R[I] = I >= N && Run == N ? 1.0 : 0.0;
-  }
-  return true;
-}
-
 bool TGS::FnLast(const std::string& T, const std::string&, const TArgs& A) {
   double Av, Bv;
   if (!NumberArg(A, 1, Av)) return Undefined(A, 1);
@@ -624,22 +553,6 @@ bool TGS::FnLast(const std::string& T, const std::string&, const TArgs& A) {
   for (int I = 0; I < Count; ++I) {
     Run = In[I] == 1 ? Run + 1 : 0;
     R[I] = I >= From && Run == From - To ? 1.0 : 0.0;
-  }
-  return true;
-}
-
-bool TGS::FnUpDownNDay(const std::string& T, const std::string& F, const TArgs& A) {
-  Tbian* X;
-  double Nv;
-  if (!WindowArgs(A, X, Nv)) return false;
-  const int Count = X->Count, N = IntArg(Nv);
-  const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
-  const bool Up = F == "upnday";
-  int Run = 0;
-  for (int I = 1; I < Count; ++I) {
-    Run = (Up ? In[I] > In[I - 1] : In[I] < In[I - 1]) ? Run + 1 : 0;
-    R[I] = Run >= N ? 1.0 : 0.0;
   }
   return true;
 }
