@@ -36,6 +36,38 @@ struct TGSParam {
 // the functions (a zero divisor, the logarithm of a negative number...) yield it.
 constexpr double GSMissingValue = -10000000.0;
 
+class QImage;
+
+// An object the user drew on a pane; its points are (bar, value) pairs, so that it follows
+// the bars through zoom and panning.
+struct XXLine {
+  enum TType : int32_t {
+    TrendLine = 2, Arcs = 7, GoldenSection = 10, Percentage = 11, SpeedResistance = 19,
+    AngleFan = 20, TextLabel = 24
+  };
+  int32_t Type = TrendLine;
+  std::string Name;
+  uint32_t Color = 0;  // 0x00BBGGRR
+  int32_t PointCount = 0;
+  uint8_t PenStyle = 0;
+  int32_t PenWidth = 1;
+  int32_t FontSize = 0;
+  std::string Text;
+  std::array<int32_t, 3> Bars{};
+  std::array<double, 3> Values{};
+};
+
+// What the last Paint left for the chart view: the plot rectangle and its scales, and what
+// lies under the cursor.
+struct TGSPlot {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  double BarWidth = 1;
+  int FirstBar = 0;
+  float HighValue = 1, LowValue = 0;
+  int CursorBar = -1;
+  double CursorValue = 0;
+};
+
 class TGS {
  public:
   static constexpr int ParamSlots = 51;
@@ -82,6 +114,25 @@ class TGS {
   std::string TechName, TechTitle;
   int32_t DrawK = -1;
   uint8_t Period = NoPeriod;
+
+  // Paints the pane into Bitmap, already cleared with Background: frame, title and legend,
+  // scales, price bars, the draw list and the drawn objects. CursorMode -2: Cursor is a bar
+  // index; otherwise Cursor is an x (-1: none) and CursorMode the cursor's y (-1: none).
+  // Defined by the chart view's library: the engine itself does not need Qt.
+  bool Paint(QImage& Bitmap, int FirstBar, int CursorMode, int Cursor, double BarWidth);
+  void SetMargins(bool Top, bool Bottom, bool Left, bool Right);
+
+  // Display settings of Paint.
+  bool ShowTop = true, ShowBottom = false, ShowLeft = true, ShowRight = false;
+  bool PricePane = false, ShowHighLow = true, Crosshair = false;
+  int32_t BarStyle = 0;  // 0 candlesticks, 1 open-high-low-close bars
+  bool Gradient = true, SmoothLines = false, TitleBack = false, ShowObjects = true;
+  uint32_t FrameColor = 128;  // 0x00BBGGRR
+  uint32_t Background = 0;
+  std::string StkName, StkLabel, Week;
+  int32_t Digits = 2;
+  std::vector<XXLine> Objects;
+  TGSPlot Plot;
 
   // The computed variables, in creation order.
   const std::vector<std::unique_ptr<Tbian>>& Variables() const { return Vars_; }

@@ -1,0 +1,38 @@
+// The geometry shared by the chart view's drawing preview and the engine's drawn objects,
+// and the small helpers of painting with the system's colours and texts.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <string>
+
+class QPainter;
+
+// A system colour (0x00BBGGRR) as a Qt colour.
+inline QColor SysColor(uint32_t C) { return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF); }
+
+// GBK bytes as display text.
+QString ChartText(const std::string& Gbk);
+
+// The font of scale labels and legends ("Tahoma" 8 points, or the nearest the system has,
+// with a CJK fallback so that Chinese names render).
+QFont ChartFont(int PointSize = 8);
+
+// The value scale of a plot: Y(v) and its inverse, safe for a plot without height.
+struct TValueScale {
+  QRect Plot;
+  double High = 1, Low = 0;
+  int Y(double V) const;
+  double Value(int Y) const;
+};
+
+// Ratios of the golden-section (kind 10) and percentage (kind 11) lines.
+const double* SectionRatios(int Kind, int& Count);
+
+// Draws the shape of drawing kind Kind between P1 and P2 inside Plot with the painter's pen:
+// the preview of the chart view and the drawn objects of a pane alike. Text (24) is not a shape.
+void DrawToolShape(QPainter& P, int Kind, QPoint P1, QPoint P2, const TValueScale& Scale);

@@ -1,0 +1,851 @@
+// Painting of one chart pane by its formula engine.
+#include <QFontMetrics>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Public/ToolsUtils.h"
+#include "client/chart/UChartShapes.h"
+#include "client/chart/UFormulaText.h"
+#include "client/chart/UGS.h"
+
+using formula::CutProtected;
+using formula::Lower;
+
+namespace {
+
+constexpr int ScaleWidth = 55;
+constexpr int DateStrip = 18;
+const QColor UpColor(255, 0, 0), DownColor(0, 201, 0), Cyan(0, 255, 255);
+
+bool IsValue(double V) { return V != GSMissingValue && std::isfinite(V); }
+
+struct TColorWord {
+  const char* Name;
+  uint32_t Color;  // 0x00BBGGRR
+};
+const TColorWord ColorWords[] = {
+    {"colorblack", 0x000000},   {"colorwhite", 0xFFFFFF},  {"colorred", 0x0000FF},
+    {"colorgreen", 0x00FF00},   {"colorblue", 0xFF0000},   {"coloryellow", 0x00FFFF},
+    {"colormagenta", 0xFF00FF}, {"colorcyan", 0xFFFF00},   {"colorgray", 0x808080},
+    {"colorlightgray", 0xC0C0C0}, {"colorbrown", 0x004080}, {"colorlired", 0x8080FF},
+    {"colorligreen", 0x80FF80}, {"colorliblue", 0xFF8080}, {"colorlimagenta", 0xFF80FF},
+    {"colorlicyan", 0xFFFF80}};
+
+// A colour word: a name of the table, or "color" and six hexadecimal digits BBGGRR.
+bool ColorWord(const std::string& Word, QColor& Color) {
+  const std::string W = Lower(Trim(Word));
+  for (const TColorWord& C : ColorWords)
+    if (W == C.Name) {
+      Color = SysColor(C.Color);
+      return true;
+    }
+  if (W.size() == 11 && W.compare(0, 5, "color") == 0 &&
+      W.find_first_not_of("0123456789abcdef", 5) == std::string::npos) {
+    Color = SysColor(uint32_t(std::stoul(W.substr(5), nullptr, 16)));
+    return true;
+  }
+  return false;
+}
+
+// One entry of the draw list, cut into its kind and arguments.
+struct TEntry {
+  std::string Kind, Name, Attrs;
+  std::vector<std::string> Args;
+};
+
+TEntry CutEntry(const std::string& Text) {
+  TEntry E;
+  const size_t Eq = Text.find('=');
+  E.Kind = Text.substr(0, Eq);
+  const std::string Rest = Eq == std::string::npos ? "" : Text.substr(Eq + 1);
+  if (E.Kind == "syline") {
+    const size_t Sep = Rest.find("::");
+    E.Name = Rest.substr(0, Sep);
+    E.Attrs = Sep == std::string::npos ? "" : Rest.substr(Sep + 2);
+    E.Args = {E.Name};
+    return E;
+  }
+  E.Args = CutProtected(Rest, ',');
+  return E;
+}
+
+class TPanePainter {
+ public:
+  TPanePainter(TGS& Gs, QImage& Image, int FirstBar, int CursorMode, int Cursor, double BarWidth)
+      : Gs_(Gs), Image_(Image), P_(&Image), Out_(Gs.Plot), CursorMode_(CursorMode),
+        Cursor_(Cursor) {
+    Out_.BarWidth = std::isfinite(BarWidth) && BarWidth >= 1 ? BarWidth : 1;
+    Out_.FirstBar = std::max(0, FirstBar);
+    Out_.CursorBar = -1;
+    Bg_ = SysColor(Gs.Background);
+    P_.setFont(ChartFont());
+    TextH_ = QFontMetrics(P_.font()).height() + 2;
+  }
+
+  void Paint();
+
+ private:
+  // Layout and range.
+  void Layout();
+  bool TakeRange(const std::string& Name);
+  void Range();
+  void NumberFormat();
+  std::string Format(double V) const;
+
+  // The frame, title, scales.
+  void Title();
+  void PriceScale();
+  void DateScale();
+  void Cursor();
+
+  // The draw list.
+  void PriceBars();
+  void Entry(const TEntry& E);
+  void ApplyAttrs(const std::string& Attrs);
+  void Legend(const std::string& Name, const std::string& Series);
+  void Line(const std::string& Name);
+  void KLine(const TEntry& E);
+  void HighLowMarks(const double* H, const double* L);
+  void SwingMarks(const double* H, const double* L);
+  void Sticks(const TEntry& E);
+  void ColorSticks(const double* X, QColor Up, QColor Down);
+  void VolSticks(const double* A, const double* B, const double* C, QColor Up, QColor Down);
+  void PartLine(const TEntry& E);
+  void PloyLine(const TEntry& E);
+  void Marks(const TEntry& E, bool Icons);
+  void Tower(const TEntry& E);
+  void LastClose();
+  void Objects();
+
+  const double* Series(const std::string& Name);
+  int X(int Bar) const { return Out_.Left + int(Out_.BarWidth * (Bar - Out_.FirstBar)); }
+  int Centre(int Bar) const { return X(Bar) + int(Out_.BarWidth / 2); }
+  int Y(double V) const { return Scale_.Y(V); }
+  int BodyWidth() const {
+    const double W = Out_.BarWidth;
+    return std::max(1, int(W) - (W > 8 ? 2 : W > 2 ? 1 : 0));
+  }
+  QBrush Fill(QColor From, int Left, int Width) const;
+  void Box(QRect R, QColor Color, bool Filled);
+
+  TGS& Gs_;
+  QImage& Image_;
+  QPainter P_;
+  TGSPlot& Out_;
+  int CursorMode_, Cursor_;
+  QColor Bg_;
+  int TextH_ = 0;
+  int Bars_ = 0, Last_ = -1;  // bar count and last visible bar
+  TValueScale Scale_;
+  double Divisor_ = 1;
+  int FmtWidth_ = 7, FmtDecimals_ = 0;
+  bool PriceBars_ = false;
+  int LegendX_ = 0;
+  QPen Pen_;
+  std::vector<bool> Skip_;
+};
+
+void TPanePainter::Paint() {
+  Layout();
+  const bool Room = Bars_ > 0 && Image_.height() >= Out_.Top + (Image_.height() - Out_.Bottom) + 5 &&
+                    Out_.Right > Out_.Left;
+  if (!Room) {
+    Title();
+    P_.setPen(SysColor(Gs_.FrameColor));
+    P_.drawRect(0, 0, Image_.width() - 1, Image_.height() - 1);
+    return;
+  }
+  PriceBars();
+  Range();
+  NumberFormat();
+  Title();
+  PriceScale();
+  P_.setClipRect(QRect(QPoint(Out_.Left, Out_.Top), QPoint(Out_.Right, Out_.Bottom)));
+  if (Gs_.SmoothLines) P_.setRenderHint(QPainter::Antialiasing);
+  for (size_t I = 0; I < Gs_.DrawList.size(); ++I)
+    if (!Skip_[I]) Entry(CutEntry(Gs_.DrawList[I]));
+  P_.setRenderHint(QPainter::Antialiasing, false);
+  if (Gs_.PricePane) LastClose();
+  if (Gs_.ShowObjects) Objects();
+  P_.setClipping(false);
+  if (Gs_.ShowBottom) DateScale();
+  Cursor();
+}
+
+void TPanePainter::Layout() {
+  Bars_ = Gs_.BarCount();
+  const int W = Image_.width(), H = Image_.height();
+  Out_.Left = Gs_.ShowLeft ? ScaleWidth : 0;
+  Out_.Top = Gs_.ShowTop ? TextH_ : TextH_ / 2;
+  Out_.Right = W - 1 - (Gs_.ShowRight ? ScaleWidth : 0);
+  Out_.Bottom = H - 1 - (Gs_.ShowBottom ? DateStrip : TextH_ / 2);
+  if (Bars_ > 0) Out_.FirstBar = std::min(Out_.FirstBar, Bars_ - 1);
+  const int Visible = std::max(0, int((Out_.Right - Out_.Left) / Out_.BarWidth));
+  Last_ = std::min(Bars_ - 1, Out_.FirstBar + Visible - 1);
+}
+
+const double* TPanePainter::Series(const std::string& Name) {
+  Tbian* S = Gs_.FindSeries(Name);
+  return S ? S->Data(Bars_) : nullptr;
+}
+
+bool TPanePainter::TakeRange(const std::string& Name) {
+  const double* V = Series(Name);
+  if (!V) return false;
+  for (int I = Out_.FirstBar; I <= Last_; ++I) {
+    if (!IsValue(V[I])) continue;
+    Scale_.High = std::max(Scale_.High, V[I]);
+    Scale_.Low = std::min(Scale_.Low, V[I]);
+  }
+  return true;
+}
+
+void TPanePainter::Range() {
+  Scale_.High = -1e10;
+  Scale_.Low = 1e10;
+  bool Sticks = false;
+  Skip_.assign(Gs_.DrawList.size(), false);
+  for (size_t I = 0; I < Gs_.DrawList.size(); ++I) {
+    const TEntry E = CutEntry(Gs_.DrawList[I]);
+    const auto Take = [&](size_t From, size_t To) {
+      for (size_t K = From; K < To && K < E.Args.size(); ++K) TakeRange(E.Args[K]);
+    };
+    if (E.Kind == "syline") {
+      Take(0, 1);
+      Sticks |= (E.Attrs + ",").find("stick,") != std::string::npos;
+    } else if (E.Kind == "stickline") {
+      Take(0, 2);
+    } else if (E.Kind == "drawkline") {
+      Take(0, 4);
+    } else if (E.Kind == "ployline") {
+      Take(1, 2);
+    } else if (E.Kind == "drawicon" || E.Kind == "drawtext") {
+      if (E.Args.size() < 2 || !TakeRange(E.Args[1])) {
+        Gs_.ShowMessage(FormulaText("变量名: ") + (E.Args.size() > 1 ? E.Args[1] : "") +
+                        FormulaText(" 没有定义!"));
+        Skip_[I] = true;
+      }
+    } else {
+      // Sticks, part lines and towers are scaled by the series they draw.
+      Take(0, 1);
+      Sticks |= E.Kind == "volstick" || E.Kind == "colorstick";
+    }
+  }
+  if (Scale_.High < Scale_.Low) Scale_.High = Scale_.Low = 0;
+  if (Sticks && Scale_.Low > 0) Scale_.Low = 0;
+  Scale_.High *= 1.005;
+  if (std::fabs(Scale_.High * 10000) < 1) Scale_.High = 0;
+  if (std::fabs(Scale_.Low * 10000) < 1) Scale_.Low = -0.001;
+  if (!(Scale_.High > Scale_.Low)) {
+    // A flat pane still needs a range to scale by.
+    const double Pad = std::max(std::fabs(Scale_.Low) * 0.001, 0.001);
+    Scale_.High = Scale_.Low + Pad;
+    Scale_.Low -= Pad;
+  }
+  Scale_.Plot = QRect(QPoint(Out_.Left, Out_.Top), QPoint(Out_.Right, Out_.Bottom));
+  Out_.HighValue = float(Scale_.High);
+  Out_.LowValue = float(Scale_.Low);
+}
+
+void TPanePainter::NumberFormat() {
+  char Buf[64];
+  const int L = std::snprintf(Buf, sizeof Buf, "%.0f", Scale_.High);
+  constexpr int D = 7;
+  Divisor_ = 1;
+  if (L > 12) {
+    FmtWidth_ = 8;
+    FmtDecimals_ = 2;
+  } else if (D < L) {
+    Divisor_ = std::pow(10.0, L - D);
+    FmtWidth_ = D;
+    FmtDecimals_ = 0;
+  } else if (L >= D - 1) {
+    FmtWidth_ = D;
+    FmtDecimals_ = 0;
+  } else {
+    FmtWidth_ = L;
+    FmtDecimals_ = std::min(2, D - L);
+  }
+}
+
+std::string TPanePainter::Format(double V) const {
+  char Buf[64];
+  std::snprintf(Buf, sizeof Buf, "%*.*f", FmtWidth_, FmtDecimals_, V / Divisor_);
+  return Buf;
+}
+
+void TPanePainter::Title() {
+  std::string Name = Gs_.TechName;
+  if (Name.empty() && Gs_.PricePane) Name = Gs_.StkName + " " + Gs_.Week;
+  const QString Text = " " + ChartText(UpperCase(Name)) + " ";
+  const QRect R(Out_.Left + 2, 2, P_.fontMetrics().horizontalAdvance(Text), TextH_ - 2);
+  if (Gs_.TitleBack) P_.fillRect(R, QColor(64, 0, 128));
+  if (Gs_.ShowTop) {
+    P_.setPen(QColor(255 - Bg_.red(), 255 - Bg_.green(), 255 - Bg_.blue()));
+    P_.drawText(R, Qt::AlignLeft | Qt::AlignVCenter, Text);
+  }
+  LegendX_ = R.right() + 3;
+}
+
+void TPanePainter::PriceScale() {
+  const QColor Frame = SysColor(Gs_.FrameColor);
+  const QColor Strip(std::min(255, Bg_.red() + 60), std::min(255, Bg_.green() + 60),
+                     std::min(255, Bg_.blue() + 60));
+  const int W = Image_.width(), H = Image_.height();
+  P_.setPen(Frame);
+  if (Gs_.ShowLeft) {
+    P_.fillRect(0, 0, Out_.Left, H, Strip);
+    P_.drawRect(0, 0, Out_.Left, H - 1);
+  }
+  if (Gs_.ShowRight) {
+    P_.fillRect(Out_.Right, 0, W - Out_.Right, H, Strip);
+    P_.drawRect(Out_.Right, 0, W - 1 - Out_.Right, H - 1);
+  }
+  P_.drawLine(Out_.Left, Out_.Top, Out_.Right, Out_.Top);
+  P_.drawLine(Out_.Left, Out_.Top, Out_.Left, Out_.Bottom);
+  P_.drawLine(Out_.Right, Out_.Top, Out_.Right, Out_.Bottom);
+
+  const int PlotH = Out_.Bottom - Out_.Top;
+  int Parts = PlotH / 35;
+  if (Parts == 0) Parts = std::min(8, PlotH / (TextH_ + 6) + 1);
+  const double Step = double(PlotH) / Parts;
+  const double PerPixel = (Scale_.High - Scale_.Low) / std::max(1, PlotH);
+  P_.setFont(ChartFont());
+  for (int I = 0; I <= Parts; ++I) {
+    const int Y = Out_.Top + int(I * Step);
+    P_.setPen(Frame);
+    P_.drawLine(Out_.Right - 8, Y, Out_.Right, Y);
+    for (int K = 1; K <= 4 && I < Parts; ++K) {
+      const int Yk = Out_.Top + int(I * Step + K * Step / 5);
+      P_.drawLine(Out_.Right - 4, Yk, Out_.Right, Yk);
+    }
+    const QString Label = QString::fromStdString(Format(std::fabs(Scale_.High - I * Step * PerPixel)));
+    P_.setPen(QColor(240, 240, 240));
+    const QRect Cell(0, Y - TextH_ / 2, ScaleWidth - 3, TextH_);
+    if (Gs_.ShowLeft) P_.drawText(Cell, Qt::AlignRight | Qt::AlignVCenter, Label);
+    if (Gs_.ShowRight)
+      P_.drawText(Cell.translated(Out_.Right + 1, 0), Qt::AlignRight | Qt::AlignVCenter, Label);
+  }
+  if (Divisor_ > 1) {
+    const double D = Divisor_ > 9999 ? Divisor_ / 10000 : Divisor_;
+    const QString Box = QString::asprintf("×%.0f", D) + (Divisor_ > 9999 ? QString("万") : QString());
+    const QRect R(1, H - TextH_ - 1, P_.fontMetrics().horizontalAdvance(Box) + 4, TextH_);
+    P_.fillRect(R, Qt::red);
+    P_.setPen(Qt::white);
+    P_.drawText(R, Qt::AlignCenter, Box);
+  }
+}
+
+void TPanePainter::PriceBars() {
+  PriceBars_ = Gs_.DrawK == 1 || (Gs_.DrawK == -1 && Gs_.PricePane);
+  if (!PriceBars_) return;
+  const bool Full = Gs_.FindSeries("high") && Gs_.FindSeries("low") && Gs_.FindSeries("open") &&
+                    Gs_.FindSeries("close");
+  static const std::string KLine = "drawkline=high,low,open,close";
+  if (Full) {
+    if (Gs_.DrawList.empty() || Gs_.DrawList.front() != KLine)
+      Gs_.DrawList.insert(Gs_.DrawList.begin(), KLine);
+    return;
+  }
+  PriceBars_ = false;
+}
+
+void TPanePainter::ApplyAttrs(const std::string& Attrs) {
+  Pen_ = QPen(Qt::white, 1, Qt::SolidLine);
+  static const std::pair<const char*, Qt::PenStyle> Styles[] = {
+      {"linedashdotdot", Qt::DashDotDotLine}, {"linedashdot", Qt::DashDotLine},
+      {"linedash", Qt::DashLine}, {"linedot", Qt::DotLine}};
+  for (const std::string& Raw : CutProtected(Attrs, ',')) {
+    const std::string W = Lower(Trim(Raw));
+    QColor C;
+    if (ColorWord(W, C)) {
+      Pen_.setColor(C);
+      continue;
+    }
+    if (W.size() == 10 && W.compare(0, 9, "linethick") == 0 && W[9] >= '1' && W[9] <= '9') {
+      Pen_.setWidth(W[9] - '0');
+      continue;
+    }
+    for (const auto& [Name, Style] : Styles)
+      if (W.compare(0, std::strlen(Name), Name) == 0) {
+        Pen_.setStyle(Style);
+        break;
+      }
+  }
+}
+
+void TPanePainter::Legend(const std::string& Name, const std::string& SeriesName) {
+  if (!Gs_.ShowTop) return;
+  const double* V = Series(SeriesName);
+  if (!V) return;
+  const int Bar = Out_.CursorBar >= 0 && (Gs_.Crosshair || CursorMode_ == -2) ? Out_.CursorBar : Last_;
+  if (Bar < 0) return;
+  const QString Text = ChartText(UpperCase(Name)) + ":" +
+                       QString::fromStdString(Trim(Format(V[Bar])));
+  P_.save();
+  P_.setClipping(false);
+  P_.setPen(Pen_.color());
+  const int W = P_.fontMetrics().horizontalAdvance(Text);
+  P_.drawText(QRect(LegendX_, 2, W + 1, TextH_ - 2), Qt::AlignLeft | Qt::AlignVCenter, Text);
+  P_.restore();
+  LegendX_ += W + 3;
+}
+
+void TPanePainter::Entry(const TEntry& E) {
+  if (E.Kind == "drawkline") return KLine(E);
+  ApplyAttrs(E.Kind == "syline" || E.Kind == "drawtext" ? E.Attrs : "");
+  const std::string Attrs = "," + Lower(E.Attrs) + ",";
+  if (E.Kind == "syline" && Attrs.find(",colorstick,") != std::string::npos) {
+    if (const double* X = Series(E.Name)) ColorSticks(X, UpColor, Cyan);
+  } else if (E.Kind == "syline" && Attrs.find(",volstick,") != std::string::npos) {
+    const double *A = Series(E.Name), *O = Series("open"), *C = Series("close");
+    if (A && O && C) VolSticks(A, O, C, UpColor, Cyan);
+  } else if (E.Kind == "syline") {
+    Line(E.Name);
+  } else if (E.Kind == "stickline") {
+    Sticks(E);
+  } else if (E.Kind == "colorstick" && !E.Args.empty()) {
+    QColor Up = UpColor, Down = Cyan;
+    if (E.Args.size() > 2) ColorWord(E.Args[1], Up), ColorWord(E.Args[2], Down);
+    if (const double* X = Series(E.Args[0])) ColorSticks(X, Up, Down);
+  } else if (E.Kind == "volstick" && E.Args.size() >= 3) {
+    QColor Up = UpColor, Down = Cyan;
+    if (E.Args.size() > 4) ColorWord(E.Args[3], Up), ColorWord(E.Args[4], Down);
+    const double *A = Series(E.Args[0]), *B = Series(E.Args[1]), *C = Series(E.Args[2]);
+    if (A && B && C) VolSticks(A, B, C, Up, Down);
+  } else if (E.Kind == "partline") {
+    PartLine(E);
+  } else if (E.Kind == "ployline") {
+    PloyLine(E);
+  } else if (E.Kind == "drawicon" || E.Kind == "drawtext") {
+    Marks(E, E.Kind == "drawicon");
+  } else if (E.Kind == "twr" || E.Kind == "btx") {
+    Tower(E);
+  }
+  // A compiler temporary (a condition of DRAWTEXT, say) means nothing to the reader.
+  if (!E.Args.empty() && E.Args[0].rfind("l_", 0) != 0 && E.Args[0].rfind('@', 0) != 0)
+    Legend(E.Kind == "syline" ? E.Name : E.Args[0], E.Args[0]);
+}
+
+void TPanePainter::Line(const std::string& Name) {
+  P_.setPen(Pen_);
+  if (const double* V = Series(Name)) {
+    QPainterPath Path;
+    bool Open = false;
+    for (int I = Out_.FirstBar; I <= Last_; ++I) {
+      if (!IsValue(V[I])) {
+        Open = false;
+        continue;
+      }
+      const QPointF Pt(Centre(I), Y(V[I]));
+      Open ? Path.lineTo(Pt) : Path.moveTo(Pt);
+      Open = true;
+    }
+    P_.drawPath(Path);
+    return;
+  }
+  double Value;
+  if (Gs_.OperandValue(Name, Value)) P_.drawLine(Out_.Left, Y(Value), Out_.Right, Y(Value));
+}
+
+QBrush TPanePainter::Fill(QColor From, int Left, int Width) const {
+  QLinearGradient G(Left, 0, Left + Width, 0);
+  G.setColorAt(0, From);
+  G.setColorAt(1, Qt::black);
+  return QBrush(G);
+}
+
+void TPanePainter::Box(QRect R, QColor Color, bool Filled) {
+  P_.setPen(Color);
+  if (!Filled) {
+    P_.setBrush(Bg_);
+  } else if (Gs_.Gradient && R.width() >= 2) {
+    P_.setBrush(Fill(Color, R.left(), R.width()));
+  } else {
+    P_.setBrush(Color);
+  }
+  if (R.width() <= 1)
+    P_.drawLine(R.left(), R.top(), R.left(), R.bottom());
+  else
+    P_.drawRect(R.adjusted(0, 0, -1, -1));
+  P_.setBrush(Qt::NoBrush);
+}
+
+void TPanePainter::KLine(const TEntry& E) {
+  if (E.Args.size() < 4) return;
+  const double *H = Series(E.Args[0]), *L = Series(E.Args[1]), *O = Series(E.Args[2]),
+               *C = Series(E.Args[3]);
+  if (!H || !L || !O || !C) return;
+  const int BodyW = BodyWidth();
+  const bool Bars = Gs_.BarStyle == 1;
+  for (int I = Out_.FirstBar; I <= Last_; ++I) {
+    if (!IsValue(H[I]) || !IsValue(L[I]) || !IsValue(O[I]) || !IsValue(C[I])) continue;
+    const bool Up = C[I] > O[I];
+    const int Xc = Centre(I), Xl = X(I);
+    if (Bars) {
+      P_.setPen(Up ? QColor(0, 0, 255) : QColor(128, 64, 0));
+      P_.drawLine(Xc, Y(H[I]), Xc, Y(L[I]));
+      P_.drawLine(Xl, Y(C[I]), Xc, Y(C[I]));
+      P_.drawLine(Xc, Y(O[I]), Xl + BodyW, Y(O[I]));
+      continue;
+    }
+    const QColor Color = Up ? UpColor : DownColor;
+    P_.setPen(Color);
+    const int Top = Y(std::max(O[I], C[I])), Bottom = Y(std::min(O[I], C[I]));
+    P_.drawLine(Xc, Y(H[I]), Xc, Top);
+    P_.drawLine(Xc, Bottom, Xc, Y(L[I]));
+    if (Top == Bottom) {
+      P_.drawLine(Xl, Top, Xl + BodyW - 1, Top);
+      continue;
+    }
+    const QRect Body(Xl, Top, BodyW, Bottom - Top + 1);
+    if (Gs_.Gradient && BodyW >= 2) {
+      P_.setPen(Color);
+      P_.setBrush(Fill(Up ? UpColor : Cyan, Xl, BodyW));
+      P_.drawRect(Body.adjusted(0, 0, -1, -1));
+      P_.setBrush(Qt::NoBrush);
+    } else {
+      Box(Body, Color, !Up);
+    }
+  }
+  HighLowMarks(H, L);
+  if (Gs_.ShowHighLow) SwingMarks(H, L);
+}
+
+void TPanePainter::HighLowMarks(const double* H, const double* L) {
+  int Hi = -1, Lo = -1;
+  for (int I = Out_.FirstBar; I <= Last_; ++I) {
+    if (IsValue(H[I]) && (Hi < 0 || H[I] > H[Hi])) Hi = I;
+    if (IsValue(L[I]) && (Lo < 0 || L[I] < L[Lo])) Lo = I;
+  }
+  if (Hi < 0 || Lo < 0) return;
+  P_.setPen(Cyan);
+  const int Xh = Centre(Hi), Yh = Y(H[Hi]);
+  P_.drawLine(Xh, Yh, Xh + 15, Yh + 20);
+  P_.drawLine(Xh + 15, Yh + 20, Xh + 60, Yh + 20);
+  P_.drawText(Xh + 16, Yh + 18, QString::number(H[Hi], 'g', 15));
+  const int Xl = Centre(Lo), Yl = Y(L[Lo]);
+  P_.drawLine(Xl, Yl, Xl + 60, Yl);
+  P_.drawText(Xl + 2, Yl - 2, QString::number(L[Lo], 'g', 15));
+}
+
+void TPanePainter::SwingMarks(const double* H, const double* L) {
+  const int Visible = Last_ - Out_.FirstBar + 1;
+  const int Reach = std::max(10, Visible / 20);
+  P_.save();
+  P_.setFont(ChartFont(12));
+  const int Th = P_.fontMetrics().height();
+  auto Mark = [&](int I, double V, bool High) {
+    const QString Text = QString::asprintf("%.2f", V);
+    const int W = P_.fontMetrics().horizontalAdvance(Text);
+    const int Y0 = Y(V);
+    int Ty = High ? Y0 - Th : Y0 + 2;
+    int Tx = Centre(I) - W / 2;
+    const int Fy = std::clamp(Ty, Out_.Top, Out_.Bottom - Th);
+    const int Fx = std::clamp(Tx, Out_.Left + 1, std::max(Out_.Left + 1, Out_.Right - W - 1));
+    if (Fy != Ty || Fx != Tx) {
+      P_.setPen(Qt::yellow);
+      P_.drawLine(Centre(I), Y0, Fx + W / 2, High ? Fy + Th : Fy);
+    }
+    P_.setPen(High ? QColor(255, 165, 0) : QColor(0, 255, 0));
+    P_.drawText(QRect(Fx, Fy, W + 1, Th), Qt::AlignCenter, Text);
+  };
+  for (int I = Out_.FirstBar; I <= Last_; ++I) {
+    bool IsHigh = IsValue(H[I]), IsLow = IsValue(L[I]);
+    for (int K = std::max(Out_.FirstBar, I - Reach); K <= std::min(Last_, I + Reach); ++K) {
+      if (K == I) continue;
+      if (IsValue(H[K]) && H[K] >= H[I]) IsHigh = false;
+      if (IsValue(L[K]) && L[K] <= L[I]) IsLow = false;
+    }
+    if (IsHigh) Mark(I, H[I], true);
+    if (IsLow) Mark(I, L[I], false);
+  }
+  P_.restore();
+}
+
+void TPanePainter::Sticks(const TEntry& E) {
+  if (E.Args.size() < 2) return;
+  const double *A = Series(E.Args[0]), *B = Series(E.Args[1]);
+  if (!A || !B) return;
+  QColor Up = Pen_.color(), Down = Pen_.color();
+  if (E.Args.size() > 3) ColorWord(E.Args[2], Up), ColorWord(E.Args[3], Down);
+  for (int I = Out_.FirstBar; I <= Last_; ++I) {
+    if (!IsValue(A[I]) || !IsValue(B[I])) continue;
+    P_.setPen(A[I] > B[I] ? Up : Down);
+    P_.drawLine(Centre(I), Y(A[I]), Centre(I), Y(B[I]));
+  }
+}
+
+void TPanePainter::ColorSticks(const double* V, QColor Up, QColor Down) {
+  const int Zero = Y(0);
+  P_.setPen(Qt::white);
+  P_.drawLine(Out_.Left, Zero, Out_.Right, Zero);
+  const int BodyW = BodyWidth();
+  for (int I = Out_.FirstBar; I <= Last_; ++I) {
+    if (!IsValue(V[I])) continue;
+    const QColor C = V[I] > 0 ? Up : Down;
+    const int Yv = Y(V[I]);
+    if (Gs_.Gradient && BodyW >= 2) {
+      Box(QRect(QPoint(X(I), std::min(Zero, Yv)), QPoint(X(I) + BodyW - 1, std::max(Zero, Yv))), C, true);
+    } else {
+      P_.setPen(C);
+      P_.drawLine(Centre(I), Zero, Centre(I), Yv);
+    }
+  }
+}
+
+void TPanePainter::VolSticks(const double* A, const double* B, const double* C, QColor Up,
+                             QColor Down) {
+  const int BodyW = BodyWidth();
+  for (int I = Out_.FirstBar; I <= Last_; ++I) {
+    if (!IsValue(A[I])) continue;
+    const QRect R(QPoint(X(I), std::min(Y(A[I]), Out_.Bottom)), QPoint(X(I) + BodyW - 1, Out_.Bottom));
+    const bool Rise = C[I] > B[I];
+    Box(R, Rise ? Up : Down, !Rise);
+  }
+}
+
+void TPanePainter::PartLine(const TEntry& E) {
+  if (E.Args.size() < 3) return;
+  const double* V = Series(E.Args[0]);
+  if (!V) return;
+  QColor Up = Pen_.color(), Down = Pen_.color();
+  ColorWord(E.Args[1], Up);
+  ColorWord(E.Args[2], Down);
+  for (int I = std::max(1, Out_.FirstBar); I <= Last_; ++I) {
+    if (!IsValue(V[I]) || !IsValue(V[I - 1])) continue;
+    Pen_.setColor(V[I] > V[I - 1] ? Up : Down);
+    P_.setPen(Pen_);
+    P_.drawLine(Centre(I - 1), Y(V[I - 1]), Centre(I), Y(V[I]));
+  }
+}
+
+void TPanePainter::PloyLine(const TEntry& E) {
+  if (E.Args.size() < 2) return;
+  const double *Cond = Series(E.Args[0]), *V = Series(E.Args[1]);
+  if (!Cond || !V) return;
+  int From = Out_.FirstBar;
+  while (From > 0 && Cond[From] == 0) --From;
+  QPainterPath Path;
+  bool Open = false;
+  for (int I = From; I <= Last_; ++I) {
+    if (Cond[I] == 0 || !IsValue(V[I])) continue;
+    const QPointF Pt(Centre(I), Y(V[I]));
+    Open ? Path.lineTo(Pt) : Path.moveTo(Pt);
+    Open = true;
+  }
+  P_.setPen(Qt::white);
+  P_.drawPath(Path);
+}
+
+// The icons IC1..IC21: arrows, dots, diamonds and crosses in six colours.
+void DrawIcon(QPainter& P, int Type, int X, int Y) {
+  static const QColor Colors[] = {Qt::red, Qt::green, Qt::yellow, Qt::cyan, Qt::magenta, Qt::white};
+  const QColor C = Colors[(Type - 1) % 6];
+  P.setPen(C);
+  P.setBrush(C);
+  switch ((Type - 1) / 6 % 4) {
+    case 0: {  // arrow up (odd) or down (even)
+      const int D = Type % 2 ? -1 : 1;
+      const QPoint Tri[] = {{X + 5, Y}, {X, Y - 6 * D}, {X + 10, Y - 6 * D}};
+      P.drawPolygon(Tri, 3);
+      P.drawRect(X + 3, Y - 12 * D, 3, 6 * D);
+      break;
+    }
+    case 1: P.drawEllipse(X, Y - 4, 8, 8); break;
+    case 2: {
+      const QPoint Diamond[] = {{X + 4, Y - 5}, {X + 9, Y}, {X + 4, Y + 5}, {X - 1, Y}};
+      P.drawPolygon(Diamond, 4);
+      break;
+    }
+    default:
+      P.drawLine(X, Y - 4, X + 8, Y + 4);
+      P.drawLine(X, Y + 4, X + 8, Y - 4);
+  }
+  P.setBrush(Qt::NoBrush);
+}
+
+void TPanePainter::Marks(const TEntry& E, bool Icons) {
+  if (E.Args.size() < 3) return;
+  const double *Cond = Series(E.Args[0]), *V = Series(E.Args[1]);
+  if (!Cond || !V) return;
+  std::string Text = E.Args[2];
+  if (Text.size() >= 2 && Text.front() == '\'' && Text.back() == '\'') Text = Text.substr(1, Text.size() - 2);
+  const int Type = std::clamp(std::atoi(Text.c_str()), 1, 21);
+  const QString Shown = ChartText(Text);
+  for (int I = Out_.FirstBar; I <= Last_; ++I) {
+    if (Cond[I] != 1 || !IsValue(V[I])) continue;
+    if (Icons) {
+      DrawIcon(P_, Type, X(I), Y(V[I]));
+    } else {
+      P_.setPen(Pen_.color());
+      P_.drawText(X(I), Y(V[I]), Shown);
+    }
+  }
+}
+
+void TPanePainter::Tower(const TEntry& E) {
+  if (E.Args.empty()) return;
+  const double* V = Series(E.Args[0]);
+  if (!V) return;
+  const bool Btx = E.Kind == "btx";
+  static const QColor BtxColors[] = {{247, 33, 2}, {0, 153, 0},    {238, 0, 238},
+                                     {99, 241, 3}, {252, 252, 252}, {255, 255, 0}};
+  const int BodyW = BodyWidth();
+  auto Block = [&](int I, double A, double B, QColor C) {
+    Box(QRect(QPoint(X(I), Y(std::max(A, B))), QPoint(X(I) + BodyW - 1, Y(std::min(A, B)))), C, true);
+  };
+  for (int I = std::max(Btx ? 4 : 1, Out_.FirstBar + 1); I <= Last_; ++I) {
+    if (!IsValue(V[I]) || !IsValue(V[I - 1])) continue;
+    const bool Rise = V[I] >= V[I - 1];
+    if (!Btx) {
+      Block(I, V[I - 1], V[I], Rise ? QColor(255, 0, 0) : QColor(0, 255, 0));
+      if (I >= Out_.FirstBar + 2 && IsValue(V[I - 2])) {
+        const bool Top = V[I - 2] <= V[I - 1] && V[I - 1] > V[I];
+        const bool Trough = V[I - 2] > V[I - 1] && V[I - 1] <= V[I];
+        if (Top || Trough)
+          Block(I, V[I - 1], std::max(V[I], V[I - 2]), Top ? QColor(255, 0, 0) : QColor(0, 255, 0));
+      }
+      continue;
+    }
+    // Where this bar and the one before stand against the last four bars' extremes.
+    const double Hi = *std::max_element(V + I - 3, V + I + 1), Lo = *std::min_element(V + I - 3, V + I + 1);
+    const int Kind = V[I] == Hi ? (V[I - 1] == Hi ? 4 : 0) : V[I] == Lo ? (V[I - 1] == Lo ? 5 : 1)
+                                                                        : Rise ? 2 : 3;
+    Block(I, V[I - 1], V[I], BtxColors[Kind]);
+  }
+}
+
+void TPanePainter::LastClose() {
+  const double* C = Series("close");
+  if (!C || Last_ < 0 || !IsValue(C[Last_])) return;
+  const double V = C[Last_];
+  if (V > Scale_.High || V < Scale_.Low) return;
+  const int Yc = Y(V);
+  P_.setPen(QColor(0, 0, 255));
+  P_.drawLine(Out_.Left, Yc, Out_.Right, Yc);
+  P_.save();
+  P_.setClipping(false);
+  const QString Text = QString::number(V, 'f', std::clamp(Gs_.Digits, 0, 8));
+  const QRect Cell(0, Yc - TextH_ / 2, ScaleWidth - 1, TextH_);
+  if (Gs_.ShowLeft) {
+    P_.fillRect(Cell, QColor(0, 0, 255));
+    P_.setPen(Qt::white);
+    P_.drawText(Cell, Qt::AlignRight | Qt::AlignVCenter, Text);
+  }
+  if (Gs_.ShowRight) {
+    const QRect R = Cell.translated(Out_.Right + 1, 0);
+    P_.fillRect(R, QColor(0, 0, 255));
+    P_.setPen(Qt::white);
+    P_.drawText(R, Qt::AlignRight | Qt::AlignVCenter, Text);
+  }
+  P_.restore();
+}
+
+void TPanePainter::Objects() {
+  for (const XXLine& O : Gs_.Objects) {
+    QPen Pen(SysColor(O.Color), std::max(1, O.PenWidth));
+    static const Qt::PenStyle Styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                          Qt::DashDotLine, Qt::DashDotDotLine};
+    Pen.setStyle(Styles[O.PenStyle < 5 ? O.PenStyle : 0]);
+    P_.setPen(Pen);
+    const QPoint P1(Centre(O.Bars[0]), Y(O.Values[0])), P2(Centre(O.Bars[1]), Y(O.Values[1]));
+    if (O.Type == XXLine::TextLabel) {
+      P_.save();
+      P_.setFont(ChartFont(O.FontSize > 0 ? O.FontSize : 8));
+      P_.drawText(P1, ChartText(O.Text));
+      P_.restore();
+      continue;
+    }
+    DrawToolShape(P_, O.Type, P1, P2, Scale_);
+    if (O.Type == XXLine::AngleFan && P2.x() > P1.x()) {
+      static const char* const Labels[] = {"8:1", "4:1", "3:1", "2:1", "3:2"};
+      static const double Slopes[] = {8, 4, 3, 2, 1.5};
+      for (int K = 0; K < 5; ++K)
+        P_.drawText(P1.x() + 4 * (K + 1) * 8, P1.y() + int((P2.y() - P1.y()) * Slopes[K] / 8), Labels[K]);
+    }
+  }
+}
+
+void TPanePainter::DateScale() {
+  const double *Date = Series("date"), *Time = Series("time");
+  P_.setPen(SysColor(Gs_.FrameColor));
+  P_.drawLine(Out_.Left, Out_.Bottom, Out_.Right, Out_.Bottom);
+  P_.save();
+  P_.setFont(ChartFont(7));
+  for (int I = Out_.FirstBar; I <= Last_; ++I) {
+    const int K = I - Out_.FirstBar;
+    if (K % 4) continue;
+    const int Xc = Centre(I);
+    P_.setPen(SysColor(Gs_.FrameColor));
+    P_.drawLine(Xc, Out_.Bottom, Xc, Out_.Bottom + (K % 8 ? 3 : 5));
+    if (K % 8 || !Date || !IsValue(Date[I])) continue;
+    const int64_t D = int64_t(Date[I]), T = Time && IsValue(Time[I]) ? int64_t(Time[I]) : 0;
+    QString Text;
+    if (Gs_.Period == 7 || Gs_.Period == 8)
+      Text = QString::asprintf("%d.%.2d.%.2d", int(D / 10000), int(D / 100 % 100), int(D % 100));
+    else if (Gs_.Period == 9)
+      Text = QString::asprintf("%d.%.2d", int(D / 10000), int(D / 100 % 100));
+    else
+      Text = QString::asprintf("%d/%d %.2d:%.2d", int(D % 100), int(D / 100 % 100), int(T / 100), int(T % 100));
+    P_.setPen(QColor(192, 192, 192));
+    P_.drawText(Xc + 2, Out_.Bottom + 2, 120, DateStrip - 2, Qt::AlignLeft | Qt::AlignTop, Text);
+  }
+  P_.restore();
+}
+
+void TPanePainter::Cursor() {
+  int Xc;
+  if (CursorMode_ == -2) {
+    if (Bars_ == 0) return;
+    Out_.CursorBar = std::clamp(Cursor_, 0, Bars_ - 1);
+    Xc = Centre(Out_.CursorBar);
+  } else {
+    if (Cursor_ < Out_.Left || Cursor_ > Out_.Right || Bars_ == 0) return;
+    Xc = Cursor_;
+    Out_.CursorBar = std::clamp(int((Cursor_ - Out_.Left) / Out_.BarWidth) + Out_.FirstBar, 0, Bars_ - 1);
+  }
+  P_.setPen(QColor(255 - Bg_.red(), 255 - Bg_.green(), 255 - Bg_.blue()));
+  P_.drawLine(Xc, Out_.Top, Xc, Out_.Bottom);
+  if (const double* Date = Series("date"); Date && IsValue(Date[Out_.CursorBar])) {
+    QString Text = QString::asprintf("%08d", int(Date[Out_.CursorBar]));
+    if (const double* Time = Series("time"); Time && IsValue(Time[Out_.CursorBar])) {
+      const int T = int(Time[Out_.CursorBar]);
+      Text += QString::asprintf(" %.02d:%.02d", T / 100, T % 100);
+    }
+    const int W = P_.fontMetrics().horizontalAdvance(Text) + 4;
+    const QRect R(std::min(Xc, Image_.width() - W), Image_.height() - TextH_, W, TextH_);
+    P_.fillRect(R, Qt::white);
+    P_.setPen(Qt::black);
+    P_.drawText(R, Qt::AlignCenter, Text);
+  }
+  int Yc = -1;
+  if (CursorMode_ == -2) {
+    const double* C = Series("close");
+    if (C && IsValue(C[Out_.CursorBar])) Yc = Y(C[Out_.CursorBar]);
+  } else if (Gs_.Crosshair && CursorMode_ >= Out_.Top && CursorMode_ <= Out_.Bottom) {
+    Yc = CursorMode_;
+  }
+  if (Yc < Out_.Top || Yc > Out_.Bottom) return;
+  Out_.CursorValue = Scale_.Value(Yc);
+  P_.setPen(QColor(255 - Bg_.red(), 255 - Bg_.green(), 255 - Bg_.blue()));
+  P_.drawLine(Out_.Left, Yc, Out_.Right, Yc);
+  const QRect R(Gs_.ShowRight ? Out_.Right + 1 : 0, Yc - TextH_ / 2, ScaleWidth - 1, TextH_);
+  P_.fillRect(R, Out_.CursorValue > 0 ? QColor(255, 0, 0) : QColor(0, 160, 0));
+  P_.setPen(Qt::white);
+  P_.drawText(R, Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(Trim(Format(Out_.CursorValue))));
+}
+
+}  // namespace
+
+bool TGS::Paint(QImage& Bitmap, int FirstBar, int CursorMode, int Cursor, double BarWidth) {
+  if (Bitmap.isNull()) return false;
+  TPanePainter(*this, Bitmap, FirstBar, CursorMode, Cursor, BarWidth).Paint();
+  return false;
+}
