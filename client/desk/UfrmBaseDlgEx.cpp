@@ -7,6 +7,7 @@
 #include "client/model/UTickContainer.h"
 #include "client/model/UTickUpdateObserver.h"
 #include "client/session/UAppDM.h"
+#include "client/session/USessionData.h"
 
 TfrmBaseDlgEx::TfrmBaseDlgEx(TAppDM& AppDM, QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -65,6 +66,6 @@ std::string TfrmBaseDlgEx::GetText(const std::string& ResID, const std::string& 
 }
 
 TSYSResources* TfrmBaseDlgEx::Resources() const { return AppDM_.Resources.get(); }
-TProducts* TfrmBaseDlgEx::Products() const { return AppDM_.Products.get(); }
-TCustomerItem* TfrmBaseDlgEx::Customer() const { return AppDM_.Customer.get(); }
+TProducts* TfrmBaseDlgEx::Products() const { return &AppDM_.Session->Products; }
+TCustomerItem* TfrmBaseDlgEx::Customer() const { return &AppDM_.Session->Customer; }
 TClientTrading* TfrmBaseDlgEx::Trading() const { return AppDM_.Trading.get(); }

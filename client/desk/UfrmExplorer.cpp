@@ -47,6 +47,7 @@
 #include "client/model/UTickUpdateObserver.h"
 #include "client/session/UAppDM.h"
 #include "client/session/UClientTrading.h"
+#include "client/session/USessionData.h"
 
 namespace {
 
@@ -294,9 +295,9 @@ void TfrmExplorer::CreateMenus() {
   mnuFundTransfer = Funds->addAction(QStringLiteral("银商转账"));
   mnuFundTransfer->setObjectName("mnuFundTransfer");
   connect(mnuFundCustody, &QAction::triggered, this,
-          [this] { Launch(FundCustodyTarget(*DM_.Distribution, DM_.Customer->CustId)); });
+          [this] { Launch(FundCustodyTarget(*DM_.Distribution, DM_.Session->Customer.CustId)); });
   connect(mnuFundTransfer, &QAction::triggered, this,
-          [this] { Launch(FundTransferTarget(*DM_.Distribution, DM_.Customer->CustId)); });
+          [this] { Launch(FundTransferTarget(*DM_.Distribution, DM_.Session->Customer.CustId)); });
 
   QMenu* Reports = NewMenu("mnuReports", "账户报表");
   // The dividend entry is kept in the menu but not shown.
@@ -487,8 +488,8 @@ void TfrmExplorer::CreateStatusLine() {
 
 void TfrmExplorer::CreateGrids() {
   TSYSResources* Resources = DM_.Resources.get();
-  TProducts* Products = DM_.Products.get();
-  const bool CanTrade = DM_.Customer->bCanTrade == 1;
+  TProducts* Products = &DM_.Session->Products;
+  const bool CanTrade = DM_.Session->Customer.bCanTrade == 1;
 
   RateGrid_ = NewGrid<TQVRateGrid>(GridHosts_[0], Resources, [&](TQVRateGrid& G) { G.SetProducts(Products); });
   BindPopup(RateGrid_, RatePopup_);
@@ -511,7 +512,7 @@ void TfrmExplorer::CreateGrids() {
 
   BillGrid_ = NewGrid<TQVOrderGridS>(GridHosts_[1], Resources, [&](TQVOrderGridS& G) {
     G.Products = Products;
-    G.SetBills(DM_.Bills.get(), DM_.Customer.get());
+    G.SetBills(&DM_.Session->Bills, &DM_.Session->Customer);
   });
   BindPopup(BillGrid_, BillPopup_);
   connect(BillGrid_, &TQVOrderGridS::OnBillSelected, this,
@@ -519,14 +520,14 @@ void TfrmExplorer::CreateGrids() {
 
   PendGrid_ = NewGrid<TQVPendOrderGridS>(GridHosts_[2], Resources, [&](TQVPendOrderGridS& G) {
     G.Products = Products;
-    G.SetBills(DM_.PendBills.get());
+    G.SetBills(&DM_.Session->PendBills);
   });
   HistGrid_ = NewGrid<TQVHistOrderGrid>(GridHosts_[3], Resources, [&](TQVHistOrderGrid& G) {
     G.Products = Products;
-    G.SetHistorys(DM_.Historys.get());
+    G.SetHistorys(&DM_.Session->Historys);
   });
   AccountGrid_ = NewGrid<TQVAccountInfoGrid>(GridHosts_[4], Resources,
-                                             [&](TQVAccountInfoGrid& G) { G.SetCustomer(DM_.Customer.get()); });
+                                             [&](TQVAccountInfoGrid& G) { G.SetCustomer(&DM_.Session->Customer); });
 }
 
 void TfrmExplorer::BindPopup(TQVColGrid* Grid, QMenu* Popup) {
@@ -562,14 +563,14 @@ void TfrmExplorer::ApplyTradeRules() {
   for (QAction* Action : ChartTools_) Action->setEnabled(false);
   for (QAction* Action : ChartPeriods_) Action->setEnabled(false);
 
-  if (DM_.Customer->bCanTrade == 0)
+  if (DM_.Session->Customer.bCanTrade == 0)
     for (QAction* Action : {actTrade_New, actTradePend_New, actTrade_Close, actTrade_Sell, actTrade_Buy,
                             actTrade_StopLimitDel})
       Action->setEnabled(false);
-  if (DM_.Params->GetBool("DisablePendBill", false)) actTradePend_New->setEnabled(false);
+  if (DM_.Session->Params.GetBool("DisablePendBill", false)) actTradePend_New->setEnabled(false);
   actTrade_CloseALL->setVisible(false);
 
-  const bool Funding = DM_.Customer->itype != 0 && DM_.Customer->bCanFund != 0;
+  const bool Funding = DM_.Session->Customer.itype != 0 && DM_.Session->Customer.bCanFund != 0;
   mnuFundTransfer->setEnabled(Funding);
   mnuFundCustody->setEnabled(Funding);
 }
@@ -588,10 +589,10 @@ void TfrmExplorer::RunGame(int Index) {
   if (Index >= 0 && Index < int(Games_.size())) Launch(GameTarget(Games_[size_t(Index)], DM_.ProgramDir));
 }
 
-void TfrmExplorer::CloseAllClick() { DM_.Trading->CloseAll(DM_.Customer->CustId); }
+void TfrmExplorer::CloseAllClick() { DM_.Trading->CloseAll(DM_.Session->Customer.CustId); }
 
 void TfrmExplorer::RefreshTitle() {
-  const TCustomerItem& Customer = *DM_.Customer;
+  const TCustomerItem& Customer = DM_.Session->Customer;
   const std::string Type = Customer.itype == 0 ? DM_.Resources->GetText("", "PRACTICE", Utf8ToGbk("模拟账户"))
                                                : DM_.Resources->GetText("", "LIVE", Utf8ToGbk("真实账户"));
   setWindowTitle(QStringLiteral("%1 (%2) %3(%4)")
@@ -604,11 +605,11 @@ void TfrmExplorer::RefreshStatus() {
       "账户 <B>%1</B>&nbsp;&nbsp;&nbsp;&nbsp;余额 <B>%2</B>&nbsp;&nbsp;&nbsp;&nbsp;净值 <B>%3</B>"
       "&nbsp;&nbsp;&nbsp;&nbsp;浮动盈亏 <B>%4</B>&nbsp;&nbsp;&nbsp;&nbsp;可用预付款 <B>%5</B>"
       "&nbsp;&nbsp;&nbsp;&nbsp;已用预付款 <B>%6</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>%7</B>");
-  const TCustomerItem& C = *DM_.Customer;
+  const TCustomerItem& C = DM_.Session->Customer;
   const double Risk = C.RiskRatio();
   QString Line = Format.arg(Text(C.CustId), MoneyText(C.Balance), MoneyText(C.Equity), MoneyText(C.MTMpl),
                             MoneyText(C.usblMrg), MoneyText(C.usedMrg), PriceText(Risk, 2) + "%");
-  if (Risk != 0 && Risk < DM_.Params->GetInt("Account_ForceSell", 70) + 20)
+  if (Risk != 0 && Risk < DM_.Session->Params.GetInt("Account_ForceSell", 70) + 20)
     Line = "<font color=\"#FF0000\">" + Line + "</font>";
   lblCustInfo->setText(Line);
 }
@@ -634,21 +635,21 @@ void TfrmExplorer::Timer_IdleTimer() {
   DM_.StartQuotes(true);
   DM_.Trading->SendStartCommand();
   // The chart area follows the first product until charts open their own.
-  if (ChartSymbol_.empty() && DM_.Products->Count() > 0) {
-    const TProductItem& First = *DM_.Products->Items(0);
+  if (ChartSymbol_.empty() && DM_.Session->Products.Count() > 0) {
+    const TProductItem& First = *DM_.Session->Products.Items(0);
     ChartSymbol_ = First.Symbol;
     ChartDigits_ = First.Digit;
     SetTradeButtons(First.Bid, First.Ask, First.Digit);
     ChartHolder_->setText(Text(First.sName) + "\n" + Text(First.Symbol));
   }
-  actTrade_CloseALL->setVisible(DM_.BatchCloseAll);
+  actTrade_CloseALL->setVisible(DM_.Session->BatchCloseAll);
 }
 
 void TfrmExplorer::DoTickUpdate(TTickUpdateObserver*, const TTick& Tick) {
   RateGrid_->ApplyTick(Tick);
   RatePanel_->ApplyTick(Tick);
-  if (DM_.Bills->Changed || DM_.PendBills->Changed) {
-    DM_.Customer->RecalcIfChanged();
+  if (DM_.Session->Bills.Changed || DM_.Session->PendBills.Changed) {
+    DM_.Session->Customer.RecalcIfChanged();
     BillGrid_->ApplyTick(Tick);
     PendGrid_->ApplyTick(Tick);
     AccountGrid_->Refresh();
@@ -678,7 +679,7 @@ void TfrmExplorer::cmbProListTypeChange(int Index) {
 void TfrmExplorer::btnHistSearchClick() {
   const TDateTime Start = ToDateTime(dtHistStartDate->date(), dtHistStartTime->time());
   const TDateTime End = ToDateTime(dtHistEndDate->date(), dtHistEndTime->time());
-  if (DM_.Trading->QueryHistoryPeriod(DM_.Customer->CustId, -1, *DM_.Historys, Start, End)) HistGrid_->Reload();
+  if (DM_.Trading->QueryHistoryPeriod(DM_.Session->Customer.CustId, -1, DM_.Session->Historys, Start, End)) HistGrid_->Reload();
 }
 
 void TfrmExplorer::closeEvent(QCloseEvent* Event) {

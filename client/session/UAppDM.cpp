@@ -11,21 +11,12 @@
 #include "Public/SoftDistribution.h"
 #include "Public/ToolsUtils.h"
 #include "client/model/UClientConfig.h"
-#include "client/model/UCompParams.h"
-#include "client/model/UCompanys.h"
-#include "client/model/UCustBills.h"
-#include "client/model/UCustFunds.h"
-#include "client/model/UCustHistorys.h"
-#include "client/model/UCustomer.h"
 #include "client/model/UListLock.h"
-#include "client/model/UMails.h"
-#include "client/model/UProducts.h"
-#include "client/model/USYSParams.h"
 #include "client/model/USYSResources.h"
 #include "client/model/UTickContainer.h"
 #include "client/session/UClientTrading.h"
+#include "client/session/USessionData.h"
 #include "client/transport/UIPClientTrading.h"
-#include "client/session/UReportData.h"
 
 namespace fs = std::filesystem;
 
@@ -89,35 +80,9 @@ void TAppDM::DataModuleCreate() {
 
   Config = std::make_unique<TClientConfig>();
   Resources = std::make_unique<TSYSResources>();
-  Customer = std::make_unique<TCustomerItem>();
-  Params = std::make_unique<TSYSParams>();
-  RootCompany = std::make_unique<TCompanyItem>();
-  Company = std::make_unique<TCompanyItem>();
-  CompParams = std::make_unique<TCompParams>();
-  Products = std::make_unique<TProducts>();
-  Bills = std::make_unique<TCustBills>(false);
-  Bills->Products = Products.get();
-  PendBills = std::make_unique<TCustBills>(true);
-  PendBills->Products = Products.get();
-  Historys = std::make_unique<TCustHistorys>();
-  Mails = std::make_unique<TMails>();
-  Customer->Bills = Bills.get();
-  Customer->PendBills = PendBills.get();
   TickContainer = std::make_unique<TTickContainer>();
-
-  Trading = std::make_unique<TClientTrading>();
-  Trading->Config = Config.get();
-  Trading->CompParams = CompParams.get();
-  Trading->Products = Products.get();
-  Trading->Company = Company.get();
-  Trading->Customer = Customer.get();
-  Trading->Params = Params.get();
-  Trading->Resources = Resources.get();
-  Trading->TickContainer = TickContainer.get();
-  Trading->Bills = Bills.get();
-  Trading->PendBills = PendBills.get();
-  Trading->Historys = Historys.get();
-  Trading->Mails = Mails.get();
+  Session = std::make_unique<TSessionData>();
+  Trading = std::make_unique<TClientTrading>(*Session, *Config, *Resources, *TickContainer);
   Trading->Timeout = TradingTimeout;
   connect(Trading.get(), &TClientTrading::OnServerExit, this, &TAppDM::OnServerExit);
 
@@ -161,21 +126,14 @@ void TAppDM::DataModuleDestroy() {
       DebugLog(std::string("TAppDM.DataModuleDestroy ") + E.what());
     }
   }
+  // The quote store goes first: its observers are session lists. The trading operations go
+  // before everything they were handed.
   TickContainer.reset();
-  Distribution.reset();
   Trading.reset();
+  Session.reset();
+  Distribution.reset();
   Config.reset();
-  Customer.reset();
-  Params.reset();
-  RootCompany.reset();
-  Company.reset();
-  Products.reset();
-  CompParams.reset();
-  Bills.reset();
-  PendBills.reset();
   Resources.reset();
-  Mails.reset();
-  Historys.reset();
 }
 
 TAppDM::TServerPair TAppDM::Pair(int Number) const {
@@ -280,7 +238,7 @@ bool TAppDM::ChooseLine(int AccountType, int& Line, std::string& ErrorText) {
 bool TAppDM::LoginOnPair(int Number, int Line, int& ErrorCode) {
   const TServerPair P = Pair(Number);
   SetServer(P.Host(Line), P.TradePort, P.TickPort, DataHostOf(Line), Distribution->DataPort);
-  return Trading->Login(*Customer, ErrorCode);
+  return Trading->Login(Session->Customer, ErrorCode);
 }
 
 // Live accounts may live on any of pairs 2 to 5: an unknown account or a silent server moves on
@@ -301,18 +259,18 @@ bool TAppDM::LoginLive(int Line, std::string& ErrorText, int& ServerIndex) {
 
 bool TAppDM::Login(const std::string& CustId, const std::string& Password, std::string& ErrorText,
                    int& ServerIndex, int& NetLine, int AccountType) {
-  Customer->CustId = CustId;
-  Customer->password = PasswordDigest(Password);
-  Customer->itype = AccountType;
+  Session->Customer.CustId = CustId;
+  Session->Customer.password = PasswordDigest(Password);
+  Session->Customer.itype = AccountType;
   int Code = 0;
 
   if (DebugMode) {
     Trading->SetConnected(true);
-    if (!Trading->Login(*Customer, Code)) {
+    if (!Trading->Login(Session->Customer, Code)) {
       ErrorText = LoginFailureText(Code);
       return false;
     }
-    Customer->bOnline = 1;
+    Session->Customer.bOnline = 1;
     NetLine = 0;
     ServerIndex = 1;
     return true;
@@ -334,7 +292,7 @@ bool TAppDM::Login(const std::string& CustId, const std::string& Password, std::
     }
     ServerIndex = 1;
   }
-  Customer->bOnline = 1;
+  Session->Customer.bOnline = 1;
   NetLine = Line;
   return true;
 }
@@ -356,29 +314,30 @@ bool TAppDM::DownloadAccount(std::string& ErrorText, const TProgressEvent& OnPro
     if (ErrorText.empty()) ErrorText = Trading->TextById(10001, "未知的错误.");
     return false;
   };
+  TSessionData& S = *Session;
   if (OnStart) OnStart(9);
   Progress(1);
-  if (!Step([&] { return Trading->GetParams(*Params, ErrorText); })) return false;
-  PendBillUseMrg = Params->GetInt("PendBillUseMrg", 0);
-  BatchCloseAll = Params->GetBool("BatchCloseAll", false);
+  if (!Step([&] { return Trading->GetParams(S.Params, ErrorText); })) return false;
+  S.PendBillUseMrg = S.Params.GetInt("PendBillUseMrg", 0);
+  S.BatchCloseAll = S.Params.GetBool("BatchCloseAll", false);
   Progress(2);
-  if (!Step([&] { return Trading->GetCompany("root", *RootCompany, ErrorText); })) return false;
+  if (!Step([&] { return Trading->GetCompany("root", S.RootCompany, ErrorText); })) return false;
   Progress(3);
-  if (!Step([&] { return Trading->GetCustomer(Customer->CustId, *Customer, ErrorText); }))
+  if (!Step([&] { return Trading->GetCustomer(S.Customer.CustId, S.Customer, ErrorText); }))
     return false;
-  Customer->PendingUsesMargin = PendBillUseMrg == 1;
+  S.Customer.PendingUsesMargin = S.PendBillUseMrg == 1;
   Progress(4);
-  if (!Step([&] { return Trading->GetCompany(Customer->CompId, *Company, ErrorText); }))
+  if (!Step([&] { return Trading->GetCompany(S.Customer.CompId, S.Company, ErrorText); }))
     return false;
   Progress(5);
-  if (!Step([&] { return Trading->GetProducts(*Products, ErrorText); })) return false;
+  if (!Step([&] { return Trading->GetProducts(S.Products, ErrorText); })) return false;
   Progress(6);
-  if (!Step([&] { return Trading->GetCompParams(Customer->CompId, *CompParams); })) return false;
+  if (!Step([&] { return Trading->GetCompParams(S.Customer.CompId, S.CompParams); })) return false;
   Progress(7);
-  if (!Step([&] { return Trading->QueryBillsOfState(Customer->CustId, 1, ErrorText, *Bills); }))
+  if (!Step([&] { return Trading->QueryBillsOfState(S.Customer.CustId, 1, ErrorText, S.Bills); }))
     return false;
   Progress(8);
-  if (!Step([&] { return Trading->QueryBillsOfState(Customer->CustId, 2, ErrorText, *PendBills); }))
+  if (!Step([&] { return Trading->QueryBillsOfState(S.Customer.CustId, 2, ErrorText, S.PendBills); }))
     return false;
   Progress(9);
   FilterProducts();
@@ -389,10 +348,11 @@ bool TAppDM::DownloadAccount(std::string& ErrorText, const TProgressEvent& OnPro
 
 // Products the account's company may not trade are removed; those without a company entry stay.
 void TAppDM::FilterProducts() {
-  TListLock Lock(*Products);
-  for (int i = Products->Count() - 1; i >= 0; --i)
-    if (!CompParams->CanTradeSymbol(Customer->CompId, Products->Items(i)->Symbol))
-      Products->Delete(i);
+  TProducts& Products = Session->Products;
+  TListLock Lock(Products);
+  for (int i = Products.Count() - 1; i >= 0; --i)
+    if (!Session->CompParams.CanTradeSymbol(Session->Customer.CompId, Products.Items(i)->Symbol))
+      Products.Delete(i);
 }
 
 bool TAppDM::ConnectDefault(std::string& ErrorText) {
@@ -411,9 +371,9 @@ bool TAppDM::ConnectDefault(std::string& ErrorText) {
 }
 
 void TAppDM::RegisterObservers() {
-  TickContainer->AddObserver(Products.get());
-  TickContainer->AddObserver(Bills.get());
-  TickContainer->AddObserver(PendBills.get());
+  TickContainer->AddObserver(&Session->Products);
+  TickContainer->AddObserver(&Session->Bills);
+  TickContainer->AddObserver(&Session->PendBills);
 }
 
 void TAppDM::StartQuotes(bool Start) {
@@ -426,112 +386,5 @@ void TAppDM::StartQuotes(bool Start) {
 }
 
 bool TAppDM::RefreshAccount() {
-  return Customer && Trading->RequestAccountRefresh(Customer->CustId);
-}
-
-namespace {
-
-TFieldType FieldTypeOf(TStatementColumnKind Kind) {
-  switch (Kind) {
-    case TStatementColumnKind::Integer: return TFieldType::Integer;
-    case TStatementColumnKind::Float: return TFieldType::Float;
-    case TStatementColumnKind::DateTime: return TFieldType::DateTime;
-    default: return TFieldType::String;
-  }
-}
-
-TDataTable& OpenDataset(TReportData& Report, const std::string& Name,
-                        const std::vector<TStatementColumn>& Columns) {
-  TDataTable& Table = Report.AddDataset(Name);
-  for (const TStatementColumn& Column : Columns) Table.AddField(Column.Name, FieldTypeOf(Column.Kind));
-  Table.Open();
-  return Table;
-}
-
-void AddRecord(TDataTable& Table, const TPersistentEx& Record) {
-  Table.Append();
-  if (CopyToDataSet(&Record, &Table))
-    Table.Post();
-  else
-    Table.Cancel();
-}
-
-// Statements show lots and product names where the server sends amounts and symbols.
-void DescribeRows(TDataTable& Table, const TProducts& Products, const char* SymbolField,
-                  const std::function<double(int Row)>& Amount) {
-  for (int Row = 0; Row < Table.RecordCount(); ++Row) {
-    const std::string Symbol = Table.AsString(Row, SymbolField);
-    Table.Edit(Row);
-    if (Table.FindField("TradeNum")) Table.SetFloat("TradeNum", Products.Lots(Symbol, Amount(Row)));
-    Table.SetString(SymbolField, Products.SymbolName(Symbol));
-    Table.Post();
-  }
-}
-
-}  // namespace
-
-TCustFund_Query TAppDM::FundQuery(TDateTime EndDate, TDateTime StartDate) const {
-  TCustFund_Query Query;
-  Query.CustId = Customer->CustId;
-  Query.CompId = Customer->CompId;
-  Query.CustiType = Customer->itype;
-  Query.SubCust = 1;
-  Query.dtStart = StartDate;
-  Query.dtEnd = EndDate;
-  return Query;
-}
-
-void TAppDM::PrepareCommonDatasets(TDateTime EndDate, TDateTime StartDate, TReportData& Report) {
-  Report.StartDt = StartDate;
-  Report.EndDt = EndDate;
-  AddRecord(OpenDataset(Report, "DBCompany", TCompanys::StatementColumns()), *RootCompany);
-  AddRecord(OpenDataset(Report, "DBCustomer", TCustomers::StatementColumns()), *Customer);
-  TCustFundSumms Summary;
-  Trading->QueryFundSumms(FundQuery(EndDate, StartDate), Summary);
-  Summary.SaveToDataSet(OpenDataset(Report, "DBFundSummary", TCustFundSumms::StatementColumns()));
-}
-
-void TAppDM::PrepareCustomerReport(TDateTime EndDate, TDateTime StartDate, TReportData& Report) {
-  Report.LayoutName = "qmx_RptCustSingle";
-  PrepareCommonDatasets(EndDate, StartDate, Report);
-
-  TCustBill_Query Query;
-  Query.CustId = Customer->CustId;
-  Query.CompId = Customer->CompId;
-  Query.CustiType = -1;
-  Query.subCust = 1;
-  Query.BillState = -1;
-  Query.dtStart = StartDate;
-  Query.dtEnd = EndDate;
-  TCustHistorys Closed;
-  Trading->QueryHistory(Query, Closed);
-  TDataTable& History = OpenDataset(Report, "DBHistoryList", TCustHistorys::StatementColumns());
-  Closed.SaveToDataSet(History);
-  DescribeRows(History, *Products, "Symbol",
-               [&History](int Row) { return double(History.AsInteger(Row, "Amount")); });
-  History.SortBy({"CLOSEDT"});
-
-  TDataTable& Open = OpenDataset(Report, "DBCustBills", TCustBills::StatementColumns());
-  Bills->SaveToDataSet(Open);
-  DescribeRows(Open, *Products, "Symbol", [&Open](int Row) {
-    return double(Open.AsInteger(Row, "Amount") - Open.AsInteger(Row, "CloseAmount"));
-  });
-  Open.SortBy({"dtOpen"});
-
-  TDataTable& Pending = OpenDataset(Report, "DBCustPendBills", TCustBills::StatementColumns());
-  PendBills->SaveToDataSet(Pending);
-  DescribeRows(Pending, *Products, "Symbol",
-               [&Pending](int Row) { return double(Pending.AsInteger(Row, "Amount")); });
-  Pending.SortBy({"dtOpen"});
-}
-
-void TAppDM::PrepareActivityReport(TDateTime EndDate, TDateTime StartDate, TReportData& Report) {
-  Report.LayoutName = "qmx_RptCustTrade";
-  PrepareCommonDatasets(EndDate, StartDate, Report);
-  TCustFunds Funds;
-  Trading->QueryFunds(FundQuery(EndDate, StartDate), Funds);
-  TDataTable& List = OpenDataset(Report, "DBFundList", TCustFunds::StatementColumns());
-  Funds.SaveToDataSet(List);
-  DescribeRows(List, *Products, "Symbol", [](int) { return 0.0; });
-  List.SortBy({"DTLOG"});
+  return Trading->RequestAccountRefresh(Session->Customer.CustId);
 }

@@ -8,23 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "Public/PropTable.h"
-
 class TSoftDistribution;
 class TClientConfig;
 class TSYSResources;
-class TCustomerItem;
-class TSYSParams;
-class TCompanyItem;
-class TCompParams;
-class TProducts;
-class TCustBills;
-class TCustHistorys;
-class TMails;
+class TSessionData;
 class TTickContainer;
 class TClientTrading;
-struct TReportData;
-class TCustFund_Query;
 
 class TAppDM : public QObject {
   Q_OBJECT
@@ -48,20 +37,10 @@ class TAppDM : public QObject {
   std::unique_ptr<TSoftDistribution> Distribution;
   std::unique_ptr<TClientConfig> Config;
   std::unique_ptr<TSYSResources> Resources;
-  std::unique_ptr<TCustomerItem> Customer;
-  std::unique_ptr<TSYSParams> Params;
-  std::unique_ptr<TCompanyItem> RootCompany;
-  std::unique_ptr<TCompanyItem> Company;
-  std::unique_ptr<TCompParams> CompParams;
-  std::unique_ptr<TProducts> Products;
-  std::unique_ptr<TCustBills> Bills;
-  std::unique_ptr<TCustBills> PendBills;
-  std::unique_ptr<TCustHistorys> Historys;
-  std::unique_ptr<TMails> Mails;
   std::unique_ptr<TTickContainer> TickContainer;
+  // The account's records and lists; created with the trading operations and outliving them.
+  std::unique_ptr<TSessionData> Session;
   std::unique_ptr<TClientTrading> Trading;
-  int32_t PendBillUseMrg = 0;
-  bool BatchCloseAll = false;
 
   void DataModuleCreate();
   void DataModuleDestroy();
@@ -81,11 +60,6 @@ class TAppDM : public QObject {
   void StartQuotes(bool Start);
   bool RefreshAccount();
 
-  // The datasets and variables of the customer statement ("qmx_RptCustSingle") and of the
-  // activity statement ("qmx_RptCustTrade") for a period; the desk renders them.
-  void PrepareCustomerReport(TDateTime EndDate, TDateTime StartDate, TReportData& Report);
-  void PrepareActivityReport(TDateTime EndDate, TDateTime StartDate, TReportData& Report);
-
  signals:
   // The server told the client to end; the owner of the main loop ends it.
   void OnServerExit();
@@ -102,6 +76,4 @@ class TAppDM : public QObject {
   bool LoginLive(int Line, std::string& ErrorText, int& ServerIndex);
   std::string LoginFailureText(int Code) const;
   void FilterProducts();
-  void PrepareCommonDatasets(TDateTime EndDate, TDateTime StartDate, TReportData& Report);
-  TCustFund_Query FundQuery(TDateTime EndDate, TDateTime StartDate) const;
 };

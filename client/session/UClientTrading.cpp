@@ -8,20 +8,13 @@
 #include "Public/AnsiCodec.h"
 #include "Public/Serializer.h"
 #include "client/model/UClientConfig.h"
-#include "client/model/UCustBills.h"
-#include "client/model/UCustomer.h"
-#include "client/model/UListLock.h"
-#include "client/model/UCompParams.h"
-#include "client/model/UCompanys.h"
 #include "client/model/UCustFunds.h"
-#include "client/model/UCustHistorys.h"
-#include "client/model/UMails.h"
-#include "client/model/UProducts.h"
-#include "client/model/USYSParams.h"
+#include "client/model/UListLock.h"
 #include "client/model/USYSResources.h"
 #include "client/model/UTickContainer.h"
-#include "client/transport/UIPClientTrading.h"
 #include "client/session/UOrderResult.h"
+#include "client/session/USessionData.h"
+#include "client/transport/UIPClientTrading.h"
 
 namespace {
 
@@ -135,8 +128,14 @@ TCustBill_Query AccountQuery(const std::string& CustId, int BillState) {
 
 }  // namespace
 
-TClientTrading::TClientTrading(QObject* Parent)
-    : QObject(Parent), Channel_(std::make_unique<TIPClientTrading>()) {
+TClientTrading::TClientTrading(TSessionData& Session, TClientConfig& Config,
+                               TSYSResources& Resources, TTickContainer& Quotes, QObject* Parent)
+    : QObject(Parent),
+      Session_(Session),
+      Config_(Config),
+      Resources_(Resources),
+      Quotes_(Quotes),
+      Channel_(std::make_unique<TIPClientTrading>()) {
   Channel_->Compress = true;
   Channel_->KeepAlive = true;
   connect(Channel_.get(), &TIPClientTrading::OnConnected, this, [this] { DoConnected(); });
@@ -149,8 +148,7 @@ TClientTrading::TClientTrading(QObject* Parent)
 TClientTrading::~TClientTrading() = default;
 
 std::string TClientTrading::TextById(int Id, const std::string& Default) const {
-  const std::string GbkDefault = Utf8ToGbk(Default);
-  return Resources ? Resources->GetTextById("", Id, GbkDefault) : GbkDefault;
+  return Resources_.GetTextById("", Id, Utf8ToGbk(Default));
 }
 
 void TClientTrading::SetConnected(bool Value) {
@@ -161,11 +159,9 @@ void TClientTrading::SetConnected(bool Value) {
   }
   Channel_->SetConnected(false);
   Channel_->ReplyTimeout = Timeout;
-  if (Config) {
-    Channel_->Host = Config->QMX_Host;
-    Channel_->Port = Config->Trade_Port;
-    Config->CopyFirewallTo(*Channel_);
-  }
+  Channel_->Host = Config_.QMX_Host;
+  Channel_->Port = Config_.Trade_Port;
+  Config_.CopyFirewallTo(*Channel_);
   Channel_->SetConnected(true);
 }
 
@@ -324,11 +320,11 @@ bool TClientTrading::ApplyCompany(const uint8_t* Data, int64_t Len, TCompanyItem
 
 bool TClientTrading::ApplyProducts(const uint8_t* Data, int64_t Len, TProducts& List) {
   if (!List.ReadFromBuf(Data, Len, true, false)) return false;
-  if (TickContainer) {
+  {
     TListLock Lock(List);
     for (int i = 0; i < List.Count(); ++i) {
       const TProductItem* P = List.Items(i);
-      TickContainer->FindOrAddSymbol(P->Symbol, P->DSymbol, P->dUnit, P->Pips);
+      Quotes_.FindOrAddSymbol(P->Symbol, P->DSymbol, P->dUnit, P->Pips);
     }
   }
   emit OnProductsChanged();
@@ -486,9 +482,9 @@ bool TClientTrading::SendStartCommand() {
 
 // The transport raises this twice for one connect; logging in twice is harmless.
 void TClientTrading::DoConnected() {
-  if (LoggedIn != 1 || Customer == nullptr || Customer->bOnline != 1) return;
+  if (LoggedIn != 1 || Session_.Customer.bOnline != 1) return;
   std::string Ignored;
-  Relogin(*Customer, Ignored);
+  Relogin(Session_.Customer, Ignored);
 }
 
 void TClientTrading::DoPush(int Code, const uint8_t* Data, int64_t Len) {
@@ -522,40 +518,37 @@ void TClientTrading::DoPush(int Code, const uint8_t* Data, int64_t Len) {
 void TClientTrading::PushServerExit(const uint8_t*, int64_t) { emit OnServerExit(); }
 
 void TClientTrading::PushCustomer(const uint8_t* Data, int64_t Len) {
-  if (Customer) ApplyCustomer(Data, Len, *Customer);
+  ApplyCustomer(Data, Len, Session_.Customer);
 }
 
 void TClientTrading::PushCompany(const uint8_t* Data, int64_t Len) {
-  if (Company) ApplyCompany(Data, Len, *Company);
+  ApplyCompany(Data, Len, Session_.Company);
 }
 
 void TClientTrading::PushProducts(const uint8_t* Data, int64_t Len) {
-  if (Products) ApplyProducts(Data, Len, *Products);
+  ApplyProducts(Data, Len, Session_.Products);
 }
 
 void TClientTrading::PushParams(const uint8_t* Data, int64_t Len) {
-  if (Params) Params->ReadFromBuf(Data, Len, true, false);
+  Session_.Params.ReadFromBuf(Data, Len, true, false);
 }
 
 void TClientTrading::PushBills(const uint8_t* Data, int64_t Len) {
-  if (!Bills) return;
   TCustBills Update(false);
   if (!Update.ReadFromBuf(Data, Len, false, false)) return;
-  Bills->MergeFrom(Update);
+  Session_.Bills.MergeFrom(Update);
   emit OnBillsChanged();
 }
 
 void TClientTrading::PushPendBills(const uint8_t* Data, int64_t Len) {
-  if (!PendBills) return;
   TCustBills Update(true);
   if (!Update.ReadFromBuf(Data, Len, false, false)) return;
-  PendBills->MergeFrom(Update);
+  Session_.PendBills.MergeFrom(Update);
   emit OnPendBillsChanged();
 }
 
 void TClientTrading::PushHistoryAppend(const uint8_t* Data, int64_t Len) {
-  if (!Historys) return;
-  Historys->ReadFromBuf(Data, Len, false, false);
+  Session_.Historys.ReadFromBuf(Data, Len, false, false);
   emit OnHistorysChanged();
 }
 
@@ -566,28 +559,24 @@ void TClientTrading::PushOrderResult(const uint8_t* Data, int64_t Len) {
 }
 
 void TClientTrading::PushHistoryReplace(const uint8_t* Data, int64_t Len) {
-  if (!Historys) return;
-  Historys->ReadFromBuf(Data, Len, true, false);
+  Session_.Historys.ReadFromBuf(Data, Len, true, false);
   emit OnHistorysChanged();
 }
 
 void TClientTrading::PushBillsReplace(const uint8_t* Data, int64_t Len) {
-  if (!Bills) return;
-  Bills->ReadFromBuf(Data, Len, true, false);
+  Session_.Bills.ReadFromBuf(Data, Len, true, false);
   emit OnBillsChanged();
 }
 
 void TClientTrading::PushPendBillsReplace(const uint8_t* Data, int64_t Len) {
-  if (!PendBills) return;
   {
-    TListLock Lock(*PendBills);
-    PendBills->Clear();
+    TListLock Lock(Session_.PendBills);
+    Session_.PendBills.Clear();
   }
   PushPendBills(Data, Len);
 }
 
 void TClientTrading::PushMails(const uint8_t* Data, int64_t Len) {
-  if (!Mails) return;
-  Mails->ReadFromBuf(Data, Len, false, false);
+  Session_.Mails.ReadFromBuf(Data, Len, false, false);
   emit OnMailsChanged();
 }

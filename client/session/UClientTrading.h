@@ -18,10 +18,10 @@ class TCustomerItem;
 class TSYSParams;
 class TSYSResources;
 class TTickContainer;
+class TSessionData;
 class TCustBills;
 class TCustBillItem;
 class TCustHistorys;
-class TMails;
 class TCustBill_Query;
 class TCustFund_Query;
 class TCustFunds;
@@ -39,22 +39,11 @@ class TClientTrading : public QObject {
   static constexpr int PasswordPayloadSize = 41;
   struct TCommandRow;
 
-  explicit TClientTrading(QObject* Parent = nullptr);
+  // None is owned; each must outlive the operations. Pushes land in Session, products pushed
+  // or downloaded are entered in Quotes, connections go where Config says.
+  TClientTrading(TSessionData& Session, TClientConfig& Config, TSYSResources& Resources,
+                 TTickContainer& Quotes, QObject* Parent = nullptr);
   ~TClientTrading() override;
-
-  // Not owned; set by the controller before the first connect.
-  TClientConfig* Config = nullptr;
-  TCompParams* CompParams = nullptr;
-  TProducts* Products = nullptr;
-  TCompanyItem* Company = nullptr;
-  TCustomerItem* Customer = nullptr;
-  TSYSParams* Params = nullptr;
-  TSYSResources* Resources = nullptr;
-  TTickContainer* TickContainer = nullptr;
-  TCustBills* Bills = nullptr;
-  TCustBills* PendBills = nullptr;
-  TCustHistorys* Historys = nullptr;
-  TMails* Mails = nullptr;
 
   int Timeout = 5000;
   uint8_t LoggedIn = 0;
@@ -149,5 +138,9 @@ class TClientTrading : public QObject {
   void PushPendBillsReplace(const uint8_t* Data, int64_t Len);
   void PushMails(const uint8_t* Data, int64_t Len);
 
+  TSessionData& Session_;
+  TClientConfig& Config_;
+  TSYSResources& Resources_;
+  TTickContainer& Quotes_;
   std::unique_ptr<TIPClientTrading> Channel_;
 };

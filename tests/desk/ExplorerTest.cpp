@@ -28,6 +28,7 @@
 #include "client/model/UCustomer.h"
 #include "client/model/UProducts.h"
 #include "client/session/UAppDM.h"
+#include "client/session/USessionData.h"
 #include "client/session/UClientTrading.h"
 
 namespace {
@@ -72,8 +73,8 @@ class MainWindow : public TDealerSimSuite {
   }
 
   bool Buy(const char* Symbol, int Qty, double Stop = 0) {
-    const TProductItem* Product = DM_->Products->FindItem(Symbol);
-    const TCustomerItem& C = *DM_->Customer;
+    const TProductItem* Product = DM_->Session->Products.FindItem(Symbol);
+    const TCustomerItem& C = DM_->Session->Customer;
     TCustBillItem Bill;
     Bill.CustId = C.CustId;
     Bill.CompId = C.CompId;
@@ -123,7 +124,7 @@ TEST_F(MainWindow, QuotesReachTheListTheTilesAndTheTradeButtons) {
   EXPECT_DOUBLE_EQ(Tiles->Tile(Tile)->CurrentTick.Bid, 1.0850);
 
   // The trade buttons follow the chart area's product, the first of the list.
-  const std::string First = DM_->Products->Items(0)->Symbol;
+  const std::string First = DM_->Session->Products.Items(0)->Symbol;
   auto* Sell = Window_->findChild<QPushButton*>("btnSell");
   ASSERT_TRUE(Quote(First.c_str(), First == "EURUSD" ? 1.0870 : 1.2345));
   EXPECT_TRUE(Sell->text().endsWith(Grid_->GetDataCell(TQVRateGrid::colBid, Grid_->IndexOfSymbol(First))))
@@ -144,7 +145,7 @@ TEST_F(MainWindow, OpenPositionAppearsAndRevaluesWithTheQuotes) {
 
   ASSERT_TRUE(Quote("EURUSD", 1.1100));
   EXPECT_TRUE(WaitFor([&] { return Positions->GetDataCell(TQVBillGrid::colMTMpl, 0) != Profit; }));
-  EXPECT_GT(DM_->Customer->MTMpl, 0);
+  EXPECT_GT(DM_->Session->Customer.MTMpl, 0);
   EXPECT_NE(StatusLine(), Status);
   EXPECT_TRUE(StatusLine().contains(Positions->GetDataCell(TQVBillGrid::colMTMpl, 0)))
       << StatusLine().toStdString();
@@ -160,8 +161,8 @@ TEST_F(MainWindow, StatusLineTurnsRedBelowTheForcedSaleLevelPlusTwenty) {
   };
   const Case Cases[] = {{89.99, 100, true}, {90, 100, false}, {5000, 100, false}, {0, 0, false}, {10, 100, true}};
   for (const Case& C : Cases) {
-    DM_->Customer->Equity = C.Equity;
-    DM_->Customer->usedMrg = C.UsedMargin;
+    DM_->Session->Customer.Equity = C.Equity;
+    DM_->Session->Customer.usedMrg = C.UsedMargin;
     Window_->RefreshStatus();
     EXPECT_EQ(StatusLine().startsWith("<font color=\"#FF0000\">"), C.Red) << C.Equity << " / " << C.UsedMargin;
   }
@@ -200,7 +201,7 @@ TEST_F(MainWindow, TradeRightDecidesTheTradeActionsAndDoubleClicks) {
   for (const Case C : {Case{kDemoAccount, true}, Case{"100003", false}}) {
     SCOPED_TRACE(C.Account);
     Open(C.Account);
-    ASSERT_EQ(DM_->Customer->bCanTrade, C.CanTrade ? 1 : 0);
+    ASSERT_EQ(DM_->Session->Customer.bCanTrade, C.CanTrade ? 1 : 0);
     for (const char* Name :
          {"actTrade_New", "actTradePend_New", "actTrade_Close", "actTrade_Sell", "actTrade_Buy", "actTrade_StopLimitDel"})
       EXPECT_FALSE(Action(Name)->isEnabled()) << Name;

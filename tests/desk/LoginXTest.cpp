@@ -27,6 +27,7 @@
 #include "client/model/UProducts.h"
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
+#include "client/session/USessionData.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST_F(LoginDialog, EmptyPasswordTurnsItsLabelRed) {
   EXPECT_EQ(Dialog.result(), QDialog::Rejected);
   EXPECT_TRUE(PaintedRed(Label10));
   EXPECT_EQ(Dialog.focusWidget(), Dialog.findChild<QLineEdit*>("edtPwd"));
-  EXPECT_EQ(DM->Customer->bOnline, 0);
+  EXPECT_EQ(DM->Session->Customer.bOnline, 0);
 
   // The next attempt starts with the label's normal colour.
   TModalAnswerer Answerer(QMessageBox::Ok);
@@ -140,8 +141,8 @@ TEST_F(LoginDialog, GoodLoginShowsProgressAndRemembersTheChoices) {
     EXPECT_EQ(Progress->maximum(), 9);
     EXPECT_EQ(Steps, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_TRUE(Progress->isHidden());
-    EXPECT_EQ(DM->Customer->CustId, kDemoAccount);
-    EXPECT_GT(DM->Products->Count(), 0);
+    EXPECT_EQ(DM->Session->Customer.CustId, kDemoAccount);
+    EXPECT_GT(DM->Session->Products.Count(), 0);
 
     const TIniFile UserCfg(Folder_->File("user.cfg"));
     EXPECT_EQ(UserCfg.ReadString("userConfig", "lastuser", "?"), C.LastUser);
@@ -303,7 +304,7 @@ TEST_F(LoginDialog, FirewallPortMustBeAWholeNumber) {
   EXPECT_EQ(Dialog.result(), QDialog::Rejected);
   ASSERT_EQ(Answerer.Texts.size(), 1);
   EXPECT_TRUE(Answerer.Texts[0].contains("80a"));
-  EXPECT_EQ(DM->Customer->bOnline, 0);
+  EXPECT_EQ(DM->Session->Customer.bOnline, 0);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(Folder_->File("user.cfg"))));
 }
 

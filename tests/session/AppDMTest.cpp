@@ -27,6 +27,7 @@
 #include "client/model/USYSParams.h"
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
+#include "client/session/USessionData.h"
 #include "client/session/UClientTrading.h"
 #include "client/transport/UFirewallHandshake.h"
 #include "client/transport/UIPClientTrading.h"
@@ -117,8 +118,8 @@ TEST_F(AppDM, EqualHostsNeedNoProbe) {
   EXPECT_EQ(NetLine, 1);
   EXPECT_EQ(ServerIndex, 1);  // a live account without a second pair stays on the first
   EXPECT_EQ(Server.Count(ProbeCode), 0);
-  EXPECT_EQ(DM->Customer->bOnline, 1);
-  EXPECT_EQ(DM->Customer->password, PasswordDigest("secret"));
+  EXPECT_EQ(DM->Session->Customer.bOnline, 1);
+  EXPECT_EQ(DM->Session->Customer.password, PasswordDigest("secret"));
 }
 
 TEST_F(AppDM, ConnectDefaultOpensTheFirstPairWithoutLoggingIn) {
@@ -265,7 +266,7 @@ class Download : public AppDM {
     DM->Config->QMX_Host = "127.0.0.1";
     DM->Config->Trade_Port = Server.Port();
     DM->Trading->SetConnected(true);
-    DM->Customer->CustId = "8001";
+    DM->Session->Customer.CustId = "8001";
   }
 
   bool Run(std::string& ErrorText) {
@@ -289,12 +290,12 @@ TEST_F(Download, NineStepsThenProductsFilteredByCompany) {
   EXPECT_EQ(Max_, 9);
   EXPECT_EQ(Steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_TRUE(Done);
-  EXPECT_EQ(DM->Customer->Balance, 1000);
-  EXPECT_TRUE(DM->Customer->PendingUsesMargin);
-  EXPECT_EQ(DM->PendBillUseMrg, 1);
-  EXPECT_EQ(DM->Products->FindItem("GBPUSD"), nullptr);  // its company may not trade it
-  EXPECT_NE(DM->Products->FindItem("EURUSD"), nullptr);
-  EXPECT_NE(DM->Products->FindItem("XAUUSD"), nullptr);  // no company entry: stays
+  EXPECT_EQ(DM->Session->Customer.Balance, 1000);
+  EXPECT_TRUE(DM->Session->Customer.PendingUsesMargin);
+  EXPECT_EQ(DM->Session->PendBillUseMrg, 1);
+  EXPECT_EQ(DM->Session->Products.FindItem("GBPUSD"), nullptr);  // its company may not trade it
+  EXPECT_NE(DM->Session->Products.FindItem("EURUSD"), nullptr);
+  EXPECT_NE(DM->Session->Products.FindItem("XAUUSD"), nullptr);  // no company entry: stays
   EXPECT_EQ(Server.LastPayload(2501), "DEMO");
 }
 
@@ -309,11 +310,11 @@ TEST_F(Download, AStepFailingThreeTimesStopsWithItsMessage) {
   EXPECT_FALSE(Done);
 
   // A later failure leaves the product list as it came: no filtering.
-  Server.On(301, Fake::Always(Fake::Reply(301, Record(*DM->Customer))));
+  Server.On(301, Fake::Always(Fake::Reply(301, Record(DM->Session->Customer))));
   Server.On(6021, Fake::Always(Fake::Reply(999)));
   EXPECT_FALSE(Run(ErrorText));
   EXPECT_EQ(Server.Count(6021), 3);
-  EXPECT_NE(DM->Products->FindItem("GBPUSD"), nullptr);
+  EXPECT_NE(DM->Session->Products.FindItem("GBPUSD"), nullptr);
 }
 
 // A step that was retried and then succeeded leaves no text behind for a later failure.

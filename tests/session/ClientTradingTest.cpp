@@ -10,14 +10,13 @@
 #include <string>
 
 #include "FakeTradingServer.h"
-#include "client/model/UCompanys.h"
-#include "client/model/UCustBills.h"
-#include "client/model/UCustomer.h"
-#include "client/model/UProducts.h"
+#include "client/model/UClientConfig.h"
 #include "client/model/USYSResources.h"
+#include "client/model/UTickContainer.h"
 #include "client/session/UClientTrading.h"
 #include "client/transport/UIPClientTrading.h"
 #include "client/session/UOrderResult.h"
+#include "client/session/USessionData.h"
 
 namespace {
 
@@ -76,15 +75,6 @@ struct Receiver : TOrderResultReceiver {
 class ClientTrading : public ::testing::Test {
  protected:
   void SetUp() override {
-    Trading.Resources = &Resources;
-    Trading.Customer = &Customer;
-    Trading.Products = &Products;
-    Trading.Bills = &Bills;
-    Trading.PendBills = &PendBills;
-    Bills.Products = &Products;
-    PendBills.Products = &Products;
-    Customer.Bills = &Bills;
-    Customer.PendBills = &PendBills;
     Customer.CustId = "8001";
     Trading.Channel().Host = "127.0.0.1";
     Trading.Channel().Port = Server.Port();
@@ -95,11 +85,14 @@ class ClientTrading : public ::testing::Test {
 
   FakeTradingServer Server;
   TSYSResources Resources;
-  TCustomerItem Customer;
-  TProducts Products;
-  TCustBills Bills{false};
-  TCustBills PendBills{true};
-  TClientTrading Trading;
+  TClientConfig Config;
+  TTickContainer Quotes;
+  TSessionData Session;
+  TCustomerItem& Customer = Session.Customer;
+  TProducts& Products = Session.Products;
+  TCustBills& Bills = Session.Bills;
+  TCustBills& PendBills = Session.PendBills;
+  TClientTrading Trading{Session, Config, Resources, Quotes};
 };
 
 TEST_F(ClientTrading, SynchronousOrderRepliesAndTheirTexts) {

@@ -33,6 +33,7 @@
 #include "client/model/USYSParams.h"
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
+#include "client/session/USessionData.h"
 #include "client/session/UClientTrading.h"
 #include "client/transport/UIPClientTrading.h"
 #include "client/session/UOrderResult.h"
@@ -91,21 +92,21 @@ class Simulator : public ::testing::Test {
     ASSERT_TRUE(DM->Trading->SendStartCommand());
     // Frames of one connection arrive in order: once this reply is in, the server has seen
     // the start command too.
-    ASSERT_TRUE(DM->Trading->GetParams(*DM->Params, ErrorText));
+    ASSERT_TRUE(DM->Trading->GetParams(DM->Session->Params, ErrorText));
   }
 
   TCustBillItem Order(const char* Symbol, int Qty, bool Buy) {
-    const TProductItem* P = DM->Products->FindItem(Symbol);
+    const TProductItem* P = DM->Session->Products.FindItem(Symbol);
     TCustBillItem B;
-    B.CustId = DM->Customer->CustId;
-    B.CompId = DM->Customer->CompId;
-    B.Leverage = DM->Customer->Leverage;
+    B.CustId = DM->Session->Customer.CustId;
+    B.CompId = DM->Session->Customer.CompId;
+    B.Leverage = DM->Session->Customer.Leverage;
     B.Symbol = Symbol;
     B.itype = Buy ? 1 : 0;
     B.stype = "MO";
     B.State = 1;
     B.dUnit = P->dUnit;
-    B.UnitSize = int32_t(DM->Customer->LotFactor() * P->DAmount);
+    B.UnitSize = int32_t(DM->Session->Customer.LotFactor() * P->DAmount);
     B.Qty = Qty;
     B.Amount = Qty * B.UnitSize;
     B.OpenPrice = B.Price = Buy ? P->Ask : P->Bid;
@@ -155,7 +156,7 @@ TEST_F(Simulator, LoginAndItsRefusals) {
     if (C.RefusalId) {
       EXPECT_EQ(ErrorText, Text(C.RefusalId)) << C.Account;
     } else {
-      EXPECT_EQ(DM->Customer->bOnline, 1);
+      EXPECT_EQ(DM->Session->Customer.bOnline, 1);
       EXPECT_EQ(DM->Trading->LoggedIn, 1);
     }
   }
@@ -183,23 +184,23 @@ TEST_F(Simulator, DownloadFiltersProductsByTheCompany) {
   ASSERT_TRUE(DM->DownloadAccount(ErrorText, [&](int S) { Steps.push_back(S); }, [&] { Done = true; }));
   EXPECT_EQ(Steps.size(), 9u);
   EXPECT_TRUE(Done);
-  EXPECT_EQ(DM->Customer->CustId, "100001");
-  EXPECT_GT(DM->Customer->Balance, 0);
-  EXPECT_EQ(DM->Products->FindItem("GBPUSD"), nullptr);
-  EXPECT_NE(DM->Products->FindItem("AUDUSD"), nullptr);
-  EXPECT_NE(DM->Products->FindItem("EURUSD"), nullptr);
+  EXPECT_EQ(DM->Session->Customer.CustId, "100001");
+  EXPECT_GT(DM->Session->Customer.Balance, 0);
+  EXPECT_EQ(DM->Session->Products.FindItem("GBPUSD"), nullptr);
+  EXPECT_NE(DM->Session->Products.FindItem("AUDUSD"), nullptr);
+  EXPECT_NE(DM->Session->Products.FindItem("EURUSD"), nullptr);
 }
 
 TEST_F(Simulator, MarketOrderRevaluedThenClosed) {
   Open();
   const TOrderResult Opened = Place(Order("EURUSD", 1, true));
   ASSERT_EQ(Opened.Code, TOrderResult::Success);
-  ASSERT_TRUE(WaitUntil([&] { return Find(*DM->Bills, Opened.BillId) != nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] { return Find(DM->Session->Bills, Opened.BillId) != nullptr; }));
 
   ASSERT_EQ(Sim->Admin("pause").substr(0, 2), "ok");
   ASSERT_EQ(Sim->Admin("price EURUSD 1.2000").substr(0, 2), "ok");
-  ASSERT_TRUE(WaitUntil([&] { return Find(*DM->Bills, Opened.BillId)->ClosePrice == 1.2; }));
-  const TCustBillItem& Position = *Find(*DM->Bills, Opened.BillId);
+  ASSERT_TRUE(WaitUntil([&] { return Find(DM->Session->Bills, Opened.BillId)->ClosePrice == 1.2; }));
+  const TCustBillItem& Position = *Find(DM->Session->Bills, Opened.BillId);
   const double Open = Position.Amount - Position.CloseAmount;
   EXPECT_NEAR(Position.MTMpl, Open * (1.2 - Position.OpenPrice), 1e-6);
   EXPECT_EQ(Position.pips, int(std::lround((1.2 - Position.OpenPrice) / Position.dUnit)));
@@ -211,10 +212,10 @@ TEST_F(Simulator, MarketOrderRevaluedThenClosed) {
   Close.stype = "CT";
   Close.itype = 0;
   Close.RefBillId = Position.BillId;
-  const int HistoryBefore = DM->Historys->Count();
+  const int HistoryBefore = DM->Session->Historys.Count();
   EXPECT_EQ(Place(Close, true).Code, TOrderResult::Success);
-  EXPECT_TRUE(WaitUntil([&] { return Find(*DM->Bills, Opened.BillId) == nullptr; }));
-  EXPECT_TRUE(WaitUntil([&] { return DM->Historys->Count() > HistoryBefore; }));
+  EXPECT_TRUE(WaitUntil([&] { return Find(DM->Session->Bills, Opened.BillId) == nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return DM->Session->Historys.Count() > HistoryBefore; }));
 }
 
 TEST_F(Simulator, PendingOrderModifiedAndCancelled) {
@@ -225,17 +226,17 @@ TEST_F(Simulator, PendingOrderModifiedAndCancelled) {
   Bill.OpenPrice = Bill.Price - 0.05;  // a buy limit well below the market
   const TOrderResult Placed = Place(Bill);
   ASSERT_EQ(Placed.Code, TOrderResult::Success);
-  ASSERT_TRUE(WaitUntil([&] { return Find(*DM->PendBills, Placed.BillId) != nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] { return Find(DM->Session->PendBills, Placed.BillId) != nullptr; }));
 
   TCustBillItem Change;
-  Change.Assign(*Find(*DM->PendBills, Placed.BillId));
+  Change.Assign(*Find(DM->Session->PendBills, Placed.BillId));
   Change.Stop = Change.OpenPrice - 0.01;
   std::string ErrorText;
   ASSERT_TRUE(DM->Trading->ModifyOrder(Change, ErrorText)) << GbkToUtf8(ErrorText);
-  EXPECT_TRUE(WaitUntil([&] { return Find(*DM->PendBills, Placed.BillId)->Stop == Change.Stop; }));
+  EXPECT_TRUE(WaitUntil([&] { return Find(DM->Session->PendBills, Placed.BillId)->Stop == Change.Stop; }));
 
   ASSERT_TRUE(DM->Trading->CancelPendingOrder(Change, ErrorText)) << GbkToUtf8(ErrorText);
-  EXPECT_TRUE(WaitUntil([&] { return Find(*DM->PendBills, Placed.BillId) == nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return Find(DM->Session->PendBills, Placed.BillId) == nullptr; }));
   // A second cancel of the same order is refused with the server's reason.
   EXPECT_FALSE(DM->Trading->CancelPendingOrder(Change, ErrorText));
   EXPECT_FALSE(ErrorText.empty());
@@ -247,16 +248,16 @@ TEST_F(Simulator, RefusedOrderCarriesTheServersReason) {
   EXPECT_NE(Refused.Code, TOrderResult::Success);
   EXPECT_EQ(Refused.MsgId, 30008);
   EXPECT_EQ(DM->Trading->TextById(Refused.MsgId, "?"), Text(30008));
-  EXPECT_EQ(DM->Bills->Count(), 0);
+  EXPECT_EQ(DM->Session->Bills.Count(), 0);
 }
 
 TEST_F(Simulator, CloseAllEmptiesThePositions) {
   Open();
   ASSERT_EQ(Place(Order("EURUSD", 1, true)).Code, TOrderResult::Success);
   ASSERT_EQ(Place(Order("GBPUSD", 1, false)).Code, TOrderResult::Success);
-  ASSERT_TRUE(WaitUntil([&] { return DM->Bills->Count() == 2; }));
-  ASSERT_TRUE(DM->Trading->CloseAll(DM->Customer->CustId));
-  EXPECT_TRUE(WaitUntil([&] { return DM->Bills->Count() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return DM->Session->Bills.Count() == 2; }));
+  ASSERT_TRUE(DM->Trading->CloseAll(DM->Session->Customer.CustId));
+  EXPECT_TRUE(WaitUntil([&] { return DM->Session->Bills.Count() == 0; }));
 }
 
 TEST_F(Simulator, DroppedConnectionReconnectsAndLogsInAgain) {
@@ -278,12 +279,12 @@ TEST_F(Simulator, LateReplyArrivesAsAPushAndIsApplied) {
   Open();
   DM->Trading->Channel().ReplyTimeout = 400;
   ASSERT_EQ(Sim->Admin("delay 1200").substr(0, 2), "ok");
-  const int Count = DM->Products->Count();
-  DM->Products->Clear();
+  const int Count = DM->Session->Products.Count();
+  DM->Session->Products.Clear();
   std::string ErrorText;
-  EXPECT_FALSE(DM->Trading->GetProducts(*DM->Products, ErrorText));
+  EXPECT_FALSE(DM->Trading->GetProducts(DM->Session->Products, ErrorText));
   EXPECT_EQ(ErrorText, Text(10002));
-  EXPECT_TRUE(WaitUntil([&] { return DM->Products->Count() == Count; }));
+  EXPECT_TRUE(WaitUntil([&] { return DM->Session->Products.Count() == Count; }));
   Sim->Admin("delay 0");
 }
 
@@ -292,18 +293,18 @@ TEST_F(Simulator, RefreshedAccountAndMailsArriveAsPushes) {
   int CustomerEvents = 0, MailEvents = 0;
   QObject::connect(DM->Trading.get(), &TClientTrading::OnCustomerChanged, [&] { ++CustomerEvents; });
   QObject::connect(DM->Trading.get(), &TClientTrading::OnMailsChanged, [&] { ++MailEvents; });
-  const double Balance = DM->Customer->Balance;
+  const double Balance = DM->Session->Customer.Balance;
   ASSERT_EQ(Sim->Admin("deposit 100001 500").substr(0, 2), "ok");
   ASSERT_TRUE(DM->RefreshAccount());
-  EXPECT_TRUE(WaitUntil([&] { return DM->Customer->Balance == Balance + 500; }));
+  EXPECT_TRUE(WaitUntil([&] { return DM->Session->Customer.Balance == Balance + 500; }));
   EXPECT_GE(CustomerEvents, 1);
-  EXPECT_EQ(DM->Customer->bOnline, 1);
+  EXPECT_EQ(DM->Session->Customer.bOnline, 1);
 
-  const int Mails = DM->Mails->Count();
+  const int Mails = DM->Session->Mails.Count();
   ASSERT_EQ(Sim->Admin("mail 100001 Notice|Markets close early").substr(0, 2), "ok");
-  EXPECT_TRUE(WaitUntil([&] { return DM->Mails->Count() > Mails; }));
+  EXPECT_TRUE(WaitUntil([&] { return DM->Session->Mails.Count() > Mails; }));
   EXPECT_GE(MailEvents, 1);
-  EXPECT_EQ(DM->Mails->Items(DM->Mails->Count() - 1)->subject, "Notice");
+  EXPECT_EQ(DM->Session->Mails.Items(DM->Session->Mails.Count() - 1)->subject, "Notice");
 }
 
 TEST_F(Simulator, ServerExitEndsAHeadlessRun) {
@@ -325,21 +326,21 @@ TEST_F(Simulator, StatementDataCarriesNamesLotsAndPeriod) {
   Entry.OpenPrice = Entry.Price - 0.05;
   const TOrderResult Pending = Place(Entry);
   for (const TOrderResult* R : {&Kept, &Closed, &Pending}) ASSERT_EQ(R->Code, TOrderResult::Success);
-  ASSERT_TRUE(WaitUntil([&] { return Find(*DM->Bills, Closed.BillId) && Find(*DM->PendBills, Pending.BillId); }));
+  ASSERT_TRUE(WaitUntil([&] { return Find(DM->Session->Bills, Closed.BillId) && Find(DM->Session->PendBills, Pending.BillId); }));
   TCustBillItem Close;
-  Close.Assign(*Find(*DM->Bills, Closed.BillId));
+  Close.Assign(*Find(DM->Session->Bills, Closed.BillId));
   Close.BillId.clear();
   Close.stype = "CT";
   Close.itype = 1;
   Close.RefBillId = Closed.BillId;
   ASSERT_EQ(Place(Close, true).Code, TOrderResult::Success);
-  ASSERT_TRUE(WaitUntil([&] { return Find(*DM->Bills, Closed.BillId) == nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] { return Find(DM->Session->Bills, Closed.BillId) == nullptr; }));
   const TDateTime Start = 40000, End = 60000;
-  const std::string EurName = DM->Products->FindItem("EURUSD")->sName;
-  const std::string GbpName = DM->Products->FindItem("GBPUSD")->sName;
+  const std::string EurName = DM->Session->Products.FindItem("EURUSD")->sName;
+  const std::string GbpName = DM->Session->Products.FindItem("GBPUSD")->sName;
 
   TReportData Report;
-  DM->PrepareCustomerReport(End, Start, Report);
+  PrepareCustomerReport(*DM->Trading, *DM->Session, End, Start, Report);
   EXPECT_EQ(Report.LayoutName, "qmx_RptCustSingle");
   EXPECT_EQ(Report.StartDt, Start);
   EXPECT_EQ(Report.EndDt, End);
@@ -372,7 +373,7 @@ TEST_F(Simulator, StatementDataCarriesNamesLotsAndPeriod) {
     EXPECT_LE(History.AsFloat(R - 1, "CLOSEDT"), History.AsFloat(R, "CLOSEDT"));
 
   TReportData Activity;
-  DM->PrepareActivityReport(End, Start, Activity);
+  PrepareActivityReport(*DM->Trading, *DM->Session, End, Start, Activity);
   EXPECT_EQ(Activity.LayoutName, "qmx_RptCustTrade");
   ASSERT_NE(Activity.Dataset("DBFundList"), nullptr);
   const TDataTable& Funds = *Activity.Dataset("DBFundList");

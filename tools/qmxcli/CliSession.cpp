@@ -26,6 +26,7 @@
 #include "client/model/UTickUpdateObserver.h"
 #include "client/session/UAppDM.h"
 #include "client/session/UClientTrading.h"
+#include "client/session/USessionData.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ int TCliSession::Dispatch() {
 }
 
 int TCliSession::ShowAccount() {
-  TCustomerItem& C = *DM_->Customer;
+  TCustomerItem& C = DM_->Session->Customer;
   C.RecalcIfChanged();
   Print(QJsonObject{{"account", Text(C.CustId)},
                     {"name", Text(C.FirstName + C.LastName)},
@@ -249,8 +250,8 @@ int TCliSession::ShowAccount() {
                     {"usable", Cents(C.usblMrg)},
                     {"profit", Cents(C.MTMpl)},
                     {"risk", Cents(C.RiskRatio())},
-                    {"positions", DM_->Bills->Count()},
-                    {"orders", DM_->PendBills->Count()}},
+                    {"positions", DM_->Session->Bills.Count()},
+                    {"orders", DM_->Session->PendBills.Count()}},
         {"account", "name", "company", "balance", "equity", "margin", "usable", "profit", "risk",
          "positions", "orders"});
   return 0;
@@ -258,7 +259,7 @@ int TCliSession::ShowAccount() {
 
 int TCliSession::ShowProducts() {
   QJsonArray Rows;
-  const TProducts& P = *DM_->Products;
+  const TProducts& P = DM_->Session->Products;
   for (int i = 0; i < P.Count(); ++i) {
     const TProductItem& I = *P.Items(i);
     Rows.append(QJsonObject{{"symbol", Text(I.Symbol)}, {"name", Text(I.sName)},
@@ -293,9 +294,9 @@ int TCliSession::StreamQuotes() {
 }
 
 int TCliSession::ShowBills(bool Pending) {
-  const TCustBills& List = Pending ? *DM_->PendBills : *DM_->Bills;
+  const TCustBills& List = Pending ? DM_->Session->PendBills : DM_->Session->Bills;
   QJsonArray Rows;
-  for (int i = 0; i < List.Count(); ++i) Rows.append(BillRow(*List.Items(i), *DM_->Products));
+  for (int i = 0; i < List.Count(); ++i) Rows.append(BillRow(*List.Items(i), DM_->Session->Products));
   Print(Rows, BillColumns);
   return 0;
 }
@@ -305,16 +306,16 @@ int TCliSession::ShowHistory() {
   if (!ParseDate(Options_.From, From) || !ParseDate(Options_.To, To))
     return Fail("history needs --from and --to as yyyy-mm-dd");
   TCustHistorys List;
-  if (!DM_->Trading->QueryHistoryPeriod(DM_->Customer->CustId, -1, List, From, To + 1))
+  if (!DM_->Trading->QueryHistoryPeriod(DM_->Session->Customer.CustId, -1, List, From, To + 1))
     return FailNoAnswer();
   QJsonArray Rows;
   for (int i = 0; i < List.Count(); ++i) {
     const TCustHistoryItem& H = *List.Items(i);
     Rows.append(QJsonObject{{"open_ticket", Text(H.OPENBILLID)}, {"close_ticket", Text(H.CLOSEBILLID)},
                             {"symbol", Text(H.SYMBOL)}, {"side", H.ITYPE == 1 ? "buy" : "sell"},
-                            {"lots", DM_->Products->Lots(H.SYMBOL, H.AMOUNT)},
-                            {"open", PriceOf(*DM_->Products, H.SYMBOL, H.OPENPRICE)},
-                            {"close", PriceOf(*DM_->Products, H.SYMBOL, H.CLOSEPRICE)},
+                            {"lots", DM_->Session->Products.Lots(H.SYMBOL, H.AMOUNT)},
+                            {"open", PriceOf(DM_->Session->Products, H.SYMBOL, H.OPENPRICE)},
+                            {"close", PriceOf(DM_->Session->Products, H.SYMBOL, H.CLOSEPRICE)},
                             {"profit", Cents(H.Netpl)}, {"closed", DateTimeText(H.CLOSEDT)}});
   }
   Print(Rows, {"open_ticket", "close_ticket", "symbol", "side", "lots", "open", "close", "profit", "closed"});
@@ -326,9 +327,9 @@ int TCliSession::ShowFunds() {
   if (!ParseDate(Options_.From, From) || !ParseDate(Options_.To, To))
     return Fail("funds needs --from and --to as yyyy-mm-dd");
   TCustFund_Query Query;
-  Query.CustId = DM_->Customer->CustId;
-  Query.CompId = DM_->Customer->CompId;
-  Query.CustiType = DM_->Customer->itype;
+  Query.CustId = DM_->Session->Customer.CustId;
+  Query.CompId = DM_->Session->Customer.CompId;
+  Query.CustiType = DM_->Session->Customer.itype;
   Query.SubCust = 1;
   Query.dtStart = From;
   Query.dtEnd = To + 1;
@@ -348,8 +349,8 @@ int TCliSession::ShowFunds() {
 
 // Quantities are given in lots; the record carries them in the account's lot units.
 bool TCliSession::FillOrder(TCustBillItem& Bill, const QString& Symbol, double Lots, bool Buy) {
-  const TProductItem* Product = DM_->Products->FindItem(Symbol.toStdString());
-  const TCustomerItem& C = *DM_->Customer;
+  const TProductItem* Product = DM_->Session->Products.FindItem(Symbol.toStdString());
+  const TCustomerItem& C = DM_->Session->Customer;
   const double Factor = C.LotFactor();
   if (!Product || Lots <= 0 || Factor <= 0) return false;
   Bill.CustId = C.CustId;
@@ -417,9 +418,9 @@ int TCliSession::PendingOrder() {
 TCustBillItem* TCliSession::FindBill(const std::string& BillId, bool& Pending) {
   TCustBillItem* Bill = nullptr;
   Pending = false;
-  if (DM_->Bills->FindBill(BillId, Bill)) return Bill;
+  if (DM_->Session->Bills.FindBill(BillId, Bill)) return Bill;
   Pending = true;
-  return DM_->PendBills->FindBill(BillId, Bill) ? Bill : nullptr;
+  return DM_->Session->PendBills.FindBill(BillId, Bill) ? Bill : nullptr;
 }
 
 int TCliSession::ClosePosition() {
@@ -429,7 +430,7 @@ int TCliSession::ClosePosition() {
   TCustBillItem Close;
   Close.Assign(*Position);
   const int32_t OpenQty = Position->Qty - Position->CloseQty;
-  const double Factor = DM_->Customer->LotFactor();
+  const double Factor = DM_->Session->Customer.LotFactor();
   const bool Partial = Options_.Command.size() > 2 && Factor > 0;
   Close.FId = 0;
   Close.BillId.clear();
@@ -475,12 +476,12 @@ int TCliSession::CancelOrder() {
 }
 
 int TCliSession::CloseAllPositions() {
-  if (!DM_->Trading->CloseAll(DM_->Customer->CustId))
+  if (!DM_->Trading->CloseAll(DM_->Session->Customer.CustId))
     return FailNoAnswer();
-  WaitFor([this] { return DM_->Bills->Count() == 0 || ServerExit_; }, CloseAllWaitMs);
-  Print(QJsonObject{{"result", "closeall"}, {"positions", DM_->Bills->Count()}},
+  WaitFor([this] { return DM_->Session->Bills.Count() == 0 || ServerExit_; }, CloseAllWaitMs);
+  Print(QJsonObject{{"result", "closeall"}, {"positions", DM_->Session->Bills.Count()}},
         {"result", "positions"});
-  return DM_->Bills->Count() == 0 ? 0 : 1;
+  return DM_->Session->Bills.Count() == 0 ? 0 : 1;
 }
 
 // The dealer gives a new practice account its number as the first password.
@@ -502,9 +503,9 @@ int TCliSession::ChangeOwnPassword() {
   if (Options_.NewPassword.empty()) return Fail("passwd needs a new password");
   std::string ErrorText;
   const std::string Digest = PasswordDigest(Options_.NewPassword);
-  if (!DM_->Trading->ChangePassword(DM_->Customer->CustId, 0, Digest, ErrorText))
+  if (!DM_->Trading->ChangePassword(DM_->Session->Customer.CustId, 0, Digest, ErrorText))
     return Fail(ErrorText);
-  DM_->Customer->password = Digest;
+  DM_->Session->Customer.password = Digest;
   Print(QJsonObject{{"result", "password changed"}}, {"result"});
   return 0;
 }
