@@ -48,21 +48,33 @@ bool WriteAll(int Fd, const char* Data, size_t Len) {
   return true;
 }
 
+bool RemoveFile(const std::string& Name) {
+  std::error_code Error;
+  if (std::filesystem::remove(Name, Error)) return true;
+  DebugLogFmt("Cannot delete %s", Name.c_str());
+  return false;
+}
+
 mode_t DefaultFileMode() {
   mode_t Mask = umask(0);
   umask(Mask);
   return 0666 & ~Mask;
 }
 
-// The download goes to a temporary file beside Target and replaces it only when complete,
-// so a failed or aborted transfer never leaves a cut-off program file behind.
-bool DownloadToFile(TFtpClient& Ftp, const std::string& Remote, const std::string& Target, mode_t Mode) {
+// The download goes to a temporary file beside Target and replaces it only once it is complete
+// and holds what the list says: a cut transfer or a wrong file leaves the installed one in place.
+bool DownloadToFile(TFtpClient& Ftp, const std::string& Remote, const std::string& Target,
+                    const std::string& CheckSum, mode_t Mode) {
   std::string Temp = Target + ".XXXXXX";
   int Fd = mkstemp(Temp.data());
   if (Fd < 0) return false;
   bool Ok = Ftp.Get(Remote, [Fd](const char* Data, size_t Len) { return WriteAll(Fd, Data, Len); });
   Ok = fchmod(Fd, Mode) == 0 && Ok;
   Ok = close(Fd) == 0 && Ok;
+  if (Ok && !SameText(FileMD5(Temp), CheckSum)) {
+    DebugLogFmt("%s does not match its checksum %s", Remote.c_str(), CheckSum.c_str());
+    Ok = false;
+  }
   if (Ok && rename(Temp.c_str(), Target.c_str()) == 0) return true;
   unlink(Temp.c_str());
   return false;
@@ -142,17 +154,14 @@ bool TUpdateEngine::UpdateFile(const TUpdateItem& Item) {
   const std::string Local = JoinPath({ProgramDir_, Item.DesPath, Item.FileName});
   mode_t Mode = DefaultFileMode();
   struct stat Info;
-  if (stat(Local.c_str(), &Info) == 0) {
+  const bool Installed = stat(Local.c_str(), &Info) == 0;
+  if (Installed) {
     if (SameText(FileMD5(Local), Item.CheckSum)) return true;
     Mode = Info.st_mode & 07777;
-    std::error_code Error;
-    if (!std::filesystem::remove(Local, Error)) {
-      DebugLogFmt("Cannot delete %s", Local.c_str());
-      return false;
-    }
   }
-  if (FtpClient_->Size(Remote) <= 0) return true;
-  if (DownloadToFile(*FtpClient_, Remote, Local, Mode)) return true;
+  // A file the server no longer has goes from the program folder too.
+  if (FtpClient_->Size(Remote) <= 0) return !Installed || RemoveFile(Local);
+  if (DownloadToFile(*FtpClient_, Remote, Local, Item.CheckSum, Mode)) return true;
   DebugLogFmt("Download of %s failed", Remote.c_str());
   return false;
 }

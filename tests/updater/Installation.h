@@ -108,8 +108,8 @@ class TInstallation {
     WriteFile(Server(Name), QByteArray::fromStdString(Block) + Tail);
   }
 
-  void StartServer(int BytesPerSecond = 0) {
-    int Port = Server_.Start(Server(), BytesPerSecond);
+  void StartServer(const TFtpServerShape& Shape = {}) {
+    int Port = Server_.Start(Server(), Shape);
     ASSERT_GT(Port, 0) << "FTP server did not start";
     WriteManifest(Port);
   }

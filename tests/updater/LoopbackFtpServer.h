@@ -5,6 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+// How the server shapes its downloads, as a poor line would; everything off by default.
+struct TFtpServerShape {
+  int BytesPerSecond = 0;  // > 0: sent in small steady pieces at this rate
+  int CutAfter = 0;        // > 0: the data connection drops after this many bytes
+  QString Only;            // not empty: only the file of this name is shaped
+};
+
 class TFtpServer {
  public:
   ~TFtpServer() {
@@ -12,10 +19,12 @@ class TFtpServer {
     Process_.waitForFinished(5000);
   }
   // Serves Root to the updater's account and answers the port, 0 when the server did not
-  // start; BytesPerSecond > 0 throttles the transfers.
-  int Start(const QString& Root, int BytesPerSecond = 0) {
+  // start.
+  int Start(const QString& Root, const TFtpServerShape& Shape = {}) {
     QStringList Args{UPDATER_TEST_DIR "/ftpserver.py", Root};
-    if (BytesPerSecond > 0) Args << QString::number(BytesPerSecond);
+    if (Shape.BytesPerSecond > 0) Args << "--rate" << QString::number(Shape.BytesPerSecond);
+    if (Shape.CutAfter > 0) Args << "--cut-after" << QString::number(Shape.CutAfter);
+    if (!Shape.Only.isEmpty()) Args << "--only" << Shape.Only;
     Process_.setStandardErrorFile(QProcess::nullDevice());
     Process_.start("/usr/bin/python3", Args);
     if (!Process_.waitForReadyRead(30000)) return 0;

@@ -68,7 +68,7 @@ TEST(UpdateClient, TransferAnimatesAndClosePictureAbortsIt) {
   WriteFile(I.Server("files/big.dat"), Big);
   WriteFile(I.Server("files/c.dat"), "new c");
   I.WriteList("client.lst", {Item("files", "", "big.dat", Md5(Big)), Item("files", "", "c.dat", Md5("new c"))});
-  I.StartServer(64 * 1024);
+  I.StartServer({.BytesPerSecond = 64 * 1024});
 
   bool Clicked = false;
   bool Answered = false;
@@ -102,8 +102,9 @@ TEST(UpdateClient, TransferAnimatesAndClosePictureAbortsIt) {
   EXPECT_EQ(std::vector<std::string>(Round, Round + 4),
             std::vector<std::string>({"正在更新", "正在更新 .", "正在更新 . .", "正在更新 . . ."}));
   EXPECT_EQ(I.Launched(), "old qmxpro -QMXUM");
-  // The stale copy was deleted before the transfer and nothing cut short replaced it.
-  EXPECT_EQ(I.ProgEntries(), QStringList({"Distribution.dst", "c.dat", "launched.txt", "qmxpro"}));
+  // The interrupted transfer replaced nothing and left nothing behind.
+  EXPECT_EQ(I.ProgEntries(), QStringList({"Distribution.dst", "big.dat", "c.dat", "launched.txt", "qmxpro"}));
+  EXPECT_EQ(ReadFile(I.Prog("big.dat")), "old big");
   EXPECT_EQ(ReadFile(I.Prog("c.dat")), "old c");
 }
 

@@ -79,6 +79,33 @@ TEST(UpdateEngine, ChangedFilesAreReplacedAndFilesGoneFromServerDeleted) {
   EXPECT_EQ(I.ProgEntries(), QStringList({"Distribution.dst", "added.dat", "lang", "launched.txt", "qmxpro"}));
 }
 
+TEST(UpdateEngine, FailedDownloadKeepsTheInstalledFile) {
+  // Long enough that a cut transfer has sent only part of it.
+  const QByteArray NewClient = StandIn("new") + "#" + QByteArray(64 * 1024, 'x') + "\n";
+  struct Case {
+    const char* Name;
+    TFtpServerShape Shape;
+    std::string CheckSum;
+  };
+  const Case Cases[] = {
+      {"transfer cut", {.CutAfter = 4096, .Only = "qmxpro"}, Md5(NewClient)},
+      {"content differs from the checksum", {}, Md5("another build")},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TInstallation I;
+    I.InstallStandIn("qmxpro");
+    WriteFile(I.Server("v2/qmxpro"), NewClient);
+    I.WriteList("client.lst", {Item("v2", "", "qmxpro", C.CheckSum)});
+    I.StartServer(C.Shape);
+
+    EXPECT_FALSE(RunEngine(I).Ok);
+
+    EXPECT_EQ(I.Launched(), "old qmxpro -QMXUM");
+    EXPECT_EQ(I.ProgEntries(), QStringList({"Distribution.dst", "launched.txt", "qmxpro"}));
+  }
+}
+
 TEST(UpdateEngine, FailingRecordLeavesTheRestUnexamined) {
   struct Case {
     const char* Name;
@@ -86,7 +113,7 @@ TEST(UpdateEngine, FailingRecordLeavesTheRestUnexamined) {
     TUpdateItem B;
   };
   const Case Cases[] = {
-      {"local copy cannot be deleted",
+      {"local copy cannot be replaced",
        [](TInstallation& I) { WriteFile(I.Prog("b.dat/inside"), "x"); },
        Item("files", "", "b.dat", Md5("new b"))},
       {"name outside the program folder", [](TInstallation&) {},
