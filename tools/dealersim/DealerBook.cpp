@@ -10,6 +10,7 @@
 #include "Public/AnsiCodec.h"
 #include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
+#include "client/model/URoundTo.h"
 #include "tools/dealersim/DealerStore.h"
 #include "tools/dealersim/QuoteSetting.h"
 #include "tools/dealersim/RecordText.h"
@@ -241,19 +242,27 @@ bool TDealerBook::ParamOn(const std::string& ParamId) const {
 
 // --- Money -----------------------------------------------------------------------------------
 
-// US dollars per unit of the product's quote currency.
+// US dollars per unit of the product's quote currency, derived as the client derives it on
+// each of the product's own quotes: rounded to 4 decimals, and for a cross from its reference
+// as the reference stands at that moment. What the dealer realises at a close is thus what the
+// client showed as floating at the same prices.
 double TDealerBook::ProfitRate(const TProductItem& Product) const {
   switch (Product.itype) {
+    case 1:
+    case 4:
+      return 1;
     case 2:
-      return Product.Ask > 0 ? 1 / Product.Ask : 0;
+      // A zero ask has no inverse: the previous rate stays.
+      return Product.Ask != 0 ? RoundTo(1 / Product.Ask, 4) : Product.Rate;
     case 3: {
       const TProductItem* ref = this->Product(Product.RefSymbol);
       if (!ref) return 0;
-      if (ref->itype == 2) return ref->Ask > 0 ? 1 / ref->Ask : 0;
-      return ref->Bid;
+      if (ref->itype == 1) return RoundTo(ref->Bid, 4);
+      if (ref->itype == 2) return RoundTo(ref->Ask != 0 ? 1 / ref->Ask : 1, 4);
+      return 0;
     }
     default:
-      return 1;
+      return Product.Rate;
   }
 }
 
@@ -291,7 +300,7 @@ void TDealerBook::Revalue(TCustBillItem& Bill) const {
   Bill.ClosePrice = buy ? product->Bid : product->Ask;
   const double diff = buy ? Bill.ClosePrice - Bill.OpenPrice : Bill.OpenPrice - Bill.ClosePrice;
   Bill.pips = Bill.dUnit > 0 ? int32_t(std::nearbyint(diff / Bill.dUnit)) : 0;
-  Bill.MTMpl = open * diff * ProfitRate(*product);
+  Bill.MTMpl = open * product->Rate * diff;
 }
 
 void TDealerBook::RecalcAccount(TCustomerItem& Customer) {
@@ -427,16 +436,16 @@ void TDealerBook::AddFund(TCustomerItem& Customer, const std::string& Type, doub
   Funds_.push_back(std::move(fund));
 }
 
+// The interest is held on the position, where the account's equity counts it, and realised
+// when the position closes: posting it to the balance now as well would count it twice.
 void TDealerBook::Rollover() {
   for (const auto& bill : Bills_) {
     const TProductItem* product = Product(bill->Symbol);
-    TCustomerItem* customer = Customer(bill->CustId);
-    if (bill->State != 1 || !product || !customer || product->DAmount <= 0) continue;
+    if (bill->State != 1 || !product || product->DAmount <= 0) continue;
     const double lots = double(bill->Amount - bill->CloseAmount) / product->DAmount;
     const double premium = lots * (bill->itype == 1 ? product->PrmBuy : product->PrmSell);
     if (premium == 0) continue;
     bill->Prms += premium;
-    AddFund(*customer, "PF", premium, bill.get(), "overnight interest");
     SaveBill(*bill);
     PushBill(*bill, false);
   }
@@ -676,10 +685,14 @@ void TDealerBook::ClosePosition(TCustBillItem& Position, int32_t Qty, double Pri
   if (!customer || !product) return;
   const bool buy = Position.itype == 1;
   const bool whole = Qty >= Position.Qty - Position.CloseQty;
-  const int32_t amount = whole ? Position.Amount - Position.CloseAmount : Qty * Position.UnitSize;
+  const int32_t open = Position.Amount - Position.CloseAmount;
+  const int32_t amount = whole ? open : Qty * Position.UnitSize;
   const double diff = buy ? Price - Position.OpenPrice : Position.OpenPrice - Price;
-  const double pl = amount * diff * ProfitRate(*product);
-  const double share = Position.Amount > 0 ? double(amount) / Position.Amount : 1;
+  // The same product of amount, rate and difference as the client's floating profit.
+  const double pl = amount * product->Rate * diff;
+  // Interest and commission stay on the position until it closes; a close realises the
+  // closed amount's share of them.
+  const double share = whole || open <= 0 ? 1 : double(amount) / open;
 
   auto history = std::make_unique<TCustHistoryItem>();
   history->FID = NextFId();
@@ -712,7 +725,11 @@ void TDealerBook::ClosePosition(TCustBillItem& Position, int32_t Qty, double Pri
   Position.CloseQty += whole ? Position.Qty - Position.CloseQty : Qty;
   Position.CloseAmount += amount;
   Position.ClosePrice = Price;
+  Position.Prms -= history->Prms;
+  Position.Comm -= history->Comm;
   AddFund(*customer, "PL", pl, &Position, "");
+  if (history->Prms != 0) AddFund(*customer, "PF", history->Prms, &Position, "overnight interest");
+  if (history->Comm != 0) AddFund(*customer, "CF", history->Comm, &Position, "commission");
   std::string block;
   history->WriteToStream(block);
   Historys_.push_back(std::move(history));
@@ -777,8 +794,9 @@ void TDealerBook::CloseAll(const std::string& CustId) {
 void TDealerBook::OnQuote(const TQuote& Quote) {
   TProductItem* product = Product(Quote.Symbol);
   if (!product) return;
-  product->Bid = Quote.Bid;
-  product->Ask = Quote.Ask;
+  product->Bid = RoundTo(Quote.Bid, product->Digit);
+  product->Ask = RoundTo(Quote.Ask, product->Digit);
+  product->Rate = ProfitRate(*product);
   std::vector<std::string> stopped, filled;
   for (const auto& b : Bills_) {
     if (!SameText(b->Symbol, product->Symbol)) continue;

@@ -55,6 +55,29 @@ bCanOpen=1
 bCanClose=1
 
 [Product]
+Symbol=GBPUSD
+itype=1
+Digit=4
+dUnit=0.0001
+DAmount=100000
+CanTrade=1
+bCanOpen=1
+bCanClose=1
+
+[Product]
+Symbol=EURGBP
+itype=3
+Digit=4
+dUnit=0.0001
+DAmount=100000
+RefSymbol=GBPUSD
+CurrRefSymbol=EURUSD
+PrmBuy=-2.5
+CanTrade=1
+bCanOpen=1
+bCanClose=1
+
+[Product]
 Symbol=XAUUSD
 itype=4
 Digit=2
@@ -77,24 +100,37 @@ class DealerBookTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Book.Seed(kSeed);
+    SetPrices();
+  }
+
+  void SetPrices() {
     for (const TQuote& q : {Quote("EURUSD", 1.2000, 1.2002), Quote("USDJPY", 150.00, 150.03),
-                            Quote("EURJPY", 180.00, 180.05), Quote("XAUUSD", 2000.00, 2000.50)})
+                            Quote("EURJPY", 180.00, 180.05), Quote("GBPUSD", 1.2500, 1.2502),
+                            Quote("EURGBP", 0.8500, 0.8502), Quote("XAUUSD", 2000.00, 2000.50)})
       Book.OnQuote(q);
   }
 
-  TCustBillItem MarketBuy(const std::string& Symbol) {
+  TCustBillItem MarketBuy(const std::string& Symbol, int32_t Qty = 1) {
     TCustBillItem order;
     order.CustId = "1";
     order.Symbol = Symbol;
     order.itype = 1;
     order.stype = "MO";
-    order.Qty = 1;
+    order.Qty = Qty;
     uint16_t pushCode = 0;
     const TOrderResult result = Book.PlaceOrder("1", order, pushCode);
     EXPECT_EQ(result.Code, kOrderOk) << Symbol << " " << result.MsgId;
     for (const auto& bill : Book.Bills())
       if (bill->BillId == result.BillId) return *bill;
     return {};
+  }
+
+  const TCustBillItem& Bill(const std::string& BillId) {
+    for (const auto& bill : Book.Bills())
+      if (bill->BillId == BillId) return *bill;
+    static const TCustBillItem none;
+    ADD_FAILURE() << "no bill " << BillId;
+    return none;
   }
 
   TDealerStore Store{":memory:"};
@@ -117,28 +153,66 @@ TEST_F(DealerBookTest, MarginIsTheBaseCurrencyInDollarsOverTheLeverage) {
   for (const Case& c : cases) EXPECT_NEAR(MarketBuy(c.Symbol).usedMrg, c.Margin, 1e-6) << c.Symbol;
 }
 
-TEST_F(DealerBookTest, ClosedTradesPayTheQuoteCurrencyInDollars) {
+// The client's floating profit is amount x Rate x difference, with Rate taken on the product's
+// own quote (1/ask rounded to 4 decimals for a dollar-based pair, the reference's dollar
+// price for a cross); the close realises exactly that.
+TEST_F(DealerBookTest, CloseRealisesTheClientsFloatingProfitForEveryConversionClass) {
   struct Case {
     const char* Symbol;
-    TQuote Moved;
+    std::vector<TQuote> Moves;
     double Profit;
   };
   const Case cases[] = {
-      {"EURUSD", Quote("EURUSD", 1.2102, 1.2104), 100000 * (1.2102 - 1.2002)},
-      {"EURJPY", Quote("EURJPY", 181.05, 181.10), 100000 * (181.05 - 180.05) / 150.03},  // at the ask of USDJPY
-      {"USDJPY", Quote("USDJPY", 151.03, 151.06), 100000 * (151.03 - 150.03) / 151.06},
-      {"XAUUSD", Quote("XAUUSD", 2010.50, 2011.00), 100 * (2010.50 - 2000.50)},
+      {"EURUSD", {Quote("EURUSD", 1.2102, 1.2104)}, 1000.00},                      // (1.2102 - 1.2002) x 1
+      {"USDJPY", {Quote("USDJPY", 151.03, 151.06)}, 660.00},                       // 1.00 x 0.0066 (1/151.06)
+      {"EURJPY", {Quote("EURJPY", 181.05, 181.10)}, 670.00},                       // 1.00 x 0.0067 (1/150.03)
+      {"EURGBP", {Quote("EURGBP", 0.8602, 0.8604)}, 1250.00},                      // 0.0100 x 1.25
+      {"EURGBP", {Quote("GBPUSD", 1.3000, 1.3002), Quote("EURGBP", 0.8602, 0.8604)}, 1300.00},
+      // The reference moved after the cross's last quote: the cross keeps the rate of that quote.
+      {"EURJPY", {Quote("EURJPY", 181.05, 181.10), Quote("USDJPY", 140.00, 140.03)}, 670.00},
+      {"XAUUSD", {Quote("XAUUSD", 2010.50, 2011.00)}, 1000.00},                    // 100 oz x 10.00
   };
   for (const Case& c : cases) {
+    SetPrices();
     const TCustBillItem position = MarketBuy(c.Symbol);
-    Book.OnQuote(c.Moved);
+    for (const TQuote& q : c.Moves) Book.OnQuote(q);
+    const double floating = Bill(position.BillId).MTMpl;
     TCustBillItem close;
     close.RefBillId = position.BillId;
     close.Qty = 1;
     const double before = Book.FindCustomer("1")->Balance;
     ASSERT_EQ(Book.CloseOrder("1", close).Code, kOrderOk) << c.Symbol;
     EXPECT_NEAR(Book.FindCustomer("1")->Balance - before, c.Profit, 1e-6) << c.Symbol;
+    EXPECT_NEAR(floating, c.Profit, 1e-6) << c.Symbol;
   }
+}
+
+// Interest stays on the position until it closes: equity counts it once, the balance takes it
+// with the close, a partial close takes its share.
+TEST_F(DealerBookTest, InterestIsHeldOnThePositionAndRealisedByTheClose) {
+  const TCustBillItem position = MarketBuy("EURGBP", 4);  // 4 lots, -2.5 a lot a night
+  const double balance = Book.FindCustomer("1")->Balance;
+  Book.Rollover();
+  EXPECT_DOUBLE_EQ(Bill(position.BillId).Prms, -10.0);
+  EXPECT_DOUBLE_EQ(Book.FindCustomer("1")->Balance, balance);
+  Book.CustomerRecord("1");  // recomputes the account
+  const TCustomerItem& now = *Book.FindCustomer("1");
+  EXPECT_NEAR(now.Equity, now.Balance + now.MTMpl + now.Prms, 1e-9);
+  EXPECT_DOUBLE_EQ(now.Prms, -10.0);
+
+  const double equity = now.Equity;
+  TCustBillItem close;
+  close.RefBillId = position.BillId;
+  close.Qty = 1;
+  ASSERT_EQ(Book.CloseOrder("1", close).Code, kOrderOk);
+  EXPECT_DOUBLE_EQ(Bill(position.BillId).Prms, -7.5);
+  Book.CustomerRecord("1");
+  EXPECT_NEAR(Book.FindCustomer("1")->Equity, equity, 1e-6);  // same prices: equity unchanged
+  close.Qty = 3;
+  ASSERT_EQ(Book.CloseOrder("1", close).Code, kOrderOk);
+  Book.CustomerRecord("1");
+  EXPECT_NEAR(Book.FindCustomer("1")->Balance, equity, 1e-6);
+  EXPECT_EQ(Book.FindCustomer("1")->Prms, 0);
 }
 
 TEST(OrderResult, EncodesTheTwentyFourByteRecord) {
