@@ -146,17 +146,17 @@ TDealerBook::TDealerBook(TDealerStore& Store) : Store_(Store) {
 void TDealerBook::Seed(const std::string& SeedText) {
   if (!Store_.TableEmpty(kCustomers)) return;
   const std::vector<TSeedRecord> records = ParseSeed(SeedText);
-  Store_.Begin();
-  for (const TSeedRecord& record : records) Store_.Save(record.Kind->Table, *record.Item);
-  Load();
-  // Opening balances enter the books as deposits, so the fund history adds up.
-  for (const auto& customer : Customers_) {
-    const double balance = customer->Balance;
-    if (balance == 0) continue;
-    customer->Balance = 0;
-    AddFund(*customer, "DP", balance, nullptr, "opening deposit");
-  }
-  Store_.Commit();
+  Change([&] {
+    for (const TSeedRecord& record : records) Store_.Save(record.Kind->Table, *record.Item);
+    Load();
+    // Opening balances enter the books as deposits, so the fund history adds up.
+    for (const auto& customer : Customers_) {
+      const double balance = customer->Balance;
+      if (balance == 0) continue;
+      customer->Balance = 0;
+      AddFund(*customer, "DP", balance, nullptr, "opening deposit");
+    }
+  });
 }
 
 void TDealerBook::Load() {
@@ -164,10 +164,7 @@ void TDealerBook::Load() {
   Companies_ = Store_.LoadAll<TCompanyItem>(kCompanys);
   Products_ = Store_.LoadAll<TProductItem>(kProducts);
   CompParams_ = Store_.LoadAll<TCompParamItem>(kCompParams);
-  Customers_ = Store_.LoadAll<TCustomerItem>(kCustomers);
-  Bills_ = Store_.LoadAll<TCustBillItem>(kBills);
-  Historys_ = Store_.LoadAll<TCustHistoryItem>(kHistorys);
-  Funds_ = Store_.LoadAll<TCustFundItem>(kFunds);
+  LoadAccounts();
   Mails_ = Store_.LoadAll<TMailItem>(kMails);
   QuoteSettings_ = Store_.LoadAll<TQuoteSettingItem>(kQuoteSettings);
   for (const auto& b : Bills_) LastBillNo_ = std::max(LastBillNo_, Number(b->BillId));
@@ -178,6 +175,45 @@ void TDealerBook::Load() {
   for (const auto& b : Bills_) LastFId_ = std::max(LastFId_, b->FId);
   for (const auto& f : Funds_) LastFId_ = std::max(LastFId_, f->FID);
   for (const auto& m : Mails_) LastFId_ = std::max(LastFId_, m->FId);
+}
+
+void TDealerBook::LoadAccounts() {
+  Customers_ = Store_.LoadAll<TCustomerItem>(kCustomers);
+  Bills_ = Store_.LoadAll<TCustBillItem>(kBills);
+  Historys_ = Store_.LoadAll<TCustHistoryItem>(kHistorys);
+  Funds_ = Store_.LoadAll<TCustFundItem>(kFunds);
+}
+
+std::vector<std::string> TDealerBook::UnbalancedAccounts() const {
+  std::vector<std::string> unbalanced;
+  for (const auto& customer : Customers_) {
+    double sum = 0;
+    for (const auto& f : Funds_)
+      if (SameText(f->CUSTID, customer->CustId)) sum += f->AMOUNT;
+    if (std::fabs(sum - customer->Balance) >= 0.005) unbalanced.push_back(customer->CustId);
+  }
+  return unbalanced;
+}
+
+void TDealerBook::Change(const std::function<void()>& Action) {
+  if (Store_.InTransaction()) {
+    Action();
+    return;
+  }
+  Store_.Begin();
+  try {
+    Action();
+    Store_.Commit();
+  } catch (...) {
+    Outbox_.clear();
+    Store_.Rollback();
+    LoadAccounts();
+    throw;
+  }
+  std::vector<TPush> pushes;
+  pushes.swap(Outbox_);
+  for (const TPush& push : pushes)
+    if (OnPush) OnPush(push.CustId, push.Code, push.Payload);
 }
 
 void TDealerBook::AddProductsTo(TQuoteFeed& Feed, int32_t Now) const {
@@ -377,10 +413,12 @@ int TDealerBook::Register(TCustomerItem& Account) {
   account->UnitSize = model.UnitSize;
   account->DefaultQty = model.DefaultQty;
   account->dtOpen = Now();
-  TCustomerItem& added = *Customers_.emplace_back(std::move(account));
-  AddFund(added, "DP", kPracticeDeposit, nullptr, "practice deposit");
-  RecalcAccount(added);
-  Account.Assign(added);
+  Change([&] {
+    TCustomerItem& added = *Customers_.emplace_back(std::move(account));
+    AddFund(added, "DP", kPracticeDeposit, nullptr, "practice deposit");
+    RecalcAccount(added);
+    Account.Assign(added);
+  });
   return 0;
 }
 
@@ -398,8 +436,10 @@ int TDealerBook::Deposit(const std::string& CustId, double Amount, const std::st
   if (!customer) return kNoAccount;
   if (!std::isfinite(Amount) || Amount == 0) return kBadQuantity;
   if (Amount < 0 && -Amount > customer->Balance) return kNoMargin;
-  AddFund(*customer, Amount > 0 ? "DP" : "WH", Amount, nullptr, Note);
-  PushAccount(CustId);
+  Change([&] {
+    AddFund(*customer, Amount > 0 ? "DP" : "WH", Amount, nullptr, Note);
+    PushAccount(CustId);
+  });
   return 0;
 }
 
@@ -439,17 +479,19 @@ void TDealerBook::AddFund(TCustomerItem& Customer, const std::string& Type, doub
 // The interest is held on the position, where the account's equity counts it, and realised
 // when the position closes: posting it to the balance now as well would count it twice.
 void TDealerBook::Rollover() {
-  for (const auto& bill : Bills_) {
-    const TProductItem* product = Product(bill->Symbol);
-    if (bill->State != 1 || !product || product->DAmount <= 0) continue;
-    const double lots = double(bill->Amount - bill->CloseAmount) / product->DAmount;
-    const double premium = lots * (bill->itype == 1 ? product->PrmBuy : product->PrmSell);
-    if (premium == 0) continue;
-    bill->Prms += premium;
-    SaveBill(*bill);
-    PushBill(*bill, false);
-  }
-  for (const auto& c : Customers_) PushAccount(c->CustId);
+  Change([this] {
+    for (const auto& bill : Bills_) {
+      const TProductItem* product = Product(bill->Symbol);
+      if (bill->State != 1 || !product || product->DAmount <= 0) continue;
+      const double lots = double(bill->Amount - bill->CloseAmount) / product->DAmount;
+      const double premium = lots * (bill->itype == 1 ? product->PrmBuy : product->PrmSell);
+      if (premium == 0) continue;
+      bill->Prms += premium;
+      SaveBill(*bill);
+      PushBill(*bill, false);
+    }
+    for (const auto& c : Customers_) PushAccount(c->CustId);
+  });
 }
 
 void TDealerBook::AddMail(const std::string& CustId, const std::string& Subject, const std::string& Content) {
@@ -647,18 +689,22 @@ TOrderResult TDealerBook::PlaceOrder(const std::string& CustId, const TCustBillI
       MarginOf(*customer, *product, int32_t(amount)) > customer->usblMrg)
     return refuse(kNoMargin);
 
-  TCustBillItem& bill = NewBill(*customer, *product, Request);
-  bill.Qty = Request.Qty;
-  bill.UnitSize = int32_t(unitSize);
-  bill.Amount = int32_t(amount);
-  bill.State = pending ? 2 : 1;
-  bill.OpenPrice = entry;
-  bill.Price = market;
-  Revalue(bill);
-  SaveBill(bill);
-  PushBill(bill, pending);
-  PushAccount(CustId);
-  return {bill.BillId, entry, kOrderOk, 0};
+  std::string billId;
+  Change([&] {
+    TCustBillItem& bill = NewBill(*customer, *product, Request);
+    bill.Qty = Request.Qty;
+    bill.UnitSize = int32_t(unitSize);
+    bill.Amount = int32_t(amount);
+    bill.State = pending ? 2 : 1;
+    bill.OpenPrice = entry;
+    bill.Price = market;
+    Revalue(bill);
+    SaveBill(bill);
+    PushBill(bill, pending);
+    PushAccount(CustId);
+    billId = bill.BillId;
+  });
+  return {billId, entry, kOrderOk, 0};
 }
 
 TOrderResult TDealerBook::CloseOrder(const std::string& CustId, const TCustBillItem& Request) {
@@ -675,7 +721,7 @@ TOrderResult TDealerBook::CloseOrder(const std::string& CustId, const TCustBillI
   if (result.MsgId) return result;
   const double price = position->itype == 1 ? product->Bid : product->Ask;
   const std::string closeId = NextBillId();
-  ClosePosition(*position, Request.Qty, price, closeId);
+  Change([&] { ClosePosition(*position, Request.Qty, price, closeId); });
   return {closeId, price, kOrderOk, 0};
 }
 
@@ -752,11 +798,13 @@ TOrderResult TDealerBook::CancelOrder(const std::string& CustId, const TCustBill
   TCustBillItem* bill = Bill(Request.BillId);
   if (!bill || bill->State != 2 || !SameText(bill->CustId, CustId)) return {Request.BillId, 0, kOrderFailed, kNotPending};
   const TOrderResult result{bill->BillId, bill->OpenPrice, kOrderOk, 0};
-  bill->State = kBillCancelled;
-  PushBill(*bill, true);
-  Store_.Remove(kBills, "BillId", bill->BillId);
-  std::erase_if(Bills_, [&](const auto& b) { return b->BillId == result.BillId; });
-  PushAccount(CustId);
+  Change([&] {
+    bill->State = kBillCancelled;
+    PushBill(*bill, true);
+    Store_.Remove(kBills, "BillId", bill->BillId);
+    std::erase_if(Bills_, [&](const auto& b) { return b->BillId == result.BillId; });
+    PushAccount(CustId);
+  });
   return result;
 }
 
@@ -771,10 +819,12 @@ TOrderResult TDealerBook::ModifyOrder(const std::string& CustId, const TCustBill
   const bool limitOk = Request.Limit == 0 || (buy ? Request.Limit > ref : Request.Limit < ref);
   if (!stopOk || !limitOk || !ValidPrice(Request.Stop) || !ValidPrice(Request.Limit))
     return {bill->BillId, ref, kOrderFailed, kBadOrder};
-  bill->Stop = Request.Stop;
-  bill->Limit = Request.Limit;
-  SaveBill(*bill);
-  PushBill(*bill, bill->State == 2);
+  Change([&] {
+    bill->Stop = Request.Stop;
+    bill->Limit = Request.Limit;
+    SaveBill(*bill);
+    PushBill(*bill, bill->State == 2);
+  });
   return {bill->BillId, ref, kOrderOk, 0};
 }
 
@@ -782,13 +832,15 @@ void TDealerBook::CloseAll(const std::string& CustId) {
   std::vector<std::string> ids;
   for (const auto& b : Bills_)
     if (b->State == 1 && SameText(b->CustId, CustId)) ids.push_back(b->BillId);
-  for (const std::string& id : ids) {
-    TCustBillItem* position = Bill(id);
-    const TProductItem* product = position ? Product(position->Symbol) : nullptr;
-    if (!product || product->Bid <= 0) continue;
-    ClosePosition(*position, position->Qty - position->CloseQty,
-                  position->itype == 1 ? product->Bid : product->Ask, NextBillId());
-  }
+  Change([&] {
+    for (const std::string& id : ids) {
+      TCustBillItem* position = Bill(id);
+      const TProductItem* product = position ? Product(position->Symbol) : nullptr;
+      if (!product || product->Bid <= 0) continue;
+      ClosePosition(*position, position->Qty - position->CloseQty,
+                    position->itype == 1 ? product->Bid : product->Ask, NextBillId());
+    }
+  });
 }
 
 void TDealerBook::OnQuote(const TQuote& Quote) {
@@ -813,9 +865,10 @@ void TDealerBook::OnQuote(const TQuote& Quote) {
     }
   }
   for (const std::string& id : stopped)
-    if (TCustBillItem* b = Bill(id)) ClosePosition(*b, b->Qty - b->CloseQty, b->itype == 1 ? Quote.Bid : Quote.Ask, NextBillId());
+    if (TCustBillItem* b = Bill(id))
+      Change([&] { ClosePosition(*b, b->Qty - b->CloseQty, b->itype == 1 ? Quote.Bid : Quote.Ask, NextBillId()); });
   for (const std::string& id : filled)
-    if (TCustBillItem* b = Bill(id)) FillPending(*b, b->itype == 1 ? Quote.Ask : Quote.Bid);
+    if (TCustBillItem* b = Bill(id)) Change([&] { FillPending(*b, b->itype == 1 ? Quote.Ask : Quote.Bid); });
   ForceSellBelowLevel(product->Symbol);
 }
 
@@ -867,11 +920,12 @@ void TDealerBook::FillPending(TCustBillItem& Pending, double Price) {
 
 void TDealerBook::SaveBill(const TCustBillItem& Bill) { Store_.Save(kBills, Bill); }
 
-void TDealerBook::Push(const std::string& CustId, uint16_t Code, const std::string& Payload) const {
-  if (OnPush) OnPush(CustId, Code, Payload);
+void TDealerBook::Push(const std::string& CustId, uint16_t Code, const std::string& Payload) {
+  if (Store_.InTransaction()) Outbox_.push_back({CustId, Code, Payload});
+  else if (OnPush) OnPush(CustId, Code, Payload);
 }
 
-void TDealerBook::PushBill(const TCustBillItem& Bill, bool Pending) const {
+void TDealerBook::PushBill(const TCustBillItem& Bill, bool Pending) {
   std::string block;
   Bill.WriteToStream(block);
   Push(Bill.CustId, Pending ? 5106 : 5105, block);

@@ -77,6 +77,8 @@ class TDealerBook {
   void Seed(const std::string& SeedText);
   // Loads the database into memory.
   void Load();
+  // The accounts whose balance is not the sum of their fund movements (to the cent).
+  std::vector<std::string> UnbalancedAccounts() const;
   // Products join the feed with their settings (spread, digits, start price, step size).
   void AddProductsTo(TQuoteFeed& Feed, int32_t Now) const;
 
@@ -143,9 +145,15 @@ class TDealerBook {
   void AddFund(TCustomerItem& Customer, const std::string& Type, double Amount, const TCustBillItem* Bill,
                const std::string& Note);
 
+  // One book change: its rows are written together or not at all, and its pushes leave only
+  // once it is written. A change that fails is rolled back and the accounts are read again,
+  // so that memory and database agree; the failure is rethrown. Changes inside a change join it.
+  void Change(const std::function<void()>& Action);
+  void LoadAccounts();
+
   void SaveBill(const TCustBillItem& Bill);
-  void Push(const std::string& CustId, uint16_t Code, const std::string& Payload) const;
-  void PushBill(const TCustBillItem& Bill, bool Pending) const;
+  void Push(const std::string& CustId, uint16_t Code, const std::string& Payload);
+  void PushBill(const TCustBillItem& Bill, bool Pending);
   void PushAccount(const std::string& CustId);
 
   TDealerStore& Store_;
@@ -159,6 +167,12 @@ class TDealerBook {
   TList<TCustFundItem> Funds_;
   TList<TMailItem> Mails_;
   TList<TQuoteSettingItem> QuoteSettings_;
+  struct TPush {
+    std::string CustId;
+    uint16_t Code;
+    std::string Payload;
+  };
+  std::vector<TPush> Outbox_;  // the pushes of the change under way
   int64_t LastBillNo_ = 10000000;
   int32_t LastFId_ = 0;
 };

@@ -108,7 +108,8 @@ void TDealerStore::Save(const std::string& Table, const TCollectionItemEx& Item)
 void TDealerStore::Remove(const std::string& Table, const std::string& KeyColumn, const std::string& Key) {
   TStatement stmt(Db_, "DELETE FROM " + Quoted(Table) + " WHERE " + Quoted(KeyColumn) + " = ?");
   sqlite3_bind_text(*stmt, 1, Key.data(), int(Key.size()), SQLITE_TRANSIENT);
-  sqlite3_step(*stmt);
+  if (sqlite3_step(*stmt) != SQLITE_DONE)
+    throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(Db_));
 }
 
 void TDealerStore::ForEachRow(const std::string& Table, const std::function<TCollectionItemEx&()>& NewItem) {
@@ -131,7 +132,16 @@ void TDealerStore::ForEachRow(const std::string& Table, const std::function<TCol
   }
 }
 
-void TDealerStore::Begin() { Exec("BEGIN"); }
+// Immediate: the write lock is taken at the start, so a change never fails half-way for want
+// of it.
+void TDealerStore::Begin() { Exec("BEGIN IMMEDIATE"); }
 void TDealerStore::Commit() { Exec("COMMIT"); }
+
+void TDealerStore::Rollback() {
+  // A failed statement may have ended the transaction already.
+  if (InTransaction()) Exec("ROLLBACK");
+}
+
+bool TDealerStore::InTransaction() const { return sqlite3_get_autocommit(Db_) == 0; }
 
 }  // namespace dealersim

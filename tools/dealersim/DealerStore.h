@@ -37,9 +37,11 @@ class TDealerStore {
     return items;
   }
 
-  // Several changes as one transaction.
+  // Several changes as one transaction: all their rows are written, or none.
   void Begin();
   void Commit();
+  void Rollback();
+  bool InTransaction() const;
 
  private:
   void ForEachRow(const std::string& Table, const std::function<TCollectionItemEx&()>& NewItem);

@@ -2,6 +2,10 @@
 // for the four conversion classes.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <stdexcept>
 
 #include "tools/dealersim/DealerBook.h"
@@ -213,6 +217,85 @@ TEST_F(DealerBookTest, InterestIsHeldOnThePositionAndRealisedByTheClose) {
   Book.CustomerRecord("1");
   EXPECT_NEAR(Book.FindCustomer("1")->Balance, equity, 1e-6);
   EXPECT_EQ(Book.FindCustomer("1")->Prms, 0);
+}
+
+// A file database, removed afterwards, and a second connection to it for what a test does
+// behind the dealer's back.
+class DealerBookFileTest : public ::testing::Test {
+ protected:
+  void TearDown() override { std::filesystem::remove_all(Dir); }
+
+  void Sql(const std::string& Statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, Statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+
+  const std::filesystem::path Dir =
+      std::filesystem::temp_directory_path() / ("dealerbook-" + std::to_string(::getpid()));
+  const std::string Path = (std::filesystem::create_directories(Dir), (Dir / "dealer.db").string());
+};
+
+// A close writes the closed trade, the fund movement, the balance and the position's removal;
+// a failure at the last write must leave none of the others behind, on disk or in memory.
+TEST_F(DealerBookFileTest, CloseThatFailsHalfWayChangesNothing) {
+  std::string ticket;
+  double balance = 0;
+  {
+    TDealerStore store(Path);
+    TDealerBook book(store);
+    book.Seed(kSeed);
+    book.OnQuote(Quote("EURUSD", 1.2000, 1.2002));
+    TCustBillItem order;
+    order.CustId = "1";
+    order.Symbol = "EURUSD";
+    order.itype = 1;
+    order.stype = "MO";
+    order.Qty = 1;
+    uint16_t pushCode = 0;
+    ticket = book.PlaceOrder("1", order, pushCode).BillId;
+    ASSERT_FALSE(ticket.empty());
+    balance = book.FindCustomer("1")->Balance;
+    int pushes = 0;
+    book.OnPush = [&](const std::string&, uint16_t, const std::string&) { ++pushes; };
+
+    Sql("CREATE TRIGGER fail BEFORE DELETE ON Bills BEGIN SELECT RAISE(ABORT, 'disk gone'); END");
+    book.OnQuote(Quote("EURUSD", 1.2100, 1.2102));
+    TCustBillItem close;
+    close.RefBillId = ticket;
+    close.Qty = 1;
+    EXPECT_THROW(book.CloseOrder("1", close), std::runtime_error);
+    EXPECT_EQ(pushes, 0);
+    EXPECT_DOUBLE_EQ(book.FindCustomer("1")->Balance, balance);
+    ASSERT_EQ(book.Bills().size(), 1u);
+    EXPECT_EQ(book.Bills().front()->CloseQty, 0);
+
+    // Once the disk is back the position closes, once.
+    Sql("DROP TRIGGER fail");
+    EXPECT_EQ(book.CloseOrder("1", close).Code, kOrderOk);
+    EXPECT_EQ(book.CloseOrder("1", close).MsgId, kAlreadyClosed);
+  }
+  TDealerStore store(Path);
+  TDealerBook book(store);
+  book.Load();
+  EXPECT_TRUE(book.Bills().empty());
+  EXPECT_NEAR(book.FindCustomer("1")->Balance, balance + 980.0, 1e-6);  // bought at 1.2002, sold at 1.2100
+  EXPECT_TRUE(book.UnbalancedAccounts().empty());
+}
+
+TEST_F(DealerBookFileTest, BalanceThatIsNotTheSumOfItsFundsIsFoundOnLoad) {
+  {
+    TDealerStore store(Path);
+    TDealerBook book(store);
+    book.Seed(kSeed);
+    EXPECT_TRUE(book.UnbalancedAccounts().empty());
+  }
+  Sql("UPDATE Customers SET Balance = Balance + 0.01 WHERE CustId = '1'");
+  TDealerStore store(Path);
+  TDealerBook book(store);
+  book.Load();
+  EXPECT_EQ(book.UnbalancedAccounts(), std::vector<std::string>{"1"});
 }
 
 TEST(OrderResult, EncodesTheTwentyFourByteRecord) {
