@@ -98,6 +98,22 @@ bool IsAsciiLower(const std::string& S) {
 
 }  // namespace
 
+// A statement as it runs: read from its text once (target, attributes, the resolved function
+// and its arguments, or the operator and its operands); the text stays for display.
+struct TGS::TStatement {
+  enum TKind { Skip, TechTitle, DrawK, TechName, Call, Binary, Plain };
+  std::string Text;  // the program line this was read from
+  TKind Kind = Skip;
+  bool Output = false;
+  std::string Target, Expr, Attrs;
+  std::string Name;  // Call: the function
+  std::vector<std::string> Args;
+  const TFormulaFunc* Handler = nullptr;
+  int Functions = 0;  // the function table's size when Handler was resolved
+  std::string Left, Right;  // Binary
+  char Op1 = 0, Op2 = 0;
+};
+
 double* Tbian::Data(int N) {
   if (N > 0 && Values.size() < size_t(N)) Values.resize(size_t(N), 0.0);
   return Values.data();
@@ -283,52 +299,40 @@ void TGS::AddOutputEntry(const std::string& Name, std::string Attrs) {
   DrawList.push_back("syline=" + Name + "::" + Attrs);
 }
 
-bool TGS::RunStatement(int Index) {
+void TGS::Prepare(int Index) {
+  TStatement& S = Prepared_[size_t(Index)];
+  S = TStatement();
   const std::string St = Lower(Trim(ProgramLines[size_t(Index)]));
-  if (St.empty() || St[0] == '*' || St[0] == '#' || St[0] == '{') return true;
+  S.Text = ProgramLines[size_t(Index)];
+  if (St.empty() || St[0] == '*' || St[0] == '#' || St[0] == '{') return;
   const auto [Pos, Len] = FindTargetMarker(St, false);
-  std::string Target = Pos == npos ? "" : St.substr(0, Pos);
-  std::string Expr = St.substr(Pos == npos ? 0 : Pos + Len, MaxExpression);
-  const bool Output = Pos != npos && Len == 1 && St[Pos] == ':';
-  std::string Attrs;
-  if (const size_t At = AttributeStart(Expr); At != npos) {
-    Attrs = Expr.substr(At + 1);
-    Expr.erase(At);
+  S.Target = Pos == npos ? "" : St.substr(0, Pos);
+  S.Expr = St.substr(Pos == npos ? 0 : Pos + Len, MaxExpression);
+  S.Output = Pos != npos && Len == 1 && St[Pos] == ':';
+  if (const size_t At = AttributeStart(S.Expr); At != npos) {
+    S.Attrs = S.Expr.substr(At + 1);
+    S.Expr.erase(At);
   }
-  if (Target == "techtitle") {
-    TechTitle = Expr;
-    return true;
+  if (S.Target == "techtitle" || S.Target == "drawk" || S.Target == "techname") {
+    S.Kind = S.Target == "techtitle" ? TStatement::TechTitle
+             : S.Target == "drawk"   ? TStatement::DrawK
+                                     : TStatement::TechName;
+    return;
   }
-  if (Target == "drawk") {
-    DrawK = Expr == "true" ? 1 : 0;
-    return true;
-  }
-  if (Target == "techname") {
-    TechName = Expr;
-    return true;
-  }
-  if (Output) AddOutputEntry(Target, Attrs);
-
   // Later runs must see the same target, so an unnamed computation is renamed for good.
   auto NameUnnamed = [&] {
-    if (!Target.empty()) return;
-    Target = "@tt_" + std::to_string(Index);
-    ProgramLines[size_t(Index)] =
-        "@TT_" + std::to_string(Index) + ":=" + ProgramLines[size_t(Index)];
+    if (!S.Target.empty()) return;
+    S.Target = "@tt_" + std::to_string(Index);
+    S.Text = ProgramLines[size_t(Index)] = "@TT_" + std::to_string(Index) + ":=" + ProgramLines[size_t(Index)];
   };
-
+  const std::string& Expr = S.Expr;
   const size_t Open = Expr.find('('), Close = Expr.find(')');
   if (Open != npos && Close != npos && Open < Close) {
-    const std::vector<std::string> Args =
-        CutProtected(Expr.substr(Open + 1, Close - Open - 1), ',');
-    if (Args.size() > MaxCallArgs) {
-      LastError = FormulaText("函数参数不能多于20个!");
-      return false;
-    }
-    NameUnnamed();
-    const std::string Name = Expr.substr(0, Open);
-    const TFormulaFunc* Handler = FuncTable.FindFunction(Name);
-    return !Handler || (*Handler)(Target, Name, Args);
+    S.Kind = TStatement::Call;
+    S.Args = CutProtected(Expr.substr(Open + 1, Close - Open - 1), ',');
+    if (S.Args.size() <= MaxCallArgs) NameUnnamed();
+    S.Name = Expr.substr(0, Open);
+    return;
   }
   if (Open == npos && Close == npos) {
     static const char* const Operators[] = {">=", "<=", "+", "*", "/", "<",
@@ -338,12 +342,44 @@ bool TGS::RunStatement(int Index) {
       if (At == npos) continue;
       const size_t OpLen = std::strlen(Op);
       const size_t Next = Expr.find(Op, At + OpLen);
-      const std::string Right = Expr.substr(At + OpLen, Next == npos ? npos : Next - At - OpLen);
+      S.Kind = TStatement::Binary;
+      S.Left = Expr.substr(0, At);
+      S.Right = Expr.substr(At + OpLen, Next == npos ? npos : Next - At - OpLen);
+      S.Op1 = Op[0];
+      S.Op2 = OpLen > 1 ? Op[1] : '\0';
       NameUnnamed();
-      return TwoOperand(Target, Expr.substr(0, At), Op[0], OpLen > 1 ? Op[1] : '\0', Right);
+      return;
     }
   }
-  return PlainOperand(Target, Expr, Attrs);
+  S.Kind = TStatement::Plain;
+}
+
+bool TGS::RunStatement(int Index) {
+  if (Prepared_.size() != ProgramLines.size()) Prepared_.resize(ProgramLines.size());
+  if (Prepared_[size_t(Index)].Text != ProgramLines[size_t(Index)])
+    Prepare(Index);
+  TStatement& S = Prepared_[size_t(Index)];
+  switch (S.Kind) {
+    case TStatement::Skip: return true;
+    case TStatement::TechTitle: TechTitle = S.Expr; return true;
+    case TStatement::DrawK: DrawK = S.Expr == "true" ? 1 : 0; return true;
+    case TStatement::TechName: TechName = S.Expr; return true;
+    default: break;
+  }
+  if (S.Output) AddOutputEntry(S.Target, S.Attrs);
+  if (S.Kind == TStatement::Call) {
+    if (S.Args.size() > MaxCallArgs) {
+      LastError = FormulaText("函数参数不能多于20个!");
+      return false;
+    }
+    if (S.Functions != FuncTable.Count()) {
+      S.Handler = FuncTable.FindFunction(S.Name);
+      S.Functions = FuncTable.Count();
+    }
+    return !S.Handler || (*S.Handler)(S.Target, S.Name, S.Args);
+  }
+  if (S.Kind == TStatement::Binary) return TwoOperand(S.Target, S.Left, S.Op1, S.Op2, S.Right);
+  return PlainOperand(S.Target, S.Expr, S.Attrs);
 }
 
 bool TGS::ValueArg(const std::string& Arg, TValue& Value) {

@@ -148,6 +148,8 @@ class TGS {
   Tbian& TargetVar(const std::string& Name, int Count);
   Tbian* BaseForAppend(const std::string& Name);
 
+  struct TStatement;
+  void Prepare(int Index);
   bool RunStatement(int Index);
   void AddOutputEntry(const std::string& Name, std::string Attrs);
   bool TwoOperand(const std::string& Target, const std::string& A, char Op1, char Op2,
@@ -196,6 +198,7 @@ class TGS {
   TBianList OwnBase_;
   TBianList* Base_;  // OwnBase_, or the parent's list
   TBianList Vars_;
+  std::vector<TStatement> Prepared_;
   std::unordered_map<std::string, Tbian*> VarIndex_;
   int ColorIndex_ = 0;
 };
