@@ -1,0 +1,633 @@
+#include "client/chart/UGP.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "Public/AnsiCodec.h"
+#include "Public/ToolsUtils.h"
+#include "client/chart/UAddStr.h"
+#include "client/chart/UChartShapes.h"
+#include "client/chart/UGS.h"
+#include "client/chart/UIndicators.h"
+
+namespace {
+
+const char* const CommonIndicators[] = {"指标", "BOLL", "DMI", "KDJ", "W&R", "BIAS", "MACD",
+                                        "CCI",  "CR",   "MA",  "RSI", "ROC", "PSY"};
+const char* const GroupMenus[] = {"趋向类指标", "反趋向类指标", "能量类指标", "压力支撑指标",
+                                  "其他指标"};
+constexpr int IndicatorTag = 8000;
+
+struct TTool {
+  const char* Caption;
+  int Kind;
+};
+const TTool Tools[] = {{"趋势线", 2}, {"阻速线", 19}, {"江恩角度线", 20}, {"黄金分割线", 10}, {"文字", 24}};
+
+std::string Gbk(const QString& Text) { return Utf8ToGbk(Text.toStdString()); }
+
+}  // namespace
+
+TGP::TGP(QWidget* Parent) : QWidget(Parent) {
+  Engines_[0] = std::make_unique<TGS>();
+  for (int I = 1; I < EngineCount; ++I) Engines_[size_t(I)] = std::make_unique<TGS>(Engines_[0].get());
+  for (auto& E : Engines_) {
+    E->SetMargins(true, false, false, true);
+    E->Period = 7;
+    E->ShowHighLow = false;
+    E->Gradient = false;
+  }
+  PriceEngine().PricePane = true;
+  Engines_[size_t(TechWindows_ - 1)]->ShowBottom = true;
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TGP::~TGP() {
+  // The sharing engines go before the engine that owns the bars.
+  for (int I = EngineCount - 1; I >= 0; --I) Engines_[size_t(I)].reset();
+}
+
+// --- feeding ----------------------------------------------------------------------------------
+
+void TGP::RunShown() {
+  for (int I = 0; I < TechWindows_; ++I) Engines_[size_t(I)]->Run();
+}
+
+void TGP::AppendSeries(const std::string& Name, const double* Values, int Count, bool Last) {
+  PriceEngine().AppendSeries(Name, Values, Count);
+  if (!Last) return;
+  if (LeftBar_ == 0) LeftBar_ = PriceEngine().BarCount() + 1;
+  RunShown();
+  update();
+}
+
+void TGP::PutValue(const std::string& Name, bool Append, double Value, bool Last) {
+  PriceEngine().PutValue(Name, Append, Value);
+  if (!Last) return;
+  LeftBar_ = PriceEngine().BarCount() + 1;
+  RunShown();
+  update();
+}
+
+void TGP::ClearChart() {
+  for (int I = EngineCount - 1; I >= 0; --I) Engines_[size_t(I)]->ClearData();
+  StkName.clear();
+  StkLabel.clear();
+  Week.clear();
+  LeftBar_ = 0;
+  ActivePane = 1;
+  PrevScale_ = Scale_;
+  update();
+}
+
+// --- indicators ---------------------------------------------------------------------------
+
+void TGP::SetIndicatorLibrary(TIndicators* Library) {
+  if (!Library_) Library_ = Library;
+}
+
+void TGP::AddIndicator(const std::string& Name, bool Rebuild) {
+  const std::string Upper = UpperCase(Name);
+  if (std::find(IndicatorNames.begin(), IndicatorNames.end(), Upper) == IndicatorNames.end() &&
+      TechWindows_ < 4)
+    IndicatorNames.push_back(Upper);
+  if (Rebuild) RebuildIndicators();
+}
+
+void TGP::RebuildIndicators() {
+  if (!Library_) return;
+  int Separate = 0;
+  for (const std::string& Name : IndicatorNames)
+    if (const TIndicator* Ind = Library_->Find(Name); Ind && !Ind->MainWin) ++Separate;
+  // Ten engines hold the price pane and nine more; further indicators wait for room.
+  SetTechWindows(std::min(EngineCount, 1 + Separate));
+  std::string Shared;
+  int Pane = 1;
+  for (const std::string& Name : IndicatorNames) {
+    const TIndicator* Ind = Library_->Find(Name);
+    if (!Ind) continue;
+    if (Ind->MainWin) {
+      Shared += Ind->GetProgramText() + "\r\n";
+    } else if (Pane < EngineCount) {
+      Engines_[size_t(Pane++)]->CompileText(Ind->GetProgramText());
+    }
+  }
+  PriceEngine().ClearProgram();
+  if (!Shared.empty()) PriceEngine().CompileText(Shared);
+  if (isVisible()) update();
+}
+
+bool TGP::SaveTemplate(const std::string& FileName) const {
+  std::ofstream Out(FileName, std::ios::binary | std::ios::trunc);
+  for (const std::string& Name : IndicatorNames) Out << Name << "\r\n";
+  return bool(Out);
+}
+
+// --- properties and commands -----------------------------------------------------------------
+
+void TGP::SetLeftBar(int Value) {
+  LeftBar_ = std::max(0, Value);
+  update();
+}
+
+void TGP::SetScale(int Value) {
+  if (Value > 1) Scale_ = Value;
+  update();
+}
+
+void TGP::SetTechWindows(int Value) {
+  if (Value < 1 || Value > EngineCount || Value == TechWindows_) return;
+  Engines_[size_t(TechWindows_ - 1)]->ShowBottom = false;
+  for (int I = TechWindows_; I < Value; ++I) Engines_[size_t(I)]->Run();
+  TechWindows_ = Value;
+  Engines_[size_t(TechWindows_ - 1)]->ShowBottom = true;
+  ActivePane = std::min(ActivePane, TechWindows_);
+  DefaultSplit();
+  update();
+}
+
+void TGP::SetShowCursor(bool Value) {
+  ShowCursor_ = Value;
+  if (!Value) Cursor_ = {-1, -1};
+  for (auto& E : Engines_) E->Crosshair = Value;
+  update();
+}
+
+void TGP::SetKStyle(int Style) {
+  for (auto& E : Engines_) E->BarStyle = Style;
+  update();
+}
+
+void TGP::SetZhouQi(int Index) {
+  Week = GSPeriodName(Index);
+  for (auto& E : Engines_) E->Period = uint8_t(Index);
+  update();
+}
+
+void TGP::ZoomIn() {
+  if (Scale_ * 6 < width()) Scale_ *= 2;
+  update();
+}
+
+void TGP::ZoomOut() {
+  if (Scale_ >= 2) Scale_ = std::max(1, Scale_ / 2);
+  update();
+}
+
+void TGP::StartDrawing(int Kind, uint32_t Color) {
+  Drawing_ = true;
+  DrawKind_ = Kind;
+  DrawColor_ = Color ? Color : LineColor;
+  DrawPoints_ = 0;
+  Points_ = {};
+}
+
+void TGP::DeleteDrawings() {
+  for (auto& E : Engines_) E->Objects.clear();
+  SelEngine_ = SelObject_ = -1;
+  update();
+}
+
+// --- layout ------------------------------------------------------------------------------
+
+void TGP::DefaultSplit() {
+  const int Available = height();
+  const int U = Available / (TechWindows_ + 1);
+  int Sum = 0;
+  for (int I = 0; I < TechWindows_; ++I) Sum += Heights_[size_t(I)] = I == 0 ? 2 * U : U;
+  if (Sum < Available) Heights_[size_t(TechWindows_ - 1)] += Available - Sum;
+  PrevHeight_ = Available;
+}
+
+QRect TGP::PaneRect(int Pane) const {
+  int Top = 0;
+  for (int I = 0; I < Pane; ++I) Top += Heights_[size_t(I)];
+  return QRect(0, Top, width(), Heights_[size_t(Pane)]);
+}
+
+int TGP::VisibleBars() const { return std::max(0, (width() - ScaleWidth - RightGap) / Scale_); }
+
+void TGP::Geometry() {
+  const int W = width();
+  int Visible = (W - ScaleWidth - RightGap) / Scale_;
+  if (Visible < 4) {
+    Scale_ = std::max(1, Scale_ / 2);
+    Visible = (W - ScaleWidth) / Scale_;
+  }
+  // Zooming and resizing keep the right edge of the view in place.
+  if (PrevWidth_ >= 0 && W != PrevWidth_)
+    LeftBar_ += (PrevWidth_ - ScaleWidth) / std::max(1, PrevScale_) - Visible;
+  else if (Scale_ != PrevScale_)
+    LeftBar_ += (W - ScaleWidth) / std::max(1, PrevScale_) - Visible;
+  PrevWidth_ = W;
+  PrevScale_ = Scale_;
+  const int Bars = PriceEngine().BarCount();
+  if (Bars < LeftBar_ + Visible) LeftBar_ = std::max(0, Bars - Visible);
+  LeftBar_ = std::max(0, LeftBar_);
+}
+
+void TGP::resizeEvent(QResizeEvent*) {
+  const int A = height();
+  if (PrevHeight_ <= 0 || A <= 0) return DefaultSplit();
+  int Sum = 0;
+  for (int I = 0; I < TechWindows_; ++I)
+    Sum += Heights_[size_t(I)] = int(int64_t(Heights_[size_t(I)]) * A / PrevHeight_);
+  if (A - Sum < A / (TechWindows_ + 1))
+    Heights_[size_t(TechWindows_ - 1)] += A - Sum;
+  else
+    DefaultSplit();
+  PrevHeight_ = A;
+}
+
+// --- painting ---------------------------------------------------------------------------------
+
+const QImage& TGP::Render() {
+  if (PrevHeight_ < 0) DefaultSplit();
+  Geometry();
+  if (Image_.size() != size()) Image_ = QImage(size(), QImage::Format_RGB32);
+  Image_.fill(Qt::black);
+  if (Cursor_.y() != -2 && (Cursor_.x() < 0 || Cursor_.x() > width() - ScaleWidth)) Cursor_ = {-1, -1};
+  TGS& Price = PriceEngine();
+  Price.StkName = StkName;
+  Price.StkLabel = StkLabel;
+  Price.Week = Week;
+  Price.Digits = Digits;
+  Price.TitleBack = hasFocus();
+  QPainter P(&Image_);
+  for (int I = 0; I < TechWindows_; ++I) {
+    const QRect R = PaneRect(I);
+    if (R.height() <= 0) continue;
+    if (Scratch_.size() != R.size()) Scratch_ = QImage(R.size(), QImage::Format_RGB32);
+    Scratch_.fill(Qt::black);
+    TGS& E = *Engines_[size_t(I)];
+    if (Cursor_.y() == -2)
+      E.Paint(Scratch_, LeftBar_, -2, Cursor_.x(), Scale_);
+    else if (Cursor_.y() > R.top())
+      E.Paint(Scratch_, LeftBar_, Cursor_.y() - R.top(), Cursor_.x(), Scale_);
+    else
+      E.Paint(Scratch_, LeftBar_, -1, Cursor_.x(), Scale_);
+    P.drawImage(R.topLeft(), Scratch_);
+  }
+  if (Drawing_ && DrawPoints_ > 0) PreviewDrawing(P);
+  P.end();
+
+  const TGSPlot& Plot = Price.Plot;
+  const int Bar = Plot.CursorBar >= 0 ? Plot.CursorBar : std::min(Price.BarCount() - 1, LeftBar_ + VisibleBars() - 1);
+  Tbian *Date = Price.FindSeries("date"), *Time = Price.FindSeries("time");
+  if (Bar >= 0 && Date && Time && Bar < Date->Count && Bar < Time->Count) {
+    auto At = [&](const char* Name) {
+      Tbian* S = Price.FindSeries(Name);
+      return S && Bar < S->Count ? S->Values[size_t(Bar)] : 0.0;
+    };
+    emit OnShowKLineEvent(At("open"), At("high"), At("low"), At("close"), int(Date->Values[size_t(Bar)]),
+                          int(Time->Values[size_t(Bar)]));
+  }
+  return Image_;
+}
+
+void TGP::paintEvent(QPaintEvent*) {
+  if (width() < 10) return;
+  QPainter(this).drawImage(0, 0, Render());
+}
+
+void TGP::PreviewDrawing(QPainter& P) {
+  const TGSPlot& Plot = Engines_[size_t(DrawEngine_)]->Plot;
+  const QRect Pane = PaneRect(DrawEngine_);
+  TValueScale Scale{QRect(QPoint(Plot.Left, Plot.Top + Pane.top()), QPoint(Plot.Right, Plot.Bottom + Pane.top())),
+                    Plot.HighValue, Plot.LowValue};
+  P.setPen(QPen(SysColor(DrawColor_), 1));
+  DrawToolShape(P, DrawKind_, Points_[0], Cursor_, Scale);
+}
+
+// --- mouse ---------------------------------------------------------------------------------
+
+int TGP::HitTest(QPoint Pt) {
+  WeiStyle = wsNone;
+  ActiveEngine_ = -1;
+  const int Right = width() - ScaleWidth;
+  if (TechWindows_ == 1) {
+    WeiStyle = Pt.y() >= height() - TabStrip && Pt.x() >= ScaleWidth ? wsTab : wsGS1;
+    ActiveEngine_ = WeiStyle == wsGS1 ? 0 : -1;
+  } else if (Pt.y() >= height() - TabStrip) {
+    WeiStyle = wsTab;
+  } else {
+    for (int I = 0; I < TechWindows_; ++I) {
+      const QRect R = PaneRect(I);
+      if (Pt.y() > R.top() && Pt.y() < R.bottom() && Pt.x() < Right) {
+        WeiStyle = wsGS1 + I;
+        ActiveEngine_ = I;
+        break;
+      }
+      if (I > 0 && std::abs(Pt.y() - R.top()) <= 1 && Pt.x() >= ScaleWidth && Pt.x() < Right) {
+        WeiStyle = wsKSize;
+        Splitter_ = I;
+      }
+    }
+  }
+  setCursor(WeiStyle == wsKSize ? Qt::SplitVCursor : Qt::ArrowCursor);
+  return WeiStyle;
+}
+
+bool TGP::PickObject(QPoint Pt) {
+  SelEngine_ = SelObject_ = -1;
+  if (ActiveEngine_ < 0) return false;
+  const TGS& E = *Engines_[size_t(ActiveEngine_)];
+  const int Top = PaneRect(ActiveEngine_).top();
+  const TValueScale Scale{QRect(QPoint(E.Plot.Left, E.Plot.Top), QPoint(E.Plot.Right, E.Plot.Bottom)),
+                          E.Plot.HighValue, E.Plot.LowValue};
+  for (int I = int(E.Objects.size()) - 1; I >= 0; --I) {
+    const XXLine& O = E.Objects[size_t(I)];
+    for (int K = 0; K < 2; ++K) {
+      const int X = E.Plot.Left + (O.Bars[size_t(K)] - LeftBar_) * Scale_ + Scale_ / 2;
+      const int Y = Scale.Y(O.Values[size_t(K)]) + Top;
+      if (std::abs(X - Pt.x()) <= 5 && std::abs(Y - Pt.y()) <= 5) {
+        SelEngine_ = ActiveEngine_;
+        SelObject_ = I;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void TGP::mousePressEvent(QMouseEvent* Event) {
+  if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+  const QPoint Pt = Event->position().toPoint();
+  Press_ = LastMove_ = Pt;
+  HitTest(Pt);
+  if (Drawing_ && Event->button() == Qt::LeftButton) {
+    if (WeiStyle == wsGS1 && DrawPoints_ == 0) {
+      Points_[0] = Cursor_ = Pt;
+      DrawPoints_ = 1;
+      DrawEngine_ = 0;
+    }
+    return;
+  }
+  if (WeiStyle >= wsGS1 && WeiStyle < wsGS1 + EngineCount) {
+    ActivePane = WeiStyle - wsGS1 + 1;
+    if (Event->button() == Qt::LeftButton) PickObject(Pt);
+    update();
+  }
+}
+
+void TGP::mouseMoveEvent(QMouseEvent* Event) {
+  if (!hasFocus()) return;
+  const QPoint Pt = Event->position().toPoint();
+  Cursor_ = Pt;
+  if (Drawing_) {
+    update();
+    return;
+  }
+  if (Event->buttons() == Qt::NoButton) {
+    if (Press_.x() < 0) HitTest(Pt);
+    if (ShowCursor_) repaint();
+    return;
+  }
+  if (WeiStyle == wsKSize && Splitter_ > 0) {
+    const int Dy = Pt.y() - LastMove_.y();
+    int& Upper = Heights_[size_t(Splitter_ - 1)];
+    int& Lower = Heights_[size_t(Splitter_)];
+    if (Upper + Dy > 20 && Lower - Dy > 20) {
+      Upper += Dy;
+      Lower -= Dy;
+    }
+  } else if (SelObject_ >= 0) {
+    // Dragging a picked object moves both its points by whole bars and by value.
+    XXLine& O = Engines_[size_t(SelEngine_)]->Objects[size_t(SelObject_)];
+    const TGSPlot& Plot = Engines_[size_t(SelEngine_)]->Plot;
+    const int Height = std::max(1, Plot.Bottom - Plot.Top);
+    const int Bars = (Pt.x() - LastMove_.x()) / Scale_;
+    const double Dv = -(Pt.y() - LastMove_.y()) * double(Plot.HighValue - Plot.LowValue) / Height;
+    for (size_t K = 0; K < 2; ++K) {
+      O.Bars[K] += Bars;
+      O.Values[K] += Dv;
+    }
+    if (Bars == 0) {
+      LastMove_.setY(Pt.y());
+      update();
+      return;
+    }
+  } else {
+    LeftBar_ = std::max(0, LeftBar_ + (LastMove_.x() - Pt.x()));
+  }
+  LastMove_ = Pt;
+  update();
+}
+
+void TGP::mouseReleaseEvent(QMouseEvent* Event) {
+  Press_ = {-1, -1};
+  if (!Drawing_) return;
+  const QPoint Pt = Event->position().toPoint();
+  Cursor_ = Pt;
+  Points_[size_t(std::min(DrawPoints_, 2))] = Pt;
+  ++DrawPoints_;
+  repaint();
+  FinishDrawing(Pt);
+}
+
+void TGP::FinishDrawing(QPoint Release) {
+  Drawing_ = false;
+  if (DrawPoints_ < 2) Points_[0] = Release, Points_[1] = {};
+  if (DrawKind_ == XXLine::TextLabel) {
+    TAddStr Dialog(this);
+    if (Dialog.exec() == 1) {
+      const QColor C = Dialog.Color;
+      TextColor_ = uint32_t(C.red() | C.green() << 8 | C.blue() << 16);
+      Text_ = Gbk(Dialog.Memo->toPlainText());
+      TextSize_ = Dialog.SizeEdit->value();
+    }
+  }
+  TGS& E = *Engines_[size_t(std::max(0, DrawEngine_))];
+  const QRect Pane = PaneRect(DrawEngine_);
+  const TGSPlot& Plot = E.Plot;
+  const int Height = Plot.Bottom - Plot.Top;
+  XXLine Line;
+  Line.Type = DrawKind_;
+  Line.Color = DrawKind_ == XXLine::TextLabel ? TextColor_ : DrawColor_;
+  Line.Text = DrawKind_ == XXLine::TextLabel ? Text_ : std::string();
+  Line.FontSize = DrawKind_ == XXLine::TextLabel ? TextSize_ : 0;
+  for (size_t K = 0; K < 2; ++K) {
+    Line.Bars[K] = (Points_[K].x() - Plot.Left) / Scale_ + LeftBar_;
+    const int Y = Points_[K].y() - Pane.top();
+    Line.Values[K] = Height > 0 ? Plot.HighValue - double(Y - Plot.Top) * (Plot.HighValue - Plot.LowValue) / Height
+                                : Plot.LowValue;
+  }
+  E.Objects.push_back(Line);
+  DrawPoints_ = 0;
+  update();
+}
+
+void TGP::mouseDoubleClickEvent(QMouseEvent*) {
+  if (ShowHint && WeiStyle == wsGS1) SetShowCursor(!ShowCursor_);
+  emit ONGPDBClick(WeiStyle);
+}
+
+void TGP::focusOutEvent(QFocusEvent*) {
+  Cursor_ = Press_ = {-1, -1};
+  update();
+}
+
+// --- keyboard ----------------------------------------------------------------------------
+
+void TGP::MoveCursorBar(int Step) {
+  TGS& Price = PriceEngine();
+  const int Bars = Price.BarCount();
+  if (Bars == 0) return;
+  int Bar = ShowCursor_ && Price.Plot.CursorBar >= 0 ? Price.Plot.CursorBar : Step < 0 ? Bars - 1 : LeftBar_;
+  Bar = std::min(Bar, Bars - 1);
+  if (Step < 0) {
+    if (Bar > 0) --Bar;
+    if (Bar < LeftBar_) LeftBar_ = std::max(0, LeftBar_ - 1);
+  } else {
+    if (Bar < Bars - 1) ++Bar;
+    if (ScaleWidth + Scale_ * (Bar - LeftBar_ + 1) > width()) ++LeftBar_;
+  }
+  Cursor_ = {Bar, -2};
+  ActiveEngine_ = 0;
+  SetShowCursor(true);
+  Cursor_ = {Bar, -2};
+}
+
+void TGP::keyPressEvent(QKeyEvent* Event) {
+  const int Key = Event->key();
+  if (Event->modifiers() & Qt::AltModifier && Key >= Qt::Key_0 && Key <= Qt::Key_9) {
+    SetTechWindows(Key == Qt::Key_0 ? 10 : Key - Qt::Key_0);
+    return;
+  }
+  const int Page = std::max(1, VisibleBars());
+  switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      TGS& Price = PriceEngine();
+      const int Bar = Price.Plot.CursorBar;
+      Tbian *Date = Price.FindSeries("date"), *Close = Price.FindSeries("close");
+      if (ShowCursor_ && Date && Close && Bar > 0 && Bar < Price.BarCount())
+        emit OnGPDate(int(Date->Values[size_t(Bar)]), Close->Values[size_t(Bar - 1)]);
+      return;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Plus:
+      return ZoomIn();
+    case Qt::Key_Down:
+    case Qt::Key_Minus:
+      return ZoomOut();
+    case Qt::Key_Left:
+      if (ShowHint) MoveCursorBar(-1);
+      return;
+    case Qt::Key_Right:
+      if (ShowHint) MoveCursorBar(1);
+      return;
+    case Qt::Key_Home: return SetLeftBar(0);
+    case Qt::Key_End: return SetLeftBar(PriceEngine().BarCount());
+    case Qt::Key_PageUp: return SetLeftBar(LeftBar_ - Page);
+    case Qt::Key_PageDown: return SetLeftBar(LeftBar_ + Page);
+    case Qt::Key_Escape:
+      Drawing_ = false;
+      DrawPoints_ = 0;
+      SelEngine_ = SelObject_ = -1;
+      return SetShowCursor(false);
+    case Qt::Key_Delete:
+      if (SelObject_ >= 0) {
+        auto& Objects = Engines_[size_t(SelEngine_)]->Objects;
+        Objects.erase(Objects.begin() + SelObject_);
+        SelEngine_ = SelObject_ = -1;
+        update();
+      }
+      return;
+    default: QWidget::keyPressEvent(Event);
+  }
+}
+
+// --- context menu -----------------------------------------------------------------------------
+
+QMenu* TGP::BuildMenu() {
+  auto* Menu = new QMenu(this);
+  Menu->setAttribute(Qt::WA_DeleteOnClose);
+  Menu->setStyleSheet(
+      "QMenu { background: white; border: 1px solid rgb(128,128,128); }"
+      "QMenu::item { padding: 3px 20px 3px 23px; color: black; }"
+      "QMenu::item:selected { background: rgb(198,211,239); border: 1px solid rgb(49,105,198); }"
+      "QMenu::separator { height: 1px; background: rgb(212,208,200); margin-left: 20px; }");
+  auto Add = [&](QMenu* To, const QString& Caption, int Tag) {
+    QAction* A = To->addAction(Caption);
+    connect(A, &QAction::triggered, this, [this, Caption, Tag] { MenuAction(Caption, Tag); });
+    return A;
+  };
+  Add(Menu, "删除指标", 1);
+  Add(Menu, "删除画线", 2);
+  Menu->addSeparator();
+  Add(Menu, "缩进", 4);
+  Menu->addSeparator();
+  Add(Menu, "放大", 6);
+  Add(Menu, "缩小", 7);
+  Menu->addSeparator();
+  QAction* Candles = Add(Menu, "蜡烛图", 9);
+  QAction* Ohlc = Add(Menu, "美国线", 10);
+  Candles->setCheckable(true);
+  Ohlc->setCheckable(true);
+  if (ActiveEngine_ >= 0) {
+    Candles->setChecked(PriceEngine().BarStyle == 0);
+    Ohlc->setChecked(PriceEngine().BarStyle == 1);
+  }
+  Menu->addSeparator();
+  QMenu* Draw = Menu->addMenu("画线");
+  for (const TTool& T : Tools) Add(Draw, T.Caption, 12);
+  Menu->addSeparator();
+  QMenu* Common = Menu->addMenu("常用指标");
+  QMenu* Groups[5];
+  for (int G = 0; G < 5; ++G) Groups[G] = Menu->addMenu(GroupMenus[G]);
+  if (Library_) {
+    auto Caption = [&](int Index) {
+      const TIndicator* Ind = Library_->Items(Index);
+      return QString::fromStdString(GbkToUtf8(Ind->SName + " " + Ind->STitle));
+    };
+    for (size_t K = 1; K < std::size(CommonIndicators); ++K)
+      if (const int Index = Library_->IndexOf(Utf8ToGbk(CommonIndicators[K])); Index >= 0)
+        Add(Common, Caption(Index), IndicatorTag + Index);
+    for (int I = 0; I < Library_->Count(); ++I)
+      for (int G = 0; G < 5; ++G)
+        if (SameText(Library_->Items(I)->GroupName, Utf8ToGbk(GroupMenus[G])))
+          Add(Groups[G], Caption(I), IndicatorTag + I);
+  }
+  Menu->addSeparator();
+  Add(Menu, "保存模板", 21);
+  return Menu;
+}
+
+void TGP::contextMenuEvent(QContextMenuEvent* Event) {
+  HitTest(Event->pos());
+  BuildMenu()->popup(Event->globalPos());
+}
+
+void TGP::MenuAction(const QString& Caption, int Tag) {
+  const bool Active = ActiveEngine_ >= 0;
+  if (Tag >= IndicatorTag && Tag < IndicatorTag + 1000) {
+    if (Active && Library_ && Tag - IndicatorTag < Library_->Count())
+      AddIndicator(Library_->Items(Tag - IndicatorTag)->SName, true);
+    return;
+  }
+  if (Caption == "放大") return ZoomIn();
+  if (Caption == "缩小") return ZoomOut();
+  if (Caption == "蜡烛图" || Caption == "美国线") {
+    PriceEngine().BarStyle = Caption == "美国线";
+    update();
+    return;
+  }
+  if (!Active) return;
+  if (Caption == "删除画线") return DeleteDrawings();
+  if (Caption == "保存模板") {
+    SaveTemplate(JoinPath({AppDir(), TIndicators::LayoutFile}));
+    return;
+  }
+  for (const TTool& T : Tools)
+    if (Caption == T.Caption) return StartDrawing(T.Kind, 0xC0C0C0);
+}

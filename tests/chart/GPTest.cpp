@@ -1,0 +1,194 @@
+// The chart view driven with QTest: zoom, scrolling keys, panning, crosshair, drawing tools,
+// indicators and the template.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "client/chart/UAddStr.h"
+#include "client/chart/UGP.h"
+#include "client/chart/UGS.h"
+#include "client/chart/UIndicators.h"
+#include "tests/chart/GSTestUtil.h"
+
+namespace {
+
+// A view of W x H pixels holding N daily bars that wave around 100.
+struct TView {
+  TGP Gp;
+  explicit TView(int N, int W = 600, int H = 400, int Panes = 1) {
+    Gp.SetTechWindows(Panes);
+    Gp.resize(W, H);
+    std::vector<double> D, T, O, Hi, L, C;
+    for (int I = 0; I < N; ++I) {
+      const double Mid = 100 + 10 * std::sin(I / 9.0);
+      D.push_back(20240101 + I % 28);
+      T.push_back(0);
+      O.push_back(Mid - 0.5);
+      C.push_back(Mid + (I % 2 ? 0.5 : -0.8));
+      Hi.push_back(Mid + 1);
+      L.push_back(Mid - 1);
+    }
+    Gp.AppendSeries("date", D.data(), N, false);
+    Gp.AppendSeries("time", T.data(), N, false);
+    Gp.AppendSeries("open", O.data(), N, false);
+    Gp.AppendSeries("high", Hi.data(), N, false);
+    Gp.AppendSeries("low", L.data(), N, false);
+    Gp.AppendSeries("close", C.data(), N, true);
+    Gp.show();
+    Gp.setFocus();
+    QApplication::processEvents();
+    Gp.Render();
+  }
+  int LastVisible() { return Gp.LeftBar() + Gp.VisibleBars() - 1; }
+};
+
+void Save(const QImage& Image, const char* Name) {
+  QDir().mkpath(QMX_BINARY_DIR "/screenshots/chart");
+  Image.save(QString(QMX_BINARY_DIR "/screenshots/chart/") + Name + ".png");
+}
+
+}  // namespace
+
+TEST(GP, ZoomKeepsTheRightEdgeAndStaysWithinItsLimits) {
+  TView V(500);
+  EXPECT_EQ(V.Gp.VisibleBars(), 99);  // (600 - 55 - 50) / 5
+  const int Last = V.LastVisible();
+  QTest::keyClick(&V.Gp, Qt::Key_Up);
+  V.Gp.Render();
+  EXPECT_EQ(V.Gp.Scale(), 10);
+  EXPECT_EQ(V.LastVisible(), Last);
+  for (int I = 0; I < 10; ++I) QTest::keyClick(&V.Gp, Qt::Key_Plus);
+  EXPECT_EQ(V.Gp.Scale(), 160);  // 80 * 6 < 600 still doubles; 160 * 6 does not
+  V.Gp.Render();
+  EXPECT_EQ(V.Gp.Scale(), 80) << "fewer than four bars fit: the repaint halves the width";
+  for (int I = 0; I < 10; ++I) QTest::keyClick(&V.Gp, Qt::Key_Down);
+  EXPECT_EQ(V.Gp.Scale(), 1);
+  V.Gp.Render();
+  EXPECT_GE(V.Gp.LeftBar(), 0);
+}
+
+TEST(GP, HomeEndAndPagesScroll) {
+  TView V(500);
+  QTest::keyClick(&V.Gp, Qt::Key_Home);
+  V.Gp.Render();
+  EXPECT_EQ(V.Gp.LeftBar(), 0);
+  QTest::keyClick(&V.Gp, Qt::Key_PageDown);
+  V.Gp.Render();
+  EXPECT_EQ(V.Gp.LeftBar(), 99);
+  QTest::keyClick(&V.Gp, Qt::Key_End);
+  V.Gp.Render();
+  EXPECT_EQ(V.Gp.LeftBar(), 500 - 99);
+  QTest::keyClick(&V.Gp, Qt::Key_PageUp);
+  V.Gp.Render();
+  EXPECT_EQ(V.Gp.LeftBar(), 500 - 2 * 99);
+}
+
+TEST(GP, DraggingPansOneBarPerPixelAndStopsAtTheStart) {
+  TView V(500);
+  QTest::keyClick(&V.Gp, Qt::Key_Home);
+  QTest::keyClick(&V.Gp, Qt::Key_PageDown);
+  V.Gp.Render();
+  ASSERT_EQ(V.Gp.LeftBar(), 99);
+  QTest::mousePress(&V.Gp, Qt::LeftButton, {}, QPoint(200, 100));
+  QTest::mouseMove(&V.Gp, QPoint(230, 100));
+  EXPECT_EQ(V.Gp.LeftBar(), 69);
+  QTest::mouseMove(&V.Gp, QPoint(400, 100));
+  EXPECT_EQ(V.Gp.LeftBar(), 0);
+  QTest::mouseRelease(&V.Gp, Qt::LeftButton, {}, QPoint(400, 100));
+}
+
+TEST(GP, LeftKeyPutsTheCrosshairOnTheSecondToLastBar) {
+  TView V(500);
+  ASSERT_FALSE(V.Gp.ShowCursor());
+  QTest::keyClick(&V.Gp, Qt::Key_Left);
+  EXPECT_TRUE(V.Gp.ShowCursor());
+  const QImage& Image = V.Gp.Render();
+  EXPECT_EQ(V.Gp.PriceEngine().Plot.CursorBar, 498);
+  Save(Image, "view_crosshair");
+  QTest::keyClick(&V.Gp, Qt::Key_Escape);
+  EXPECT_FALSE(V.Gp.ShowCursor());
+}
+
+TEST(GP, TrendLineIsDrawnPickedAndDeleted) {
+  TView V(120, 600, 400);
+  V.Gp.StartDrawing(2, 0xC0C0C0);
+  const QPoint P1(150, 250), P2(350, 120);
+  QTest::mousePress(&V.Gp, Qt::LeftButton, {}, P1);
+  QTest::mouseMove(&V.Gp, P2);
+  QTest::mouseRelease(&V.Gp, Qt::LeftButton, {}, P2);
+  EXPECT_FALSE(V.Gp.Drawing());
+  const auto& Objects = V.Gp.PriceEngine().Objects;
+  ASSERT_EQ(Objects.size(), 1u);
+  const TGSPlot& Plot = V.Gp.PriceEngine().Plot;
+  EXPECT_EQ(Objects[0].Type, 2);
+  EXPECT_EQ(Objects[0].Bars[0], (P1.x() - Plot.Left) / V.Gp.Scale() + V.Gp.LeftBar());
+  EXPECT_NEAR(Objects[0].Values[0],
+              Plot.HighValue - (P1.y() - Plot.Top) * (Plot.HighValue - Plot.LowValue) / (Plot.Bottom - Plot.Top), 1e-3);
+  const QImage& Image = V.Gp.Render();
+  Save(Image, "view_trendline");
+  // The line passes near the middle of the two points.
+  const QPoint Mid = (P1 + P2) / 2;
+  int Silver = 0;
+  for (int Y = Mid.y() - 3; Y <= Mid.y() + 3; ++Y)
+    for (int X = Mid.x() - 3; X <= Mid.x() + 3; ++X) Silver += (Image.pixel(X, Y) & 0xFFFFFF) == 0xC0C0C0;
+  EXPECT_GT(Silver, 0);
+
+  const int X1 = Plot.Left + (Objects[0].Bars[0] - V.Gp.LeftBar()) * V.Gp.Scale() + V.Gp.Scale() / 2;
+  QTest::mouseClick(&V.Gp, Qt::LeftButton, {}, QPoint(X1, P1.y()));
+  EXPECT_EQ(V.Gp.SelectedObject(), 0);
+  QTest::keyClick(&V.Gp, Qt::Key_Delete);
+  EXPECT_TRUE(V.Gp.PriceEngine().Objects.empty());
+}
+
+TEST(GP, TextToolAsksForItsText) {
+  TView V(120);
+  V.Gp.StartDrawing(24, 0xC0C0C0);
+  QTimer::singleShot(0, [] {
+    auto* Dialog = qobject_cast<TAddStr*>(QApplication::activeModalWidget());
+    ASSERT_NE(Dialog, nullptr);
+    EXPECT_EQ(Dialog->windowTitle(), "添加文字");
+    Dialog->Memo->setPlainText("支撑位");
+    QTest::mouseClick(Dialog->OkButton, Qt::LeftButton);
+  });
+  QTest::mousePress(&V.Gp, Qt::LeftButton, {}, QPoint(200, 200));
+  QTest::mouseRelease(&V.Gp, Qt::LeftButton, {}, QPoint(200, 200));
+  ASSERT_EQ(V.Gp.PriceEngine().Objects.size(), 1u);
+  EXPECT_EQ(V.Gp.PriceEngine().Objects[0].Text, Gbk("支撑位"));
+  EXPECT_EQ(V.Gp.PriceEngine().Objects[0].FontSize, 8);
+  Save(V.Gp.Render(), "view_text");
+}
+
+TEST(GP, IndicatorsFillPanesAndTheTemplateKeepsTheirNames) {
+  TIndicators Lib;
+  ASSERT_TRUE(Lib.LoadFromFile(QMX_SOURCE_DIR "/data/Chart.ind"));
+  TView V(300, 800, 600);
+  V.Gp.SetIndicatorLibrary(&Lib);
+  V.Gp.AddIndicator("ma", false);
+  V.Gp.AddIndicator("MACD", false);
+  V.Gp.AddIndicator("Ma", false);
+  V.Gp.AddIndicator("kdj", true);
+  EXPECT_EQ(V.Gp.IndicatorNames, (std::vector<std::string>{"MA", "MACD", "KDJ"}));
+  EXPECT_EQ(V.Gp.TechWindows(), 3);
+  EXPECT_NE(V.Gp.PriceEngine().FindSeries("ma1"), nullptr);
+  EXPECT_NE(V.Gp.Engine(1).FindSeries("dif"), nullptr);
+  EXPECT_NE(V.Gp.Engine(2).FindSeries("k"), nullptr);
+  Save(V.Gp.Render(), "view_indicators");
+  V.Gp.AddIndicator("RSI", true);
+  V.Gp.AddIndicator("CCI", true);
+  EXPECT_EQ(V.Gp.IndicatorNames.size(), 4u) << "no more once four panes are shown";
+
+  const std::string File = testing::TempDir() + "/chartind.dat";
+  ASSERT_TRUE(V.Gp.SaveTemplate(File));
+  std::ifstream In(File, std::ios::binary);
+  std::stringstream Text;
+  Text << In.rdbuf();
+  EXPECT_EQ(Text.str(), "MA\r\nMACD\r\nKDJ\r\nRSI\r\n");
+}
