@@ -56,6 +56,7 @@ const TDefaultText kDefaults[] = {
     {"AccInfo", "账户信息"},
     {"RegistCustFailed", "注册账户失败,请稍后再试."},
     {"RegistCustSuccess", "注册账户成功, 登录名: %s  密码: %s"},
+    {"LoginFailed", "帐号或密码错误，登录失败."},
     {"10001", "未知的错误."},
     {"10002", "网络连接无效或操作超时网络连接无效或操作超时"},
     {"10003", "对象序列化错误"},

@@ -12,6 +12,7 @@
 #include "Public/ToolsUtils.h"
 #include "client/model/UClientConfig.h"
 #include "client/model/UListLock.h"
+#include "client/model/UMessageIds.h"
 #include "client/model/USYSResources.h"
 #include "client/model/UTickContainer.h"
 #include "client/session/UClientTrading.h"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr int PracticeAccount = 0;
 constexpr int LiveAccount = 1;
-constexpr int IdNetwork = 10002;
-constexpr int IdNoAccount = 20003;
-const char* const TextNetwork = "网络连接无效或操作超时网络连接无效或操作超时";
-const char* const TextLoginFailed = "帐号或密码错误，登录失败.";
 constexpr int TradingTimeout = 25000;
 constexpr int ProbeTimeout = 1000;
 constexpr int DownloadAttempts = 3;
@@ -159,7 +156,7 @@ std::string TAppDM::DataHostOf(int Line) const {
 }
 
 std::string TAppDM::LoginFailureText(int Code) const {
-  return Trading->TextById(Code, TextLoginFailed);
+  return Resources->GetTextById("", Code, Resources->GetText("", MsgLoginFailedKey, ""));
 }
 
 bool TAppDM::Probe(const std::string& Host, int Port, int& Millis) {
@@ -231,7 +228,7 @@ bool TAppDM::ChooseLine(int AccountType, int& Line, std::string& ErrorText) {
   if (Line != 0) return true;
   for (int Pass = 0; Pass < 3; ++Pass)
     if (ProbePass(Line)) return true;
-  ErrorText = Trading->TextById(IdNetwork, TextNetwork);
+  ErrorText = Trading->TextById(MsgNetwork);
   return false;
 }
 
@@ -251,7 +248,7 @@ bool TAppDM::LoginLive(int Line, std::string& ErrorText, int& ServerIndex) {
       ServerIndex = Number;
       return true;
     }
-    if (Code != IdNoAccount && Code != IdNetwork) break;
+    if (Code != MsgNoAccount && Code != MsgNetwork) break;
   }
   ErrorText = LoginFailureText(Code);
   return false;
@@ -311,7 +308,7 @@ bool TAppDM::DownloadAccount(std::string& ErrorText, const TProgressEvent& OnPro
     ErrorText.clear();
     for (int Attempt = 0; Attempt < DownloadAttempts; ++Attempt)
       if (Run()) return true;
-    if (ErrorText.empty()) ErrorText = Trading->TextById(10001, "未知的错误.");
+    if (ErrorText.empty()) ErrorText = Trading->TextById(MsgUnknown);
     return false;
   };
   TSessionData& S = *Session;
@@ -363,7 +360,7 @@ bool TAppDM::ConnectDefault(std::string& ErrorText) {
   int Line = 0;
   const TServerPair P = Pair(1);
   if (!ProbeLine(P.HostA, P.HostB, Line, P.TradePort)) {
-    ErrorText = Trading->TextById(IdNetwork, TextNetwork);
+    ErrorText = Trading->TextById(MsgNetwork);
     return false;
   }
   SetServer(P.Host(Line), P.TradePort, P.TickPort, DataHostOf(Line), Distribution->DataPort);

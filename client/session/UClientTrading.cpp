@@ -5,11 +5,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "Public/AnsiCodec.h"
 #include "Public/Serializer.h"
 #include "client/model/UClientConfig.h"
 #include "client/model/UCustFunds.h"
 #include "client/model/UListLock.h"
+#include "client/model/UMessageIds.h"
 #include "client/model/USYSResources.h"
 #include "client/model/UTickContainer.h"
 #include "client/session/UOrderResult.h"
@@ -17,17 +17,6 @@
 #include "client/transport/UIPClientTrading.h"
 
 namespace {
-
-// Message ids of the client's own failures.
-constexpr int IdUnknown = 10001;
-constexpr int IdNetwork = 10002;
-constexpr int IdSerialize = 10003;
-constexpr int IdOrderUnknown = 30000;
-
-const char* const TextUnknown = "未知的错误.";
-const char* const TextNetwork = "网络连接无效或操作超时网络连接无效或操作超时";
-const char* const TextSerialize = "对象序列化错误";
-const char* const TextOrderUnknown = "交易发生未知错误.";
 
 constexpr uint16_t ReplyOk = 101;
 constexpr uint16_t ReplyLoggedIn = 103;
@@ -56,14 +45,22 @@ enum class TCmd {
   SendStartCommand,
 };
 
+// How a refusal is worded: not at all (the result tells), always by the row's message, or by
+// the id the reply starts with, the row's message standing in for an id the table lacks.
+enum class TRefusal { Unworded, Fixed, ByReply };
+
 }  // namespace
 
-// One row per command: its code and the reply codes that count as success (none for the
-// commands that await no reply).
+// One row per command: its code, the reply codes that count as success (none for the commands
+// that await no reply), the message of a refusal and that of an accepted reply that does not
+// decode. A reply that never comes always reads as MsgNetwork.
 struct TClientTrading::TCommandRow {
   TCmd Id;
   uint16_t Code;
   std::array<uint16_t, 4> Accepted;
+  TRefusal Refusal = TRefusal::Unworded;
+  int RefusedId = 0;
+  int UndecodedId = 0;
 
   bool Accepts(uint16_t Reply) const {
     return std::find(Accepted.begin(), Accepted.end(), Reply) != Accepted.end() && Reply != 0;
@@ -72,15 +69,15 @@ struct TClientTrading::TCommandRow {
 
 // Kept in the order of the command codes.
 static const TClientTrading::TCommandRow CommandTable[] = {
-    {TCmd::ChangePassword, 20, {ReplyOk}},
-    {TCmd::GetCustomer, 301, {301}},
-    {TCmd::RegisterAccount, 303, {ReplyOk}},
+    {TCmd::ChangePassword, 20, {ReplyOk}, TRefusal::ByReply, MsgPasswordNotChanged},
+    {TCmd::GetCustomer, 301, {301}, TRefusal::Fixed, MsgUnknown, MsgUnknown},
+    {TCmd::RegisterAccount, 303, {ReplyOk}, TRefusal::ByReply, MsgRegisterUnknown, MsgSerialize},
     {TCmd::Login, 306, {ReplyLoggedIn}},
     {TCmd::Relogin, 307, {ReplyLoggedIn}},
     {TCmd::RequestAccountRefresh, 323, {}},
-    {TCmd::GetCompany, 2001, {2001}},
-    {TCmd::GetProducts, 2012, {2012}},
-    {TCmd::GetParams, 2041, {2041}},
+    {TCmd::GetCompany, 2001, {2001}, TRefusal::Unworded, 0, MsgUnknown},
+    {TCmd::GetProducts, 2012, {2012}, TRefusal::Fixed, MsgUnknown, MsgUnknown},
+    {TCmd::GetParams, 2041, {2041}, TRefusal::Unworded, 0, MsgUnknown},
     {TCmd::GetCompParams, 2501, {2501}},
     {TCmd::CancelPendingOrder, 5203, {ReplyOk}},
     {TCmd::ModifyOrder, 5205, {ReplyOk}},
@@ -111,7 +108,7 @@ const uint8_t* Bytes(const std::string& S) { return reinterpret_cast<const uint8
 
 // The message id at the start of a refusal; a refusal too short to carry one counts as unknown.
 int RefusalId(const uint8_t* Data, int64_t Len) {
-  if (Data == nullptr || Len < 4) return IdUnknown;
+  if (Data == nullptr || Len < 4) return MsgUnknown;
   int32_t Id;
   std::memcpy(&Id, Data, sizeof Id);
   return Id;
@@ -147,8 +144,8 @@ TClientTrading::TClientTrading(TSessionData& Session, TClientConfig& Config,
 
 TClientTrading::~TClientTrading() = default;
 
-std::string TClientTrading::TextById(int Id, const std::string& Default) const {
-  return Resources_.GetTextById("", Id, Utf8ToGbk(Default));
+std::string TClientTrading::TextById(int Id, int Fallback) const {
+  return Resources_.GetTextById("", Id, Resources_.GetTextById("", Fallback, ""));
 }
 
 void TClientTrading::SetConnected(bool Value) {
@@ -186,29 +183,49 @@ bool TClientTrading::EncodeRecord(const TCollectionItemEx& Record, std::string& 
   return true;
 }
 
-std::string TClientTrading::RefusalText(const TReply& Reply, const std::string& Default) const {
-  return TextById(RefusalId(Reply.Data, Reply.Len), Default);
+void TClientTrading::WordRefusal(const TCommandRow& Row, const TReply& Reply,
+                                 std::string& ErrorText) const {
+  switch (Row.Refusal) {
+    case TRefusal::Unworded: return;
+    case TRefusal::Fixed: ErrorText = TextById(Row.RefusedId); return;
+    case TRefusal::ByReply: ErrorText = TextById(RefusalId(Reply.Data, Reply.Len), Row.RefusedId);
+  }
 }
 
-bool TClientTrading::ExchangeRecord(const TCommandRow& Row, const TCollectionItemEx& Record,
-                                    TReply& Reply, std::string& ErrorText) {
-  std::string Payload;
-  if (!EncodeRecord(Record, Payload)) {
-    ErrorText = TextById(IdSerialize, TextSerialize);
+bool TClientTrading::Perform(const TCommandRow& Row, const std::string& Payload,
+                             std::string& ErrorText, const TDecode& Decode) {
+  TReply Reply;
+  if (!Exchange(Row, Payload, Reply)) {
+    ErrorText = TextById(MsgNetwork);
     return false;
   }
-  if (!Exchange(Row, Payload, Reply)) {
-    ErrorText = TextById(IdNetwork, TextNetwork);
+  if (!Row.Accepts(Reply.Code)) {
+    WordRefusal(Row, Reply, ErrorText);
+    return false;
+  }
+  if (Decode && !Decode(Reply.Data, Reply.Len)) {
+    ErrorText = TextById(Row.UndecodedId);
     return false;
   }
   return true;
 }
 
+bool TClientTrading::PerformRecord(const TCommandRow& Row, const TCollectionItemEx& Record,
+                                   std::string& ErrorText, const TDecode& Decode) {
+  std::string Payload;
+  if (!EncodeRecord(Record, Payload)) {
+    ErrorText = TextById(MsgSerialize);
+    return false;
+  }
+  return Perform(Row, Payload, ErrorText, Decode);
+}
+
 bool TClientTrading::FetchList(const TCommandRow& Row, const std::string& Payload,
                                TCollectionEx& List) {
-  TReply Reply;
-  return Exchange(Row, Payload, Reply) && Row.Accepts(Reply.Code) &&
-         List.ReadFromBuf(Reply.Data, Reply.Len, true, false);
+  std::string Unworded;
+  return Perform(Row, Payload, Unworded, [&List](const uint8_t* Data, int64_t Len) {
+    return List.ReadFromBuf(Data, Len, true, false);
+  });
 }
 
 bool TClientTrading::QueryList(const TCommandRow& Row, const TCollectionItemEx& Query,
@@ -224,7 +241,7 @@ bool TClientTrading::Login(TCustomerItem& Account, int& ErrorCode) {
   for (int Attempt = 0; Attempt < 3; ++Attempt) {
     TReply Reply;
     if (!Exchange(Command(TCmd::Login), Payload, Reply)) {
-      ErrorCode = IdNetwork;
+      ErrorCode = MsgNetwork;
       continue;
     }
     if (Command(TCmd::Login).Accepts(Reply.Code)) {
@@ -238,29 +255,20 @@ bool TClientTrading::Login(TCustomerItem& Account, int& ErrorCode) {
   return false;
 }
 
-bool TClientTrading::Relogin(TCustomerItem& Account, std::string& ErrorText) {
-  TReply Reply;
-  if (!ExchangeRecord(Command(TCmd::Relogin), Account, Reply, ErrorText)) return false;
-  if (Command(TCmd::Relogin).Accepts(Reply.Code)) return true;
-  ErrorText = RefusalText(Reply, "帐号或密码错误，登录失败.");
-  return false;
+bool TClientTrading::Relogin(TCustomerItem& Account) {
+  std::string Unworded;
+  return PerformRecord(Command(TCmd::Relogin), Account, Unworded);
 }
 
 bool TClientTrading::RegisterAccount(TCustomerItem& Account, std::string& ErrorText) {
-  TReply Reply;
-  if (!ExchangeRecord(Command(TCmd::RegisterAccount), Account, Reply, ErrorText)) return false;
-  if (!Command(TCmd::RegisterAccount).Accepts(Reply.Code)) {
-    ErrorText = RefusalText(Reply, "新建账户未知错误.");
-    return false;
-  }
-  TCustomerItem Created;
-  int64_t Consumed = 0;
-  if (!Created.ReadObjectFromBuf(Reply.Data, Reply.Len, Consumed)) {
-    ErrorText = TextById(IdSerialize, TextSerialize);
-    return false;
-  }
-  Account.Assign(Created);
-  return true;
+  return PerformRecord(Command(TCmd::RegisterAccount), Account, ErrorText,
+                       [&Account](const uint8_t* Data, int64_t Len) {
+                         TCustomerItem Created;
+                         int64_t Consumed = 0;
+                         if (!Created.ReadObjectFromBuf(Data, Len, Consumed)) return false;
+                         Account.Assign(Created);
+                         return true;
+                       });
 }
 
 bool TClientTrading::BuildPasswordPayload(const std::string& CustId, uint8_t Kind,
@@ -280,17 +288,10 @@ bool TClientTrading::ChangePassword(const std::string& CustId, uint8_t Kind,
                                     const std::string& NewDigest, std::string& ErrorText) {
   std::string Payload;
   if (!BuildPasswordPayload(CustId, Kind, NewDigest, Payload)) {
-    ErrorText = TextById(20006, "修改密码失败");
+    ErrorText = TextById(MsgPasswordNotChanged);
     return false;
   }
-  TReply Reply;
-  if (!Exchange(Command(TCmd::ChangePassword), Payload, Reply)) {
-    ErrorText = TextById(IdNetwork, TextNetwork);
-    return false;
-  }
-  if (Command(TCmd::ChangePassword).Accepts(Reply.Code)) return true;
-  ErrorText = RefusalText(Reply, "修改密码失败");
-  return false;
+  return Perform(Command(TCmd::ChangePassword), Payload, ErrorText);
 }
 
 // Decoded into a scratch record first, so that a record cut short never leaves the account half
@@ -333,60 +334,25 @@ bool TClientTrading::ApplyProducts(const uint8_t* Data, int64_t Len, TProducts& 
 
 bool TClientTrading::GetCustomer(const std::string& CustId, TCustomerItem& Account,
                                  std::string& ErrorText) {
-  TReply Reply;
-  if (!Exchange(Command(TCmd::GetCustomer), CustId, Reply)) {
-    ErrorText = TextById(IdNetwork, TextNetwork);
-    return false;
-  }
-  if (!Command(TCmd::GetCustomer).Accepts(Reply.Code) ||
-      !ApplyCustomer(Reply.Data, Reply.Len, Account)) {
-    ErrorText = TextById(IdUnknown, TextUnknown);
-    return false;
-  }
-  return true;
+  return Perform(Command(TCmd::GetCustomer), CustId, ErrorText,
+                 [&](const uint8_t* Data, int64_t Len) { return ApplyCustomer(Data, Len, Account); });
 }
 
 bool TClientTrading::GetCompany(const std::string& CompId, TCompanyItem& Target,
                                 std::string& ErrorText) {
-  TReply Reply;
-  if (!Exchange(Command(TCmd::GetCompany), CompId, Reply)) {
-    ErrorText = TextById(IdNetwork, TextNetwork);
-    return false;
-  }
-  if (!Command(TCmd::GetCompany).Accepts(Reply.Code)) return false;
-  if (!ApplyCompany(Reply.Data, Reply.Len, Target)) {
-    ErrorText = TextById(IdUnknown, TextUnknown);
-    return false;
-  }
-  return true;
+  return Perform(Command(TCmd::GetCompany), CompId, ErrorText,
+                 [&](const uint8_t* Data, int64_t Len) { return ApplyCompany(Data, Len, Target); });
 }
 
 bool TClientTrading::GetProducts(TProducts& List, std::string& ErrorText) {
-  TReply Reply;
-  if (!Exchange(Command(TCmd::GetProducts), {}, Reply)) {
-    ErrorText = TextById(IdNetwork, TextNetwork);
-    return false;
-  }
-  if (!Command(TCmd::GetProducts).Accepts(Reply.Code) ||
-      !ApplyProducts(Reply.Data, Reply.Len, List)) {
-    ErrorText = TextById(IdUnknown, TextUnknown);
-    return false;
-  }
-  return true;
+  return Perform(Command(TCmd::GetProducts), {}, ErrorText,
+                 [&](const uint8_t* Data, int64_t Len) { return ApplyProducts(Data, Len, List); });
 }
 
 bool TClientTrading::GetParams(TSYSParams& List, std::string& ErrorText) {
-  TReply Reply;
-  if (!Exchange(Command(TCmd::GetParams), {}, Reply)) {
-    ErrorText = TextById(IdNetwork, TextNetwork);
-    return false;
-  }
-  if (!Command(TCmd::GetParams).Accepts(Reply.Code)) return false;
-  if (!List.ReadFromBuf(Reply.Data, Reply.Len, true, false)) {
-    ErrorText = TextById(IdUnknown, TextUnknown);
-    return false;
-  }
-  return true;
+  return Perform(Command(TCmd::GetParams), {}, ErrorText, [&](const uint8_t* Data, int64_t Len) {
+    return List.ReadFromBuf(Data, Len, true, false);
+  });
 }
 
 bool TClientTrading::GetCompParams(const std::string& CompId, TCompParams& List) {
@@ -425,15 +391,24 @@ bool TClientTrading::QueryFundSumms(const TCustFund_Query& Query, TCustFundSumms
 
 bool TClientTrading::SyncOrder(const TCommandRow& Row, const TCustBillItem& Bill,
                                std::string& ErrorText) {
+  std::string Payload;
+  if (!EncodeRecord(Bill, Payload)) {
+    ErrorText = TextById(MsgSerialize);
+    return false;
+  }
   TReply Reply;
-  if (!ExchangeRecord(Row, Bill, Reply, ErrorText)) return false;
+  if (!Exchange(Row, Payload, Reply)) {
+    ErrorText = TextById(MsgNetwork);
+    return false;
+  }
+  // The order result words a refusal too: its id, not the id a refusal otherwise starts with.
   TOrderResult Result;
   if (!TOrderResult::Decode(Reply.Data, Reply.Len, Result)) {
-    ErrorText = TextById(IdOrderUnknown, TextOrderUnknown);
+    ErrorText = TextById(MsgOrderUnknown);
     return false;
   }
   if (Row.Accepts(Reply.Code) && Result.Succeeded()) return true;
-  ErrorText = TextById(Result.MsgId, TextOrderUnknown);
+  ErrorText = TextById(Result.MsgId, MsgOrderUnknown);
   return false;
 }
 
@@ -449,11 +424,11 @@ bool TClientTrading::AsyncOrder(const TCommandRow& Row, const TCustBillItem& Bil
                                 std::string& ErrorText) {
   std::string Payload;
   if (!EncodeRecord(Bill, Payload)) {
-    ErrorText = TextById(IdSerialize, TextSerialize);
+    ErrorText = TextById(MsgSerialize);
     return false;
   }
   if (!Channel_->SendCommand(Row.Code, Bytes(Payload), int(Payload.size()))) {
-    ErrorText = TextById(IdNetwork, TextNetwork);
+    ErrorText = TextById(MsgNetwork);
     return false;
   }
   return true;
@@ -483,8 +458,7 @@ bool TClientTrading::SendStartCommand() {
 // The transport raises this twice for one connect; logging in twice is harmless.
 void TClientTrading::DoConnected() {
   if (LoggedIn != 1 || Session_.Customer.bOnline != 1) return;
-  std::string Ignored;
-  Relogin(Session_.Customer, Ignored);
+  Relogin(Session_.Customer);
 }
 
 void TClientTrading::DoPush(int Code, const uint8_t* Data, int64_t Len) {

@@ -4,10 +4,12 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "Public/PropTable.h"
+#include "client/model/UMessageIds.h"
 
 class TIPClientTrading;
 class TClientConfig;
@@ -55,7 +57,8 @@ class TClientTrading : public QObject {
   bool Connected() const;
 
   bool Login(TCustomerItem& Account, int& ErrorCode);
-  bool Relogin(TCustomerItem& Account, std::string& ErrorText);
+  // Logs in again after a reconnect; the outcome shows in the pushes that follow, or not.
+  bool Relogin(TCustomerItem& Account);
   bool RegisterAccount(TCustomerItem& Account, std::string& ErrorText);
   bool ChangePassword(const std::string& CustId, uint8_t Kind, const std::string& NewDigest,
                       std::string& ErrorText);
@@ -88,9 +91,9 @@ class TClientTrading : public QObject {
   static bool BuildPasswordPayload(const std::string& CustId, uint8_t Kind,
                                    const std::string& NewDigest, std::string& Payload);
 
-  // The text of a message id (empty owner), in the client's code page. Default is written as
-  // a source literal (UTF-8) and converted on the way.
-  std::string TextById(int Id, const std::string& Default) const;
+  // The text of a message id (empty owner), in the client's code page; an id the table lacks
+  // reads as Fallback's text.
+  std::string TextById(int Id, int Fallback = MsgUnknown) const;
 
  signals:
   void OnCompanyChanged();
@@ -106,15 +109,21 @@ class TClientTrading : public QObject {
  private:
   struct TReply;
 
+  // Takes an accepted reply's body; false when it does not decode.
+  using TDecode = std::function<bool(const uint8_t* Data, int64_t Len)>;
+
   bool Exchange(const TCommandRow& Row, const std::string& Payload, TReply& Reply);
   bool EncodeRecord(const TCollectionItemEx& Record, std::string& Payload) const;
-  // Encodes Record and waits for the reply; an encoding or network failure gets its text here.
-  bool ExchangeRecord(const TCommandRow& Row, const TCollectionItemEx& Record, TReply& Reply,
-                      std::string& ErrorText);
+  // One request under its row's rules: each failure (no reply, refusal, undecodable reply)
+  // leaves the row's text in ErrorText.
+  bool Perform(const TCommandRow& Row, const std::string& Payload, std::string& ErrorText,
+               const TDecode& Decode = {});
+  bool PerformRecord(const TCommandRow& Row, const TCollectionItemEx& Record,
+                     std::string& ErrorText, const TDecode& Decode = {});
+  void WordRefusal(const TCommandRow& Row, const TReply& Reply, std::string& ErrorText) const;
   // An accepted reply's block replaces List; failure is told by the result alone.
   bool FetchList(const TCommandRow& Row, const std::string& Payload, TCollectionEx& List);
   bool QueryList(const TCommandRow& Row, const TCollectionItemEx& Query, TCollectionEx& List);
-  std::string RefusalText(const TReply& Reply, const std::string& Default) const;
   bool SyncOrder(const TCommandRow& Row, const TCustBillItem& Bill, std::string& ErrorText);
   bool AsyncOrder(const TCommandRow& Row, const TCustBillItem& Bill, std::string& ErrorText);
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FakeTradingServer.h"
+#include "Public/AnsiCodec.h"
 #include "Public/SoftDistribution.h"
 #include "client/model/UClientConfig.h"
 #include "client/model/UCompParams.h"
@@ -226,6 +227,24 @@ TEST_F(AppDM, NoServerAnsweringEndsWithTheNetworkMessage) {
   EXPECT_FALSE(DM->Login("8001", "secret", ErrorText, ServerIndex, NetLine, 0));
   EXPECT_EQ(ErrorText, Text(*DM, 10002));
   EXPECT_EQ(Dead.Count(LoginCode), 0);
+}
+
+// A refusal under an id the table lacks reads as the general login failure, in the language's words.
+TEST_F(AppDM, RefusalUnderAnUnknownIdReadsAsTheLoginFailure) {
+  Fake Server;
+  Server.On(LoginCode, Fake::Always(Fake::Reply(200, Fake::Int32(29999))));
+  const std::string Cases[] = {"", "Login refused."};  // empty: the built-in text
+  for (const std::string& Translation : Cases) {
+    auto DM = Create(false);
+    if (!Translation.empty()) DM->Resources->SetDefault("", "LoginFailed", true, Translation);
+    TSoftDistribution& D = *DM->Distribution;
+    D.TradeHost = D.TradeHostB = "127.0.0.1";
+    D.TradePort = Server.Port();
+    std::string ErrorText;
+    int ServerIndex = 0, NetLine = 0;
+    EXPECT_FALSE(DM->Login("8001", "secret", ErrorText, ServerIndex, NetLine, 0));
+    EXPECT_EQ(ErrorText, Translation.empty() ? Utf8ToGbk("帐号或密码错误，登录失败.") : Translation);
+  }
 }
 
 class Download : public AppDM {

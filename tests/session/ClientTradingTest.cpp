@@ -154,6 +154,34 @@ TEST_F(ClientTrading, RefusalsWithoutTextLeaveErrorTextAlone) {
   EXPECT_EQ(Server.LastPayload(2001), "root");
 }
 
+// The download steps word their own failures: a refusal by a fixed message or not at all, an
+// accepted reply that does not decode always as the unknown error.
+TEST_F(ClientTrading, DownloadFailuresAreWordedByTheirCommand) {
+  TCompanyItem Company;
+  TSYSParams Params;
+  struct Case {
+    uint16_t Cmd;
+    std::function<bool(std::string&)> Run;
+    int RefusedId;  // 0: a refusal leaves the text alone
+  };
+  const Case Cases[] = {
+      {301, [&](std::string& E) { return Trading.GetCustomer("8001", Customer, E); }, 10001},
+      {2001, [&](std::string& E) { return Trading.GetCompany("root", Company, E); }, 0},
+      {2012, [&](std::string& E) { return Trading.GetProducts(Products, E); }, 10001},
+      {2041, [&](std::string& E) { return Trading.GetParams(Params, E); }, 0},
+  };
+  for (const Case& C : Cases) {
+    Server.On(C.Cmd, FakeTradingServer::Always(FakeTradingServer::Reply(200, FakeTradingServer::Int32(20006))));
+    std::string Refused = "unchanged";
+    EXPECT_FALSE(C.Run(Refused));
+    EXPECT_EQ(Refused, C.RefusedId ? Text(C.RefusedId) : "unchanged") << C.Cmd;
+    Server.On(C.Cmd, FakeTradingServer::Always(FakeTradingServer::Reply(C.Cmd, std::string("\x05", 1))));
+    std::string Undecoded;
+    EXPECT_FALSE(C.Run(Undecoded));
+    EXPECT_EQ(Undecoded, Text(10001)) << C.Cmd;
+  }
+}
+
 TEST_F(ClientTrading, RefusalTextComesFromTheIdAtThePayloadStart) {
   struct Case {
     std::string Payload;

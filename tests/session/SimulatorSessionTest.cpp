@@ -247,7 +247,7 @@ TEST_F(Simulator, RefusedOrderCarriesTheServersReason) {
   const TOrderResult Refused = Place(Order("EURUSD", 5000, true));
   EXPECT_NE(Refused.Code, TOrderResult::Success);
   EXPECT_EQ(Refused.MsgId, 30008);
-  EXPECT_EQ(DM->Trading->TextById(Refused.MsgId, "?"), Text(30008));
+  EXPECT_EQ(DM->Trading->TextById(Refused.MsgId), Text(30008));
   EXPECT_EQ(DM->Session->Bills.Count(), 0);
 }
 

@@ -129,7 +129,7 @@ int TCliSession::Fail(const std::string& Text) {
 }
 
 int TCliSession::FailNoAnswer() {
-  return Fail(DM_->Trading->TextById(10002, "网络连接无效或操作超时网络连接无效或操作超时"));
+  return Fail(DM_->Trading->TextById(MsgNetwork));
 }
 
 void TCliSession::Print(const QJsonArray& Rows, const QStringList& Columns) {
@@ -380,7 +380,7 @@ int TCliSession::AwaitOrderResult(const std::string& Kind) {
   if (!WaitFor([this] { return ResultSeen_ || ServerExit_; }, OrderWaitMs))
     return FailNoAnswer();
   if (!ResultSeen_) return Fail("server ended the session");
-  if (!Result_.Succeeded()) return Fail(DM_->Trading->TextById(Result_.MsgId, "交易发生未知错误."));
+  if (!Result_.Succeeded()) return Fail(DM_->Trading->TextById(Result_.MsgId, MsgOrderUnknown));
   Print(QJsonObject{{"result", QString::fromStdString(Kind)}, {"ticket", Text(Result_.BillId)},
                     {"price", Result_.Price}, {"code", Result_.Code}},
         {"result", "ticket", "price", "code"});
