@@ -54,7 +54,7 @@ bool TFtpClient::Connect() {
   curl_easy_setopt(Easy, CURLOPT_LOW_SPEED_TIME, kStalledTimeS);
   curl_easy_setopt(Easy, CURLOPT_WRITEFUNCTION, &WriteData);
   curl_easy_setopt(Easy, CURLOPT_WRITEDATA, &Sink_);
-  Connected_ = Perform("", true);
+  Connected_ = Perform("", true) == TOutcome::Done;
   return Connected_;
 }
 
@@ -63,11 +63,18 @@ void TFtpClient::Disconnect() {
   Connected_ = false;
 }
 
-int64_t TFtpClient::Size(const std::string& RemoteName) {
+std::optional<int64_t> TFtpClient::Size(const std::string& RemoteName) {
+  if (!Connected_) return std::nullopt;
+  switch (Perform(RemoteName, true)) {
+    case TOutcome::Missing:
+      return -1;
+    case TOutcome::Failed:
+      return std::nullopt;
+    case TOutcome::Done:
+      break;
+  }
   curl_off_t Len = -1;
-  if (!Connected_ || !Perform(RemoteName, true) ||
-      curl_easy_getinfo(Curl_->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Len) != CURLE_OK)
-    return -1;
+  if (curl_easy_getinfo(Curl_->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Len) != CURLE_OK) return std::nullopt;
   return Len;
 }
 
@@ -75,7 +82,7 @@ bool TFtpClient::Get(const std::string& RemoteName,
                      const std::function<bool(const char*, size_t)>& Sink) {
   if (!Connected_) return false;
   Sink_ = &Sink;
-  bool Ok = Perform(RemoteName, false);
+  bool Ok = Perform(RemoteName, false) == TOutcome::Done;
   Sink_ = nullptr;
   return Ok;
 }
@@ -89,8 +96,8 @@ bool TFtpClient::Get(const std::string& RemoteName, std::string& Dest, int64_t M
   });
 }
 
-bool TFtpClient::Perform(const std::string& RemoteName, bool NoBody) {
-  if (Aborted_) return false;
+TFtpClient::TOutcome TFtpClient::Perform(const std::string& RemoteName, bool NoBody) {
+  if (Aborted_ || TClock::now() >= Deadline_) return TOutcome::Failed;
   CURLM* Multi = Curl_->Multi;
   CURL* Easy = Curl_->Easy;
   curl_easy_setopt(Easy, CURLOPT_URL, Url(RemoteName).c_str());
@@ -98,7 +105,7 @@ bool TFtpClient::Perform(const std::string& RemoteName, bool NoBody) {
   curl_multi_add_handle(Multi, Easy);
   CURLcode Result = CURLE_ABORTED_BY_CALLBACK;
   int Running = 1;
-  while (!Aborted_ && curl_multi_perform(Multi, &Running) == CURLM_OK) {
+  while (!Aborted_ && TClock::now() < Deadline_ && curl_multi_perform(Multi, &Running) == CURLM_OK) {
     if (Running == 0) {
       int Queued = 0;
       while (CURLMsg* Msg = curl_multi_info_read(Multi, &Queued))
@@ -109,7 +116,16 @@ bool TFtpClient::Perform(const std::string& RemoteName, bool NoBody) {
     if (OnWork) OnWork();
   }
   curl_multi_remove_handle(Multi, Easy);
-  return Result == CURLE_OK;
+  switch (Result) {
+    case CURLE_OK:
+      return TOutcome::Done;
+    // The server's own answer: no such file (550 to SIZE or RETR), no such folder (550 to CWD).
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_REMOTE_ACCESS_DENIED:
+      return TOutcome::Missing;
+    default:
+      return TOutcome::Failed;
+  }
 }
 
 std::string TFtpClient::Url(const std::string& RemoteName) const {

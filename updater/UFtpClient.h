@@ -1,9 +1,11 @@
 // The updater's FTP client: passive mode over IPv4, binary transfers, never resumed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TFtpClient {
@@ -27,8 +29,9 @@ class TFtpClient {
   void Disconnect();
 
   // Remote names are relative to the login folder; "\" and "/" both separate folders.
-  // The size of a remote file, or -1 when the server does not report one (missing file).
-  int64_t Size(const std::string& RemoteName);
+  // The size of a remote file, -1 when the server answers that it has no such file or folder,
+  // nothing when no answer came (no connection, aborted, deadline passed).
+  std::optional<int64_t> Size(const std::string& RemoteName);
   // Hands the file's bytes to Sink as they arrive; Sink answers false to stop the transfer.
   bool Get(const std::string& RemoteName, const std::function<bool(const char*, size_t)>& Sink);
   // The whole file into Dest; a file longer than MaxLen fails.
@@ -38,13 +41,20 @@ class TFtpClient {
   void Abort() { Aborted_ = true; }
   bool Aborted() const { return Aborted_; }
 
+  using TClock = std::chrono::steady_clock;
+  // Every operation, connecting included, fails once this moment has passed: a server that
+  // trickles its bytes slips under any speed guard, not under a deadline.
+  void SetDeadline(TClock::time_point Deadline) { Deadline_ = Deadline; }
+
  private:
   struct TCurl;
-  bool Perform(const std::string& RemoteName, bool NoBody);
+  enum class TOutcome { Done, Missing, Failed };
+  TOutcome Perform(const std::string& RemoteName, bool NoBody);
   std::string Url(const std::string& RemoteName) const;
 
   std::unique_ptr<TCurl> Curl_;
   const std::function<bool(const char*, size_t)>* Sink_ = nullptr;
   bool Connected_ = false;
   bool Aborted_ = false;
+  TClock::time_point Deadline_ = TClock::time_point::max();
 };

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <QProcess>
@@ -25,6 +27,9 @@ const char* const kLaunchSwitch = "-QMXUM";
 const char* const kAdminProgram = "qmxadmin";
 const char* const kManagerProgram = "qmxmanager";
 const char* const kClientProgram = "qmxpro";
+
+// Marks a download's temporary file, so that a run can tell what an interrupted one left.
+const char* const kPartSuffix = ".qmxtum-part";
 
 // An update list is a few records per file; anything near this size is not one.
 constexpr int64_t kMaxUpdateListSize = 16 << 20;
@@ -61,23 +66,62 @@ mode_t DefaultFileMode() {
   return 0666 & ~Mask;
 }
 
-// The download goes to a temporary file beside Target and replaces it only once it is complete
-// and holds what the list says: a cut transfer or a wrong file leaves the installed one in place.
+// A download's temporary file beside its target: closed and removed on every way out but the
+// one that moves it into place.
+class TPartFile {
+ public:
+  explicit TPartFile(const std::string& Target)
+      : Name_(Target + ".XXXXXX" + kPartSuffix), Fd_(mkstemps(Name_.data(), int(strlen(kPartSuffix)))) {
+    if (Fd_ < 0) Name_.clear();
+  }
+  ~TPartFile() {
+    if (Fd_ >= 0) close(Fd_);
+    if (!Name_.empty()) unlink(Name_.c_str());
+  }
+  TPartFile(const TPartFile&) = delete;
+  TPartFile& operator=(const TPartFile&) = delete;
+
+  bool Opened() const { return Fd_ >= 0; }
+  int Fd() const { return Fd_; }
+  const std::string& Name() const { return Name_; }
+  bool Close() {
+    const bool Ok = close(Fd_) == 0;
+    Fd_ = -1;
+    return Ok;
+  }
+  bool MoveTo(const std::string& Target) {
+    if (rename(Name_.c_str(), Target.c_str()) != 0) return false;
+    Name_.clear();
+    return true;
+  }
+
+ private:
+  std::string Name_;
+  int Fd_;
+};
+
+// The new file replaces Target only once it is complete and holds what the list says: a cut
+// transfer or a wrong file leaves the installed one in place.
 bool DownloadToFile(TFtpClient& Ftp, const std::string& Remote, const std::string& Target,
                     const std::string& CheckSum, mode_t Mode) {
-  std::string Temp = Target + ".XXXXXX";
-  int Fd = mkstemp(Temp.data());
-  if (Fd < 0) return false;
+  TPartFile Part(Target);
+  if (!Part.Opened()) return false;
+  const int Fd = Part.Fd();
   bool Ok = Ftp.Get(Remote, [Fd](const char* Data, size_t Len) { return WriteAll(Fd, Data, Len); });
   Ok = fchmod(Fd, Mode) == 0 && Ok;
-  Ok = close(Fd) == 0 && Ok;
-  if (Ok && !SameText(FileMD5(Temp), CheckSum)) {
+  Ok = Part.Close() && Ok;
+  if (Ok && !SameText(FileMD5(Part.Name()), CheckSum)) {
     DebugLogFmt("%s does not match its checksum %s", Remote.c_str(), CheckSum.c_str());
-    Ok = false;
+    return false;
   }
-  if (Ok && rename(Temp.c_str(), Target.c_str()) == 0) return true;
-  unlink(Temp.c_str());
-  return false;
+  return Ok && Part.MoveTo(Target);
+}
+
+bool IsPartFile(const std::filesystem::directory_entry& Entry) {
+  const std::string Name = Entry.path().filename().string();
+  const size_t Len = strlen(kPartSuffix);
+  std::error_code Error;
+  return Entry.is_regular_file(Error) && Name.size() > Len && Name.compare(Name.size() - Len, Len, kPartSuffix) == 0;
 }
 
 }  // namespace
@@ -98,6 +142,8 @@ TUpdateEngine::~TUpdateEngine() = default;
 
 bool TUpdateEngine::RunUpdate() {
   Running_ = true;
+  RunEnd_ = std::chrono::steady_clock::now() + RunDeadline;
+  RemoveLeftovers();
   bool Ok = false;
   try {
     Ok = CheckForUpdates() && DownloadAll();
@@ -116,15 +162,16 @@ bool TUpdateEngine::CheckForUpdates() {
   FtpClient_->Host = Distribution_->UpdateHost;
   FtpClient_->Port = Distribution_->UpdatePort;
   SetState(TUpdateState::Checking);
+  StartFileClock();
   if (!FtpClient_->Connect()) {
     DebugLogFmt("Update server %s:%d not reachable", FtpClient_->Host.c_str(), FtpClient_->Port);
     return false;
   }
   const std::string ListName = UpdateListName();
-  const int64_t Size = FtpClient_->Size(ListName);
-  if (Size <= 0) return true;
+  const std::optional<int64_t> Size = FtpClient_->Size(ListName);
+  if (Size && *Size <= 0) return true;
   std::string Block;
-  if (Size > kMaxUpdateListSize || !FtpClient_->Get(ListName, Block, kMaxUpdateListSize)) {
+  if (!Size || *Size > kMaxUpdateListSize || !FtpClient_->Get(ListName, Block, kMaxUpdateListSize)) {
     DebugLogFmt("Update list %s not downloaded", ListName.c_str());
     return false;
   }
@@ -150,6 +197,7 @@ bool TUpdateEngine::UpdateFile(const TUpdateItem& Item) {
                 Item.FileName.c_str());
     return false;
   }
+  StartFileClock();
   const std::string Remote = NormalizePath(Item.SourcePath + "/" + Item.FileName);
   const std::string Local = JoinPath({ProgramDir_, Item.DesPath, Item.FileName});
   mode_t Mode = DefaultFileMode();
@@ -159,8 +207,13 @@ bool TUpdateEngine::UpdateFile(const TUpdateItem& Item) {
     if (SameText(FileMD5(Local), Item.CheckSum)) return true;
     Mode = Info.st_mode & 07777;
   }
-  // A file the server no longer has goes from the program folder too.
-  if (FtpClient_->Size(Remote) <= 0) return !Installed || RemoveFile(Local);
+  const std::optional<int64_t> Size = FtpClient_->Size(Remote);
+  // Only the server's own word that a file is gone removes it here; a lost line says nothing.
+  if (!Size) {
+    DebugLogFmt("No answer about %s", Remote.c_str());
+    return false;
+  }
+  if (*Size <= 0) return !Installed || RemoveFile(Local);
   if (DownloadToFile(*FtpClient_, Remote, Local, Item.CheckSum, Mode)) return true;
   DebugLogFmt("Download of %s failed", Remote.c_str());
   return false;
@@ -177,6 +230,20 @@ bool TUpdateEngine::LaunchTarget() {
 }
 
 void TUpdateEngine::Abort() { FtpClient_->Abort(); }
+
+void TUpdateEngine::StartFileClock() {
+  FtpClient_->SetDeadline(std::min(RunEnd_, std::chrono::steady_clock::now() + FileDeadline));
+}
+
+// A killed run cannot clean up after itself; its temporary files lie beside their targets,
+// anywhere in the program folder.
+void TUpdateEngine::RemoveLeftovers() const {
+  namespace fs = std::filesystem;
+  std::error_code Error;
+  fs::recursive_directory_iterator It(ProgramDir_, fs::directory_options::skip_permission_denied, Error);
+  for (; !Error && It != fs::recursive_directory_iterator(); It.increment(Error))
+    if (IsPartFile(*It)) RemoveFile(It->path());
+}
 
 void TUpdateEngine::SetState(TUpdateState State) {
   if (OnStateChanged) OnStateChanged(State);

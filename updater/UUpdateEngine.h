@@ -3,6 +3,7 @@
 // listens to its state changes.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,8 +29,14 @@ class TUpdateEngine {
   // call Abort in the middle of a transfer.
   std::function<void()> OnWork;
 
-  // Checks, downloads and reports Finished however that went; answers whether the folder
-  // is up to date. Starting the target is left to the caller.
+  // How long one file (the update list among them) and the whole run may take before they
+  // count as failed, so that a trickling line cannot keep the program from starting.
+  std::chrono::milliseconds FileDeadline = std::chrono::minutes(10);
+  std::chrono::milliseconds RunDeadline = std::chrono::minutes(30);
+
+  // Removes what an interrupted run left behind, checks, downloads and reports Finished
+  // however that went; answers whether the folder is up to date. Starting the target is
+  // left to the caller.
   bool RunUpdate();
   bool CheckForUpdates();
   bool DownloadAll();
@@ -45,6 +52,8 @@ class TUpdateEngine {
 
  private:
   void SetState(TUpdateState State);
+  void StartFileClock();
+  void RemoveLeftovers() const;
   std::string UpdateListName() const;
   bool ProgramExists(const char* Name) const;
 
@@ -53,4 +62,5 @@ class TUpdateEngine {
   std::unique_ptr<TSoftDistribution> Distribution_;
   std::unique_ptr<TUpdateItems> UpdateItems_;
   bool Running_ = false;
+  std::chrono::steady_clock::time_point RunEnd_;
 };

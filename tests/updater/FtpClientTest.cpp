@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include <QDir>
@@ -77,7 +78,7 @@ TEST_F(FtpClientTest, NothingWithoutLogin) {
   EXPECT_FALSE(Client.Connected());
   std::string Bytes;
   EXPECT_FALSE(Client.Get("sub/a.txt", Bytes, 100));
-  EXPECT_EQ(Client.Size("sub/a.txt"), -1);
+  EXPECT_EQ(Client.Size("sub/a.txt"), std::nullopt);
 }
 
 TEST_F(FtpClientTest, AbortFailsEveryOperationUntilReconnect) {
@@ -87,7 +88,21 @@ TEST_F(FtpClientTest, AbortFailsEveryOperationUntilReconnect) {
   Client.Abort();
   std::string Bytes;
   EXPECT_FALSE(Client.Get("sub/a.txt", Bytes, 100));
-  EXPECT_EQ(Client.Size("sub/a.txt"), -1);
+  EXPECT_EQ(Client.Size("sub/a.txt"), std::nullopt);
+  ASSERT_TRUE(Client.Connect());
+  EXPECT_TRUE(Client.Get("sub/a.txt", Bytes, 100));
+}
+
+TEST_F(FtpClientTest, DeadlineFailsEveryOperationOnceItHasPassed) {
+  TFtpClient Client;
+  Login(Client);
+  ASSERT_TRUE(Client.Connect());
+  Client.SetDeadline(TFtpClient::TClock::now());
+  std::string Bytes;
+  EXPECT_FALSE(Client.Get("sub/a.txt", Bytes, 100));
+  EXPECT_EQ(Client.Size("sub/a.txt"), std::nullopt);
+  EXPECT_FALSE(Client.Connect());
+  Client.SetDeadline(TFtpClient::TClock::time_point::max());
   ASSERT_TRUE(Client.Connect());
   EXPECT_TRUE(Client.Get("sub/a.txt", Bytes, 100));
 }

@@ -114,6 +114,8 @@ class TInstallation {
     WriteManifest(Port);
   }
 
+  void StopServer() { Server_.Stop(); }
+
   // What the started program wrote, once it has run; a loaded machine may take its time.
   std::string Launched() {
     const QString Path = Prog("launched.txt");

@@ -14,10 +14,7 @@ struct TFtpServerShape {
 
 class TFtpServer {
  public:
-  ~TFtpServer() {
-    Process_.kill();
-    Process_.waitForFinished(5000);
-  }
+  ~TFtpServer() { Stop(); }
   // Serves Root to the updater's account and answers the port, 0 when the server did not
   // start.
   int Start(const QString& Root, const TFtpServerShape& Shape = {}) {
@@ -29,6 +26,11 @@ class TFtpServer {
     Process_.start("/usr/bin/python3", Args);
     if (!Process_.waitForReadyRead(30000)) return 0;
     return Process_.readLine().trimmed().toInt();
+  }
+  // Gone at once, as when the line drops: open connections die with the process.
+  void Stop() {
+    Process_.kill();
+    Process_.waitForFinished(5000);
   }
 
  private:

@@ -1,6 +1,7 @@
 // The update run without a window, against a real FTP server on loopback.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 
 #include "tests/updater/Installation.h"
 #include "updater/UUpdateEngine.h"
@@ -27,11 +30,17 @@ struct TRun {
   std::vector<TUpdateState> States;
 };
 
-// The whole sequence as the window runs it: the update, then the target started.
-TRun RunEngine(const TInstallation& I) {
+// The whole sequence as the window runs it: the update, then the target started. Setup
+// prepares the engine; OnState runs at each state change.
+TRun RunEngine(const TInstallation& I, const std::function<void(TUpdateEngine&)>& Setup = {},
+               const std::function<void(TUpdateState)>& OnState = {}) {
   TUpdateEngine Engine(I.Prog().toStdString());
   TRun Run;
-  Engine.OnStateChanged = [&Run](TUpdateState State) { Run.States.push_back(State); };
+  Engine.OnStateChanged = [&](TUpdateState State) {
+    Run.States.push_back(State);
+    if (OnState) OnState(State);
+  };
+  if (Setup) Setup(Engine);
   Run.Ok = Engine.RunUpdate();
   EXPECT_TRUE(Engine.LaunchTarget());
   return Run;
@@ -86,10 +95,12 @@ TEST(UpdateEngine, FailedDownloadKeepsTheInstalledFile) {
     const char* Name;
     TFtpServerShape Shape;
     std::string CheckSum;
+    bool LineDropsBeforeTheFile;
   };
   const Case Cases[] = {
-      {"transfer cut", {.CutAfter = 4096, .Only = "qmxpro"}, Md5(NewClient)},
-      {"content differs from the checksum", {}, Md5("another build")},
+      {"transfer cut", {.CutAfter = 4096, .Only = "qmxpro"}, Md5(NewClient), false},
+      {"content differs from the checksum", {}, Md5("another build"), false},
+      {"line drops before the file", {}, Md5(NewClient), true},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -99,11 +110,87 @@ TEST(UpdateEngine, FailedDownloadKeepsTheInstalledFile) {
     I.WriteList("client.lst", {Item("v2", "", "qmxpro", C.CheckSum)});
     I.StartServer(C.Shape);
 
-    EXPECT_FALSE(RunEngine(I).Ok);
+    const TRun Run = RunEngine(I, {}, [&](TUpdateState State) {
+      if (C.LineDropsBeforeTheFile && State == Downloading) I.StopServer();
+    });
+
+    EXPECT_FALSE(Run.Ok);
 
     EXPECT_EQ(I.Launched(), "old qmxpro -QMXUM");
     EXPECT_EQ(I.ProgEntries(), QStringList({"Distribution.dst", "launched.txt", "qmxpro"}));
   }
+}
+
+TEST(UpdateEngine, TrickleFailsAtTheDeadlineAndTheClientStarts) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* Name;
+    const char* Trickled;
+    std::chrono::milliseconds FileDeadline;
+    std::chrono::milliseconds RunDeadline;
+    std::vector<TUpdateState> States;
+  };
+  const Case Cases[] = {
+      {"file deadline", "qmxpro", 1s, 10min, {Checking, Downloading, Finished}},
+      {"run deadline", "qmxpro", 10min, 2s, {Checking, Downloading, Finished}},
+      {"update list past its file deadline", "client.lst", 1s, 10min, {Checking, Finished}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TInstallation I;
+    I.InstallStandIn("qmxpro");
+    WriteFile(I.Server("v2/qmxpro"), StandIn("new"));
+    I.WriteList("client.lst", {Item("v2", "", "qmxpro", Md5(StandIn("new")))});
+    I.StartServer({.BytesPerSecond = 2, .Only = C.Trickled});
+
+    // Far beyond either deadline: when it strikes, the run did not end by itself.
+    bool Hung = false;
+    const TRun Run = RunEngine(I, [&](TUpdateEngine& Engine) {
+      Engine.FileDeadline = C.FileDeadline;
+      Engine.RunDeadline = C.RunDeadline;
+      const auto GiveUp = std::chrono::steady_clock::now() + 30s;
+      Engine.OnWork = [&Engine, &Hung, GiveUp] {
+        if (std::chrono::steady_clock::now() < GiveUp) return;
+        Hung = true;
+        Engine.Abort();
+      };
+    });
+
+    EXPECT_FALSE(Hung);
+    EXPECT_FALSE(Run.Ok);
+    EXPECT_EQ(Run.States, C.States);
+    EXPECT_EQ(I.Launched(), "old qmxpro -QMXUM");
+    EXPECT_EQ(I.ProgEntries(), QStringList({"Distribution.dst", "launched.txt", "qmxpro"}));
+  }
+}
+
+TEST(UpdateEngine, NextRunRemovesWhatAKilledRunLeftBehind) {
+  TInstallation I;
+  I.InstallStandIn("qmxpro");
+  ASSERT_TRUE(QFile::copy(QMX_BUILD_DIR "/updater/qmxtum", I.Prog("qmxtum")));
+  WriteFile(I.Server("v2/Simplified.lng"), QByteArray(1024, 't'));
+  I.WriteList("client.lst", {Item("v2", "lang", "Simplified.lng", Md5(QByteArray(1024, 't')))});
+  QDir(I.Prog()).mkpath("lang");
+  I.StartServer({.BytesPerSecond = 2, .Only = "Simplified.lng"});
+
+  // The real updater, killed in the middle of its transfer.
+  QProcess Updater;
+  Updater.start(I.Prog("qmxtum"), {});
+  QStringList Leftovers;
+  for (int Tries = 0; Tries < 600 && Leftovers.isEmpty(); ++Tries) {
+    QThread::msleep(50);
+    Leftovers = QDir(I.Prog("lang")).entryList({"Simplified.lng.*"});
+  }
+  Updater.kill();
+  Updater.waitForFinished(5000);
+  ASSERT_EQ(Leftovers.size(), 1);
+  ASSERT_TRUE(QFile::exists(I.Prog("lang/" + Leftovers[0])));
+
+  // The next start finds a list that no longer names the file.
+  I.WriteList("client.lst", {});
+  EXPECT_TRUE(RunEngine(I).Ok);
+
+  EXPECT_EQ(QDir(I.Prog("lang")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 TEST(UpdateEngine, FailingRecordLeavesTheRestUnexamined) {
