@@ -51,7 +51,12 @@ struct TChart {
     Price.AppendSeries("high", H.data(), Bars);
     Price.AppendSeries("low", L.data(), Bars);
     Price.AppendSeries("close", C.data(), Bars);
+    // The settings the chart view gives its panes.
     Price.PricePane = true;
+    for (TGS* E : {&Price, &Macd}) {
+      E->ShowHighLow = false;
+      E->Gradient = false;
+    }
     Price.SetMargins(true, false, false, true);
     Macd.SetMargins(true, true, false, true);
     Price.CompileText("MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);");

@@ -5,16 +5,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "Public/AnsiCodec.h"
 
 QString ChartText(const std::string& Gbk) { return QString::fromStdString(GbkToUtf8(Gbk)); }
 
 QFont ChartFont(int PointSize) {
-  QFont F;
-  F.setFamilies({"Tahoma", "DejaVu Sans", "WenQuanYi Micro Hei"});
-  F.setPointSize(PointSize);
-  return F;
+  // Built once per size: resolving a font by its families costs more than a whole pane.
+  static std::map<int, QFont> Fonts;
+  auto [It, Added] = Fonts.try_emplace(PointSize);
+  if (Added) {
+    It->second.setFamilies({"Tahoma", "DejaVu Sans", "WenQuanYi Micro Hei"});
+    It->second.setPointSize(PointSize);
+  }
+  return It->second;
 }
 
 int TValueScale::Y(double V) const {

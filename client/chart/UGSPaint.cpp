@@ -126,13 +126,22 @@ class TPanePainter {
   const double* Series(const std::string& Name);
   int X(int Bar) const { return Out_.Left + int(Out_.BarWidth * (Bar - Out_.FirstBar)); }
   int Centre(int Bar) const { return X(Bar) + int(Out_.BarWidth / 2); }
-  int Y(double V) const { return Scale_.Y(V); }
+  // Inline: every value of every entry passes here.
+  int Y(double V) const {
+    const double Y = Out_.Bottom - (V - Scale_.Low) * PerValue_;
+    return int(Y > -1e6 ? (Y < 1e6 ? Y : 1e6) : -1e6);
+  }
   int BodyWidth() const {
     const double W = Out_.BarWidth;
     return std::max(1, int(W) - (W > 8 ? 2 : W > 2 ? 1 : 0));
   }
-  QBrush Fill(QColor From, int Left, int Width) const;
-  void Box(QRect R, QColor Color, bool Filled);
+  static QBrush Fill(QColor From);
+  // Lines of one colour, one pixel wide; the level ones are filled as boxes, which costs
+  // far less than stroking them.
+  void Strokes(const std::vector<QLine>& Lines, QColor Color);
+  // Boxes of one colour: outlined on the background, or filled (with a gradient when
+  // the pane asks for one); boxes one pixel wide are lines.
+  void Boxes(const std::vector<QRect>& Rects, QColor Color, bool Filled);
 
   TGS& Gs_;
   QImage& Image_;
@@ -143,12 +152,14 @@ class TPanePainter {
   int TextH_ = 0;
   int Bars_ = 0, Last_ = -1;  // bar count and last visible bar
   TValueScale Scale_;
+  double PerValue_ = 0;  // pixels per unit of value
   double Divisor_ = 1;
   int FmtWidth_ = 7, FmtDecimals_ = 0;
   bool PriceBars_ = false;
   int LegendX_ = 0;
   QPen Pen_;
   std::vector<bool> Skip_;
+  std::vector<QPoint> Points_;
 };
 
 void TPanePainter::Paint() {
@@ -249,6 +260,7 @@ void TPanePainter::Range() {
     Scale_.Low -= Pad;
   }
   Scale_.Plot = QRect(QPoint(Out_.Left, Out_.Top), QPoint(Out_.Right, Out_.Bottom));
+  PerValue_ = (Out_.Bottom - Out_.Top) / (Scale_.High - Scale_.Low);
   Out_.HighValue = float(Scale_.High);
   Out_.LowValue = float(Scale_.Low);
 }
@@ -317,21 +329,22 @@ void TPanePainter::PriceScale() {
   const double Step = double(PlotH) / Parts;
   const double PerPixel = (Scale_.High - Scale_.Low) / std::max(1, PlotH);
   P_.setFont(ChartFont());
+  std::vector<QLine> Ticks;
+  P_.setPen(QColor(240, 240, 240));
   for (int I = 0; I <= Parts; ++I) {
     const int Y = Out_.Top + int(I * Step);
-    P_.setPen(Frame);
-    P_.drawLine(Out_.Right - 8, Y, Out_.Right, Y);
+    Ticks.emplace_back(Out_.Right - 8, Y, Out_.Right, Y);
     for (int K = 1; K <= 4 && I < Parts; ++K) {
       const int Yk = Out_.Top + int(I * Step + K * Step / 5);
-      P_.drawLine(Out_.Right - 4, Yk, Out_.Right, Yk);
+      Ticks.emplace_back(Out_.Right - 4, Yk, Out_.Right, Yk);
     }
     const QString Label = QString::fromStdString(Format(std::fabs(Scale_.High - I * Step * PerPixel)));
-    P_.setPen(QColor(240, 240, 240));
     const QRect Cell(0, Y - TextH_ / 2, ScaleWidth - 3, TextH_);
     if (Gs_.ShowLeft) P_.drawText(Cell, Qt::AlignRight | Qt::AlignVCenter, Label);
     if (Gs_.ShowRight)
       P_.drawText(Cell.translated(Out_.Right + 1, 0), Qt::AlignRight | Qt::AlignVCenter, Label);
   }
+  Strokes(Ticks, Frame);
   if (Divisor_ > 1) {
     const double D = Divisor_ > 9999 ? Divisor_ / 10000 : Divisor_;
     const QString Box = QString::asprintf("×%.0f", D) + (Divisor_ > 9999 ? QString("万") : QString());
@@ -436,46 +449,68 @@ void TPanePainter::Entry(const TEntry& E) {
 void TPanePainter::Line(const std::string& Name) {
   P_.setPen(Pen_);
   if (const double* V = Series(Name)) {
-    QPainterPath Path;
-    bool Open = false;
-    for (int I = Out_.FirstBar; I <= Last_; ++I) {
-      if (!IsValue(V[I])) {
-        Open = false;
+    // Runs of values between missing ones, each one polyline.
+    std::vector<QPoint>& Run = Points_;
+    Run.clear();
+    for (int I = Out_.FirstBar; I <= Last_ + 1; ++I) {
+      if (I <= Last_ && IsValue(V[I])) {
+        Run.emplace_back(Centre(I), Y(V[I]));
         continue;
       }
-      const QPointF Pt(Centre(I), Y(V[I]));
-      Open ? Path.lineTo(Pt) : Path.moveTo(Pt);
-      Open = true;
+      if (Run.size() > 1) P_.drawPolyline(Run.data(), int(Run.size()));
+      Run.clear();
     }
-    P_.drawPath(Path);
     return;
   }
   double Value;
   if (Gs_.OperandValue(Name, Value)) P_.drawLine(Out_.Left, Y(Value), Out_.Right, Y(Value));
 }
 
-QBrush TPanePainter::Fill(QColor From, int Left, int Width) const {
-  QLinearGradient G(Left, 0, Left + Width, 0);
+QBrush TPanePainter::Fill(QColor From) {
+  // One brush for every box: the gradient runs across each box's own width.
+  QLinearGradient G(0, 0, 1, 0);
+  G.setCoordinateMode(QGradient::ObjectMode);
   G.setColorAt(0, From);
   G.setColorAt(1, Qt::black);
   return QBrush(G);
 }
 
-void TPanePainter::Box(QRect R, QColor Color, bool Filled) {
-  P_.setPen(Color);
-  if (!Filled) {
-    P_.setBrush(Bg_);
-  } else if (Gs_.Gradient && R.width() >= 2) {
-    P_.setBrush(Fill(Color, R.left(), R.width()));
-  } else {
-    P_.setBrush(Color);
+void TPanePainter::Strokes(const std::vector<QLine>& Lines, QColor Color) {
+  std::vector<QRect> Level;
+  std::vector<QLine> Slanted;
+  Level.reserve(Lines.size());
+  for (const QLine& L : Lines) {
+    if (L.x1() == L.x2() || L.y1() == L.y2())
+      Level.push_back(QRect(QPoint(std::min(L.x1(), L.x2()), std::min(L.y1(), L.y2())),
+                            QPoint(std::max(L.x1(), L.x2()), std::max(L.y1(), L.y2()))));
+    else
+      Slanted.push_back(L);
   }
-  if (R.width() <= 1)
-    P_.drawLine(R.left(), R.top(), R.left(), R.bottom());
-  else
-    P_.drawRect(R.adjusted(0, 0, -1, -1));
+  P_.setPen(Qt::NoPen);
+  P_.setBrush(Color);
+  P_.drawRects(Level.data(), int(Level.size()));
+  P_.setBrush(Qt::NoBrush);
+  P_.setPen(Color);
+  P_.drawLines(Slanted.data(), int(Slanted.size()));
+}
+
+void TPanePainter::Boxes(const std::vector<QRect>& Rects, QColor Color, bool Filled) {
+  if (Rects.empty()) return;
+  std::vector<QLine> Thin;
+  std::vector<QRect> Wide;
+  for (const QRect& R : Rects) {
+    if (R.width() <= 1)
+      Thin.emplace_back(R.left(), R.top(), R.left(), R.bottom());
+    else
+      Wide.push_back(R.adjusted(0, 0, -1, -1));
+  }
+  Strokes(Thin, Color);
+  P_.setPen(Color);
+  P_.setBrush(!Filled ? QBrush(Bg_) : Gs_.Gradient ? Fill(Color) : QBrush(Color));
+  P_.drawRects(Wide.data(), int(Wide.size()));
   P_.setBrush(Qt::NoBrush);
 }
+
 
 void TPanePainter::KLine(const TEntry& E) {
   if (E.Args.size() < 4) return;
@@ -484,35 +519,45 @@ void TPanePainter::KLine(const TEntry& E) {
   if (!H || !L || !O || !C) return;
   const int BodyW = BodyWidth();
   const bool Bars = Gs_.BarStyle == 1;
+  // Everything of one colour goes to the painter in one call.
+  std::vector<QLine> Lines[2];
+  std::vector<QRect> Bodies[2];
   for (int I = Out_.FirstBar; I <= Last_; ++I) {
     if (!IsValue(H[I]) || !IsValue(L[I]) || !IsValue(O[I]) || !IsValue(C[I])) continue;
-    const bool Up = C[I] > O[I];
+    const int Up = C[I] > O[I];
     const int Xc = Centre(I), Xl = X(I);
     if (Bars) {
-      P_.setPen(Up ? QColor(0, 0, 255) : QColor(128, 64, 0));
-      P_.drawLine(Xc, Y(H[I]), Xc, Y(L[I]));
-      P_.drawLine(Xl, Y(C[I]), Xc, Y(C[I]));
-      P_.drawLine(Xc, Y(O[I]), Xl + BodyW, Y(O[I]));
+      Lines[Up].emplace_back(Xc, Y(H[I]), Xc, Y(L[I]));
+      Lines[Up].emplace_back(Xl, Y(C[I]), Xc, Y(C[I]));
+      Lines[Up].emplace_back(Xc, Y(O[I]), Xl + BodyW, Y(O[I]));
       continue;
     }
-    const QColor Color = Up ? UpColor : DownColor;
-    P_.setPen(Color);
     const int Top = Y(std::max(O[I], C[I])), Bottom = Y(std::min(O[I], C[I]));
-    P_.drawLine(Xc, Y(H[I]), Xc, Top);
-    P_.drawLine(Xc, Bottom, Xc, Y(L[I]));
-    if (Top == Bottom) {
-      P_.drawLine(Xl, Top, Xl + BodyW - 1, Top);
+    if (BodyW == 1 && Xl == Xc) {
+      Lines[Up].emplace_back(Xc, Y(H[I]), Xc, Y(L[I]));
       continue;
     }
-    const QRect Body(Xl, Top, BodyW, Bottom - Top + 1);
-    if (Gs_.Gradient && BodyW >= 2) {
-      P_.setPen(Color);
-      P_.setBrush(Fill(Up ? UpColor : Cyan, Xl, BodyW));
-      P_.drawRect(Body.adjusted(0, 0, -1, -1));
-      P_.setBrush(Qt::NoBrush);
-    } else {
-      Box(Body, Color, !Up);
+    Lines[Up].emplace_back(Xc, Y(H[I]), Xc, Top);
+    Lines[Up].emplace_back(Xc, Bottom, Xc, Y(L[I]));
+    if (Top == Bottom)
+      Lines[Up].emplace_back(Xl, Top, Xl + BodyW - 1, Top);
+    else
+      Bodies[Up].emplace_back(Xl, Top, BodyW, Bottom - Top + 1);
+  }
+  const QColor Pens[2] = {Bars ? QColor(128, 64, 0) : DownColor, Bars ? QColor(0, 0, 255) : UpColor};
+  for (int Up = 0; Up < 2; ++Up) Strokes(Lines[Up], Pens[Up]);
+  if (Gs_.Gradient && BodyW >= 2) {
+    for (int Up = 0; Up < 2; ++Up) {
+      std::vector<QRect> Inner;
+      for (const QRect& R : Bodies[Up]) Inner.push_back(R.adjusted(0, 0, -1, -1));
+      P_.setPen(Pens[Up]);
+      P_.setBrush(Fill(Up ? UpColor : Cyan));
+      P_.drawRects(Inner.data(), int(Inner.size()));
     }
+    P_.setBrush(Qt::NoBrush);
+  } else {
+    Boxes(Bodies[1], UpColor, false);
+    Boxes(Bodies[0], DownColor, true);
   }
   HighLowMarks(H, L);
   if (Gs_.ShowHighLow) SwingMarks(H, L);
@@ -558,11 +603,9 @@ void TPanePainter::SwingMarks(const double* H, const double* L) {
   };
   for (int I = Out_.FirstBar; I <= Last_; ++I) {
     bool IsHigh = IsValue(H[I]), IsLow = IsValue(L[I]);
-    for (int K = std::max(Out_.FirstBar, I - Reach); K <= std::min(Last_, I + Reach); ++K) {
-      if (K == I) continue;
-      if (IsValue(H[K]) && H[K] >= H[I]) IsHigh = false;
-      if (IsValue(L[K]) && L[K] <= L[I]) IsLow = false;
-    }
+    const int From = std::max(Out_.FirstBar, I - Reach), To = std::min(Last_, I + Reach);
+    for (int K = From; K <= To && IsHigh; ++K) IsHigh = K == I || !(IsValue(H[K]) && H[K] >= H[I]);
+    for (int K = From; K <= To && IsLow; ++K) IsLow = K == I || !(IsValue(L[K]) && L[K] <= L[I]);
     if (IsHigh) Mark(I, H[I], true);
     if (IsLow) Mark(I, L[I], false);
   }
@@ -587,28 +630,36 @@ void TPanePainter::ColorSticks(const double* V, QColor Up, QColor Down) {
   P_.setPen(Qt::white);
   P_.drawLine(Out_.Left, Zero, Out_.Right, Zero);
   const int BodyW = BodyWidth();
+  const bool Filled = Gs_.Gradient && BodyW >= 2;
+  std::vector<QRect> Boxes_[2];
+  std::vector<QLine> Lines[2];
   for (int I = Out_.FirstBar; I <= Last_; ++I) {
     if (!IsValue(V[I])) continue;
-    const QColor C = V[I] > 0 ? Up : Down;
+    const int Rise = V[I] > 0;
     const int Yv = Y(V[I]);
-    if (Gs_.Gradient && BodyW >= 2) {
-      Box(QRect(QPoint(X(I), std::min(Zero, Yv)), QPoint(X(I) + BodyW - 1, std::max(Zero, Yv))), C, true);
-    } else {
-      P_.setPen(C);
-      P_.drawLine(Centre(I), Zero, Centre(I), Yv);
-    }
+    if (Filled)
+      Boxes_[Rise].emplace_back(QPoint(X(I), std::min(Zero, Yv)), QPoint(X(I) + BodyW - 1, std::max(Zero, Yv)));
+    else
+      Lines[Rise].emplace_back(Centre(I), Zero, Centre(I), Yv);
+  }
+  for (int Rise = 0; Rise < 2; ++Rise) {
+    const QColor C = Rise ? Up : Down;
+    Boxes(Boxes_[Rise], C, true);
+    Strokes(Lines[Rise], C);
   }
 }
 
 void TPanePainter::VolSticks(const double* A, const double* B, const double* C, QColor Up,
                              QColor Down) {
   const int BodyW = BodyWidth();
+  std::vector<QRect> Rects[2];
   for (int I = Out_.FirstBar; I <= Last_; ++I) {
     if (!IsValue(A[I])) continue;
-    const QRect R(QPoint(X(I), std::min(Y(A[I]), Out_.Bottom)), QPoint(X(I) + BodyW - 1, Out_.Bottom));
-    const bool Rise = C[I] > B[I];
-    Box(R, Rise ? Up : Down, !Rise);
+    Rects[C[I] > B[I]].emplace_back(QPoint(X(I), std::min(Y(A[I]), Out_.Bottom)),
+                                    QPoint(X(I) + BodyW - 1, Out_.Bottom));
   }
+  Boxes(Rects[1], Up, false);
+  Boxes(Rects[0], Down, true);
 }
 
 void TPanePainter::PartLine(const TEntry& E) {
@@ -699,7 +750,7 @@ void TPanePainter::Tower(const TEntry& E) {
                                      {99, 241, 3}, {252, 252, 252}, {255, 255, 0}};
   const int BodyW = BodyWidth();
   auto Block = [&](int I, double A, double B, QColor C) {
-    Box(QRect(QPoint(X(I), Y(std::max(A, B))), QPoint(X(I) + BodyW - 1, Y(std::min(A, B)))), C, true);
+    Boxes({QRect(QPoint(X(I), Y(std::max(A, B))), QPoint(X(I) + BodyW - 1, Y(std::min(A, B))))}, C, true);
   };
   for (int I = std::max(Btx ? 4 : 1, Out_.FirstBar + 1); I <= Last_; ++I) {
     if (!IsValue(V[I]) || !IsValue(V[I - 1])) continue;
@@ -775,17 +826,16 @@ void TPanePainter::Objects() {
 
 void TPanePainter::DateScale() {
   const double *Date = Series("date"), *Time = Series("time");
-  P_.setPen(SysColor(Gs_.FrameColor));
-  P_.drawLine(Out_.Left, Out_.Bottom, Out_.Right, Out_.Bottom);
+  std::vector<QLine> Ticks{QLine(Out_.Left, Out_.Bottom, Out_.Right, Out_.Bottom)};
   P_.save();
   P_.setFont(ChartFont(7));
-  for (int I = Out_.FirstBar; I <= Last_; ++I) {
+  P_.setPen(QColor(192, 192, 192));
+  int FreeX = Out_.Left;  // where the next label may start without covering the last one
+  for (int I = Out_.FirstBar; I <= Last_; I += 4) {
     const int K = I - Out_.FirstBar;
-    if (K % 4) continue;
     const int Xc = Centre(I);
-    P_.setPen(SysColor(Gs_.FrameColor));
-    P_.drawLine(Xc, Out_.Bottom, Xc, Out_.Bottom + (K % 8 ? 3 : 5));
-    if (K % 8 || !Date || !IsValue(Date[I])) continue;
+    Ticks.emplace_back(Xc, Out_.Bottom, Xc, Out_.Bottom + (K % 8 ? 3 : 5));
+    if (K % 8 || !Date || !IsValue(Date[I]) || Xc + 2 < FreeX) continue;
     const int64_t D = int64_t(Date[I]), T = Time && IsValue(Time[I]) ? int64_t(Time[I]) : 0;
     QString Text;
     if (Gs_.Period == 7 || Gs_.Period == 8)
@@ -794,9 +844,10 @@ void TPanePainter::DateScale() {
       Text = QString::asprintf("%d.%.2d", int(D / 10000), int(D / 100 % 100));
     else
       Text = QString::asprintf("%d/%d %.2d:%.2d", int(D % 100), int(D / 100 % 100), int(T / 100), int(T % 100));
-    P_.setPen(QColor(192, 192, 192));
     P_.drawText(Xc + 2, Out_.Bottom + 2, 120, DateStrip - 2, Qt::AlignLeft | Qt::AlignTop, Text);
+    FreeX = Xc + 2 + P_.fontMetrics().horizontalAdvance(Text) + 4;
   }
+  Strokes(Ticks, SysColor(Gs_.FrameColor));
   P_.restore();
 }
 
