@@ -445,6 +445,8 @@ int TDealerBook::Deposit(const std::string& CustId, double Amount, const std::st
 
 void TDealerBook::AddFund(TCustomerItem& Customer, const std::string& Type, double Amount, const TCustBillItem* Bill,
                           const std::string& Note) {
+  // Money moves in cents, so that a balance is exactly the sum of its movements.
+  Amount = RoundTo(Amount, 2);
   auto fund = std::make_unique<TCustFundItem>();
   fund->FID = NextFId();
   fund->ACTIVE = 1;
@@ -484,7 +486,7 @@ void TDealerBook::Rollover() {
       const TProductItem* product = Product(bill->Symbol);
       if (bill->State != 1 || !product || product->DAmount <= 0) continue;
       const double lots = double(bill->Amount - bill->CloseAmount) / product->DAmount;
-      const double premium = lots * (bill->itype == 1 ? product->PrmBuy : product->PrmSell);
+      const double premium = RoundTo(lots * (bill->itype == 1 ? product->PrmBuy : product->PrmSell), 2);
       if (premium == 0) continue;
       bill->Prms += premium;
       SaveBill(*bill);
@@ -734,8 +736,9 @@ void TDealerBook::ClosePosition(TCustBillItem& Position, int32_t Qty, double Pri
   const int32_t open = Position.Amount - Position.CloseAmount;
   const int32_t amount = whole ? open : Qty * Position.UnitSize;
   const double diff = buy ? Price - Position.OpenPrice : Position.OpenPrice - Price;
-  // The same product of amount, rate and difference as the client's floating profit.
-  const double pl = amount * product->Rate * diff;
+  // The same product of amount, rate and difference as the client's floating profit, booked
+  // to the cent as the client shows it.
+  const double pl = RoundTo(amount * product->Rate * diff, 2);
   // Interest and commission stay on the position until it closes; a close realises the
   // closed amount's share of them.
   const double share = whole || open <= 0 ? 1 : double(amount) / open;
@@ -755,8 +758,8 @@ void TDealerBook::ClosePosition(TCustBillItem& Position, int32_t Qty, double Pri
   history->Limit = Position.Limit;
   history->Stop = Position.Stop;
   history->MTMPL = pl;
-  history->Prms = Position.Prms * share;
-  history->Comm = Position.Comm * share;
+  history->Prms = RoundTo(Position.Prms * share, 2);
+  history->Comm = RoundTo(Position.Comm * share, 2);
   history->Netpl = pl + history->Prms + history->Comm;
   history->OPENDT = Position.dtOpen;
   history->OPENPRICE = Position.OpenPrice;

@@ -172,6 +172,8 @@ TEST_F(DealerBookTest, CloseRealisesTheClientsFloatingProfitForEveryConversionCl
       {"EURJPY", {Quote("EURJPY", 181.05, 181.10)}, 670.00},                       // 1.00 x 0.0067 (1/150.03)
       {"EURGBP", {Quote("EURGBP", 0.8602, 0.8604)}, 1250.00},                      // 0.0100 x 1.25
       {"EURGBP", {Quote("GBPUSD", 1.3000, 1.3002), Quote("EURGBP", 0.8602, 0.8604)}, 1300.00},
+      // 0.0013 x 1.2567 = 163.371 dollars: booked to the cent, as the client shows it.
+      {"EURGBP", {Quote("GBPUSD", 1.2567, 1.2569), Quote("EURGBP", 0.8515, 0.8517)}, 163.37},
       // The reference moved after the cross's last quote: the cross keeps the rate of that quote.
       {"EURJPY", {Quote("EURJPY", 181.05, 181.10), Quote("USDJPY", 140.00, 140.03)}, 670.00},
       {"XAUUSD", {Quote("XAUUSD", 2010.50, 2011.00)}, 1000.00},                    // 100 oz x 10.00
@@ -187,7 +189,7 @@ TEST_F(DealerBookTest, CloseRealisesTheClientsFloatingProfitForEveryConversionCl
     const double before = Book.FindCustomer("1")->Balance;
     ASSERT_EQ(Book.CloseOrder("1", close).Code, kOrderOk) << c.Symbol;
     EXPECT_NEAR(Book.FindCustomer("1")->Balance - before, c.Profit, 1e-6) << c.Symbol;
-    EXPECT_NEAR(floating, c.Profit, 1e-6) << c.Symbol;
+    EXPECT_NEAR(floating, c.Profit, 0.005) << c.Symbol;
   }
 }
 
