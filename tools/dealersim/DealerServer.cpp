@@ -3,7 +3,11 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
@@ -34,6 +38,24 @@ std::string ReadFile(const std::string& Path) {
   if (!in) throw std::runtime_error("cannot read seed file " + Path);
   std::ostringstream text;
   text << in.rdbuf();
+  return text.str();
+}
+
+// Admin prices and amounts: a number in (0, Max], read whole from its text. A stream would
+// take "1e308" and stop short of "nan" with a misleading usage reply.
+constexpr double kMaxAdminPrice = 1e6;
+constexpr double kMaxAdminAmount = 1e9;
+
+bool AdminNumber(const std::string& Text, double Max, double& Value) {
+  char* end = nullptr;
+  errno = 0;
+  Value = std::strtod(Text.c_str(), &end);
+  return !Text.empty() && *end == '\0' && errno == 0 && std::isfinite(Value) && Value > 0 && Value <= Max;
+}
+
+std::string NumberRefusal(const char* What, double Max) {
+  std::ostringstream text;
+  text << "error " << What << " must be a number above 0 and at most " << std::fixed << std::setprecision(0) << Max;
   return text.str();
 }
 
@@ -365,10 +387,13 @@ std::string TDealerServer::Admin(const std::string& Line) {
     return "ok";
   }
   if (command == "price") {
+    std::string text;
+    if (!(in >> arg >> text)) return "error usage: price SYMBOL BID";
     double bid = 0;
+    if (!AdminNumber(text, kMaxAdminPrice, bid)) return NumberRefusal("BID", kMaxAdminPrice);
     TQuote quote;
-    if (!(in >> arg >> bid) || !Feed_.SetPrice(arg, bid, int32_t(UnixNow()), quote))
-      return "error usage: price SYMBOL BID";
+    if (!Feed_.SetPrice(arg, bid, int32_t(UnixNow()), quote)) return "error unknown symbol " + arg;
+
     PublishQuotes({quote});
     return "ok " + quote.Symbol + " " + std::to_string(quote.Bid) + " " + std::to_string(quote.Ask);
   }
@@ -385,8 +410,11 @@ std::string TDealerServer::Admin(const std::string& Line) {
     return "ok";
   }
   if (command == "deposit" || command == "withdraw") {
+    std::string text;
+    if (!(in >> arg >> text)) return "error usage: " + command + " CUSTID AMOUNT";
     double amount = 0;
-    if (!(in >> arg >> amount) || amount <= 0) return "error usage: " + command + " CUSTID AMOUNT";
+    if (!AdminNumber(text, kMaxAdminAmount, amount)) return NumberRefusal("AMOUNT", kMaxAdminAmount);
+
     const int refused = Book_->Deposit(arg, command == "deposit" ? amount : -amount, rest());
     return refused ? "error " + std::to_string(refused) : "ok";
   }

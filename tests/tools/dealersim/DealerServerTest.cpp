@@ -863,3 +863,27 @@ TEST_F(DealerServerTest, MalformedFramesDoNotDisturbAnotherClient) {
   EXPECT_TRUE(good->Request(65535));
   EXPECT_EQ(Bills(*good, 1).size(), 1u);
 }
+
+TEST_F(DealerServerTest, AdminRefusesPricesAndAmountsThatAreNoSensibleNumbers) {
+  auto peer = Trader();
+  const double bid = Product(*peer, "EURUSD").Bid;
+  const double balance = Customer(*peer).Balance;
+  struct Case {
+    const char* Line;
+    const char* Answer;
+  };
+  const std::string price = "error BID must be a number above 0 and at most 1000000";
+  const std::string amount = "error AMOUNT must be a number above 0 and at most 1000000000";
+  const Case cases[] = {
+      {"price EURUSD 1e308", price.c_str()},   {"price EURUSD nan", price.c_str()},
+      {"price EURUSD inf", price.c_str()},     {"price EURUSD -1.08", price.c_str()},
+      {"price EURUSD 0", price.c_str()},       {"price EURUSD 1.08x", price.c_str()},
+      {"price NOSUCH 1.08", "error unknown symbol NOSUCH"},
+      {"deposit 100001 1e308", amount.c_str()}, {"deposit 100001 nan", amount.c_str()},
+      {"deposit 100001 -5", amount.c_str()},    {"withdraw 100001 inf", amount.c_str()},
+      {"deposit 100001", "error usage: deposit CUSTID AMOUNT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Server->Admin(c.Line), c.Answer) << c.Line;
+  EXPECT_DOUBLE_EQ(Product(*peer, "EURUSD").Bid, bid);
+  EXPECT_DOUBLE_EQ(Customer(*peer).Balance, balance);
+}
