@@ -3,6 +3,9 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +29,13 @@ namespace {
 constexpr std::size_t kMaxTradeBody = 64 * 1024;
 constexpr std::size_t kTradeHeader = 6;
 constexpr std::size_t kMaxAdminLine = 4096;
+// A history request is 152 bytes; a quote connection sends nothing but keep-alives.
+constexpr std::size_t kMaxChartBody = 1024;
+constexpr std::size_t kMaxQuoteBody = 1024;
+// Bytes read from a trading connection per turn.
+constexpr qint64 kReadChunk = 64 * 1024;
+// Descriptors kept free of connections: the database, the log, the news files.
+constexpr rlim_t kSpareFiles = 64;
 // A client that stops reading is dropped before its backlog eats the memory.
 constexpr qint64 kMaxBacklog = 16 << 20;
 constexpr int kNewsIntervalMs = 15 * 60 * 1000;
@@ -82,6 +92,7 @@ TDealerServer::TDealerServer(TDealerOptions Options, QObject* Parent)
   connect(&TickTimer_, &QTimer::timeout, this, &TDealerServer::QuoteStep);
   connect(&NewsTimer_, &QTimer::timeout, this, &TDealerServer::WriteNews);
   connect(&RolloverTimer_, &QTimer::timeout, this, &TDealerServer::CheckRollover);
+  connect(&IdleTimer_, &QTimer::timeout, this, &TDealerServer::CloseIdle);
 }
 
 TDealerServer::~TDealerServer() {
@@ -103,6 +114,12 @@ bool TDealerServer::Start(std::string& Error) {
     return false;
   }
   Commands_ = std::make_unique<TTradeCommands>(*Book_);
+  Commands_->RegistrationsPerMinute = Options_.RegistrationsPerMinute;
+  // Past the descriptor limit accept fails and the port stays readable: the loop would spin.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+    Options_.MaxConnections = int(std::min<rlim_t>(rlim_t(Options_.MaxConnections),
+                                                   files.rlim_cur > kSpareFiles ? files.rlim_cur - kSpareFiles : 1));
   Book_->OnPush = [this](const std::string& CustId, uint16_t Code, const std::string& Payload) {
     PushToCustomer(CustId, Code, Payload);
   };
@@ -131,6 +148,8 @@ bool TDealerServer::Start(std::string& Error) {
   }
   RolloverDay_ = UnixNow() / 86400;
   RolloverTimer_.start(kRolloverCheckMs);
+  Clock_.start();
+  if (Options_.IdleTimeoutMs > 0) IdleTimer_.start(std::max(Options_.IdleTimeoutMs / 4, 10));
   return true;
 }
 
@@ -150,43 +169,93 @@ void TDealerServer::Guarded(const char* What, const std::function<void()>& Actio
 
 // --- Connections -----------------------------------------------------------------------------
 
-void TDealerServer::AcceptTrade() {
-  while (QTcpSocket* socket = TradeServer_->nextPendingConnection()) {
-    Trade_[socket];
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnTradeData(socket); });
+std::vector<QTcpSocket*> TDealerServer::Admit(QTcpServer* Server) {
+  std::vector<QTcpSocket*> admitted;
+  while (QTcpSocket* socket = Server->nextPendingConnection()) {
+    const std::string address = socket->peerAddress().toString().toStdString();
+    const auto count = PerAddress_.find(address);
+    if (int(Peers_.size()) >= Options_.MaxConnections ||
+        (count != PerAddress_.end() && count->second >= Options_.MaxConnectionsPerAddress)) {
+      DebugLog("dealersim: connection from " + address + " closed, too many connections");
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    ++PerAddress_[address];
+    Peers_[socket] = {address, Clock_.elapsed()};
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Forget(socket); });
+    admitted.push_back(socket);
+  }
+  if (int(Peers_.size()) >= Options_.MaxConnections) PauseAccepting(true);
+  return admitted;
+}
+
+void TDealerServer::PauseAccepting(bool Pause) {
+  if (Pause == AcceptPaused_) return;
+  AcceptPaused_ = Pause;
+  DebugLog(Pause ? "dealersim: connection limit reached, not accepting" : "dealersim: accepting again");
+  for (QTcpServer* server : {TradeServer_, QuoteServer_, ChartServer_, AdminServer_})
+    Pause ? server->pauseAccepting() : server->resumeAccepting();
+}
+
+void TDealerServer::Heard(QTcpSocket* Socket) {
+  const auto peer = Peers_.find(Socket);
+  if (peer != Peers_.end()) peer->second.LastHeardMs = Clock_.elapsed();
+}
+
+void TDealerServer::CloseIdle() {
+  const qint64 now = Clock_.elapsed();
+  std::vector<QTcpSocket*> idle;
+  for (const auto& [socket, peer] : Peers_) {
+    const auto trade = Trade_.find(socket);
+    if (trade != Trade_.end() && trade->second.State.LoggedIn) continue;
+    if (now - peer.LastHeardMs >= Options_.IdleTimeoutMs) idle.push_back(socket);
+  }
+  for (QTcpSocket* socket : idle) {
+    DebugLog("dealersim: idle connection from " + Peers_[socket].Address + " closed");
+    Forget(socket);
+    socket->abort();
+  }
+}
+
+void TDealerServer::AcceptTrade() {
+  for (QTcpSocket* socket : Admit(TradeServer_)) {
+    TTradeConn& conn = Trade_[socket];
+    conn.State.Address = Peers_[socket].Address;
+    // What a connection has sent and not yet had handled stays in the socket, bounded here.
+    socket->setReadBufferSize(kReadChunk);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnTradeData(socket); });
   }
 }
 
 void TDealerServer::AcceptQuote() {
-  while (QTcpSocket* socket = QuoteServer_->nextPendingConnection()) {
-    Quote_[socket];
+  for (QTcpSocket* socket : Admit(QuoteServer_)) {
+    Quote_.try_emplace(socket, kMaxQuoteBody);
     // A quote connection's client only sends keep-alives; they are read and dropped.
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+      Heard(socket);
       const QByteArray data = socket->readAll();
-      TFrameDecoder& decoder = Quote_[socket];
-      decoder.Feed(data.constData(), std::size_t(data.size()));
-      if (decoder.Overflowed()) socket->abort();
+      const auto decoder = Quote_.find(socket);
+      if (decoder == Quote_.end()) return;
+      decoder->second.Feed(data.constData(), std::size_t(data.size()));
+      if (decoder->second.Overflowed()) socket->abort();
     });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Forget(socket); });
     std::vector<TQuote> quotes = Feed_.Quotes();
     Send(socket, QuoteFrameBody(quotes));
   }
 }
 
 void TDealerServer::AcceptChart() {
-  while (QTcpSocket* socket = ChartServer_->nextPendingConnection()) {
-    Chart_[socket];
+  for (QTcpSocket* socket : Admit(ChartServer_)) {
+    Chart_.try_emplace(socket, kMaxChartBody);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnChartData(socket); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Forget(socket); });
   }
 }
 
 void TDealerServer::AcceptAdmin() {
-  while (QTcpSocket* socket = AdminServer_->nextPendingConnection()) {
+  for (QTcpSocket* socket : Admit(AdminServer_)) {
     AdminLines_[socket];
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnAdminData(socket); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Forget(socket); });
   }
 }
 
@@ -195,6 +264,13 @@ void TDealerServer::Forget(QTcpSocket* Socket) {
   Quote_.erase(Socket);
   Chart_.erase(Socket);
   AdminLines_.erase(Socket);
+  const auto peer = Peers_.find(Socket);
+  if (peer != Peers_.end()) {
+    const auto count = PerAddress_.find(peer->second.Address);
+    if (count != PerAddress_.end() && --count->second <= 0) PerAddress_.erase(count);
+    Peers_.erase(peer);
+  }
+  if (int(Peers_.size()) < Options_.MaxConnections) PauseAccepting(false);
   Socket->deleteLater();
 }
 
@@ -211,12 +287,23 @@ void TDealerServer::Send(QTcpSocket* Socket, const std::string& Body) {
 
 // --- Trading ---------------------------------------------------------------------------------
 
+// One turn of a trading connection: the frames that wait from its last turn, else what it
+// sent since, up to the decoder's budget. Frames left over get another turn after the other
+// connections have had theirs, so that one sender cannot hold the server.
 void TDealerServer::OnTradeData(QTcpSocket* Socket) {
-  const auto conn = Trade_.find(Socket);
+  auto conn = Trade_.find(Socket);
   if (conn == Trade_.end()) return;
-  const QByteArray data = Socket->readAll();
-  const std::vector<std::string> bodies = conn->second.Decoder.Feed(data.constData(), std::size_t(data.size()));
-  if (conn->second.Decoder.Overflowed()) {
+  conn->second.TurnQueued = false;
+  TFrameDecoder& decoder = conn->second.Decoder;
+  std::vector<std::string> bodies;
+  if (decoder.Waiting()) {
+    bodies = decoder.Take();
+  } else {
+    Heard(Socket);
+    const QByteArray data = Socket->read(kReadChunk);
+    bodies = decoder.Feed(data.constData(), std::size_t(data.size()));
+  }
+  if (decoder.Overflowed()) {
     Socket->abort();
     return;
   }
@@ -224,6 +311,12 @@ void TDealerServer::OnTradeData(QTcpSocket* Socket) {
     // A reply may have dropped the connection (admin, backlog): stop at once.
     if (!Trade_.count(Socket)) return;
     OnTradeBody(Socket, body);
+  }
+  conn = Trade_.find(Socket);
+  if (conn == Trade_.end() || conn->second.TurnQueued) return;
+  if (conn->second.Decoder.Waiting() || Socket->bytesAvailable() > 0) {
+    conn->second.TurnQueued = true;
+    QTimer::singleShot(0, Socket, [this, Socket] { OnTradeData(Socket); });
   }
 }
 
@@ -293,6 +386,7 @@ void TDealerServer::PublishQuotes(const std::vector<TQuote>& Quotes) {
 void TDealerServer::OnChartData(QTcpSocket* Socket) {
   const auto conn = Chart_.find(Socket);
   if (conn == Chart_.end()) return;
+  Heard(Socket);
   const QByteArray data = Socket->readAll();
   const std::vector<std::string> bodies = conn->second.Feed(data.constData(), std::size_t(data.size()));
   if (conn->second.Overflowed()) {
@@ -342,6 +436,7 @@ void TDealerServer::CheckRollover() {
 void TDealerServer::OnAdminData(QTcpSocket* Socket) {
   const auto conn = AdminLines_.find(Socket);
   if (conn == AdminLines_.end()) return;
+  Heard(Socket);
   const QByteArray data = Socket->readAll();
   std::string& pending = conn->second;
   pending.append(data.constData(), std::size_t(data.size()));
@@ -374,6 +469,7 @@ std::string TDealerServer::Admin(const std::string& Line) {
   if (command == "status") {
     return "ok trade=" + std::to_string(TradePort()) + " quote=" + std::to_string(QuotePort()) +
            " chart=" + std::to_string(ChartPort()) + " sessions=" + std::to_string(Trade_.size()) +
+           " connections=" + std::to_string(Peers_.size()) +
            " quotes=" + (QuotesPaused_ ? "paused" : "running");
   }
   if (command == "pause" || command == "resume") {
@@ -393,7 +489,6 @@ std::string TDealerServer::Admin(const std::string& Line) {
     if (!AdminNumber(text, kMaxAdminPrice, bid)) return NumberRefusal("BID", kMaxAdminPrice);
     TQuote quote;
     if (!Feed_.SetPrice(arg, bid, int32_t(UnixNow()), quote)) return "error unknown symbol " + arg;
-
     PublishQuotes({quote});
     return "ok " + quote.Symbol + " " + std::to_string(quote.Bid) + " " + std::to_string(quote.Ask);
   }
@@ -414,7 +509,6 @@ std::string TDealerServer::Admin(const std::string& Line) {
     if (!(in >> arg >> text)) return "error usage: " + command + " CUSTID AMOUNT";
     double amount = 0;
     if (!AdminNumber(text, kMaxAdminAmount, amount)) return NumberRefusal("AMOUNT", kMaxAdminAmount);
-
     const int refused = Book_->Deposit(arg, command == "deposit" ? amount : -amount, rest());
     return refused ? "error " + std::to_string(refused) : "ok";
   }

@@ -2,6 +2,7 @@
 // line-based admin control port for tests and demos.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
@@ -34,6 +35,14 @@ struct TDealerOptions {
   std::string NewsDir;  // empty: no news feeds
   int TickMs = 500;     // 0: quotes move only on the admin's "step"
   uint32_t RandomSeed = 20120304;
+  // Connections over the four ports, in all and from one address; beyond them a new
+  // connection is closed at once, and at the total the ports stop accepting.
+  int MaxConnections = 1000;
+  int MaxConnectionsPerAddress = 200;
+  // A connection without a logged-in account that sends nothing, not even a keep-alive, for
+  // this long is closed; 0 keeps it.
+  int IdleTimeoutMs = 60000;
+  int RegistrationsPerMinute = 5;  // per address
 };
 
 class TDealerServer : public QObject {
@@ -58,7 +67,18 @@ class TDealerServer : public QObject {
   struct TTradeConn {
     TFrameDecoder Decoder;
     TSessionState State;
+    bool TurnQueued = false;  // a further turn for frames that wait is on the event loop
   };
+  struct TPeer {
+    std::string Address;
+    qint64 LastHeardMs = 0;
+  };
+
+  // The pending connections of Server that the limits admit.
+  std::vector<QTcpSocket*> Admit(QTcpServer* Server);
+  void Heard(QTcpSocket* Socket);
+  void CloseIdle();
+  void PauseAccepting(bool Pause);
 
   void AcceptTrade();
   void AcceptQuote();
@@ -96,6 +116,11 @@ class TDealerServer : public QObject {
   std::map<QTcpSocket*, TFrameDecoder> Quote_;
   std::map<QTcpSocket*, TFrameDecoder> Chart_;
   std::map<QTcpSocket*, std::string> AdminLines_;
+  std::map<QTcpSocket*, TPeer> Peers_;  // every connection of the four ports
+  std::map<std::string, int> PerAddress_;
+  QElapsedTimer Clock_;
+  QTimer IdleTimer_;
+  bool AcceptPaused_ = false;
   QTimer TickTimer_;
   QTimer NewsTimer_;
   QTimer RolloverTimer_;

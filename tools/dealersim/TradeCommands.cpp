@@ -1,5 +1,7 @@
 #include "tools/dealersim/TradeCommands.h"
 
+#include <chrono>
+
 #include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
 #include "tools/dealersim/DealerBook.h"
@@ -79,8 +81,21 @@ std::optional<TTradeMessage> TTradeCommands::GetCustomer(TSessionState& Session,
   return Reply(301, Book_.CustomerRecord(Session.CustId));
 }
 
-std::optional<TTradeMessage> TTradeCommands::RegisterAccount(TSessionState&, const std::string& Payload,
+bool TTradeCommands::RegistrationAllowed(const std::string& Address) {
+  constexpr int64_t kMinuteMs = 60 * 1000;
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch()).count();
+  std::erase_if(Registrations_, [now](const auto& entry) { return now - entry.second.StartMs >= kMinuteMs; });
+  TWindow& window = Registrations_.try_emplace(Address, TWindow{now, 0}).first->second;
+  return ++window.Count <= RegistrationsPerMinute;
+}
+
+std::optional<TTradeMessage> TTradeCommands::RegisterAccount(TSessionState& Session, const std::string& Payload,
                                                              std::vector<TTradeMessage>&) {
+  if (!RegistrationAllowed(Session.Address)) {
+    DebugLog("dealersim: registration from " + Session.Address + " refused, too many this minute");
+    return Refusal(kRegisterFailed);
+  }
   TCustomerItem account;
   if (!Decode(Payload, account)) return Refusal(kRegisterFailed);
   const int refused = Book_.Register(account);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ class TDealerBook;
 
 // What the dealer knows about one trading connection.
 struct TSessionState {
+  std::string Address;  // the peer's, for the limits that hold per address
   std::string CustId;
   bool LoggedIn = false;
   bool PushesStarted = false;  // after command 6501
@@ -33,6 +35,8 @@ class TTradeCommands {
                                       std::vector<TTradeMessage>& OwnPushes);
 
   bool RefuseLogins = false;
+  // Registrations (303) need no account, so each address gets only so many a minute.
+  int RegistrationsPerMinute = 5;
 
  private:
   using THandler = std::optional<TTradeMessage> (TTradeCommands::*)(TSessionState&, const std::string&,
@@ -66,7 +70,14 @@ class TTradeCommands {
   std::optional<TTradeMessage> SendStartCommand(TSessionState&, const std::string&, std::vector<TTradeMessage>&);
   std::optional<TTradeMessage> Probe(TSessionState&, const std::string&, std::vector<TTradeMessage>&);
 
+  bool RegistrationAllowed(const std::string& Address);
+
+  struct TWindow {
+    int64_t StartMs;
+    int Count;
+  };
   TDealerBook& Book_;
+  std::map<std::string, TWindow> Registrations_;  // by address, the current minute's count
 };
 
 // A refusal: the reply code 104 and the 32-bit message id.

@@ -2,6 +2,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -47,6 +49,26 @@ bool PortOption(const QCommandLineParser& Parser, const QCommandLineOption& Opti
   return true;
 }
 
+bool CountOption(const QCommandLineParser& Parser, const QCommandLineOption& Option, int Least, int& Value) {
+  bool ok = false;
+  const int value = Parser.value(Option).toInt(&ok);
+  if (!ok || value < Least) {
+    std::fprintf(stderr, "dealersim: --%s %s is not a number of at least %d\n", qPrintable(Option.names().constFirst()),
+                 qPrintable(Parser.value(Option)), Least);
+    return false;
+  }
+  Value = value;
+  return true;
+}
+
+// Every connection holds a descriptor: take all the system allows.
+void RaiseFileLimit() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == files.rlim_max) return;
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -66,7 +88,12 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption admin("admin-port", "Admin control port.", "port", "9103");
   const QCommandLineOption tick("tick-ms", "Milliseconds between quote steps (0: only on \"step\").", "ms", "500");
   const QCommandLineOption random("random-seed", "Seed of the price walks.", "n", "20120304");
-  parser.addOptions({data, db, seed, host, trade, quote, chart, admin, tick, random});
+  const QCommandLineOption maxConnections("max-connections", "Connections over the four ports.", "n", "1000");
+  const QCommandLineOption maxPerAddress("max-per-address", "Connections from one address.", "n", "200");
+  const QCommandLineOption idle("idle-timeout-ms",
+                                "Closes a connection without a logged-in account that sends nothing this long (0: never).",
+                                "ms", "60000");
+  parser.addOptions({data, db, seed, host, trade, quote, chart, admin, tick, random, maxConnections, maxPerAddress, idle});
   parser.process(app);
 
   const QString dataDir = parser.value(data);
@@ -84,6 +111,11 @@ int main(int argc, char* argv[]) {
   options.NewsDir = QDir(dataDir).filePath("news").toStdString();
   options.TickMs = parser.value(tick).toInt();
   options.RandomSeed = parser.value(random).toUInt();
+  if (!CountOption(parser, maxConnections, 1, options.MaxConnections) ||
+      !CountOption(parser, maxPerAddress, 1, options.MaxConnectionsPerAddress) ||
+      !CountOption(parser, idle, 0, options.IdleTimeoutMs))
+    return 1;
+  RaiseFileLimit();
 
   dealersim::TDealerServer server(options);
   std::string error;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include "client/model/USYSParams.h"
 #include "client/model/UTick.h"
 #include "tools/dealersim/DealerServer.h"
+#include "tools/dealersim/FrameDecoder.h"
 
 using namespace dealersim;
 
@@ -134,12 +137,14 @@ class DealerServerTest : public ::testing::Test {
 
   void SetUp() override { StartServer(":memory:"); }
 
-  void StartServer(const std::string& Db) {
+  void StartServer(const std::string& Db, const std::function<void(TDealerOptions&)>& Adjust = {}) {
     TDealerOptions options;
     options.TradePort = options.QuotePort = options.ChartPort = options.AdminPort = 0;
     options.DbPath = Db;
     options.SeedPath = DEALERSIM_SEED;
     options.TickMs = 0;  // quotes move only when a test says so
+    if (Adjust) Adjust(options);
+    Server.reset();
     Server = std::make_unique<TDealerServer>(options);
     std::string error;
     ASSERT_TRUE(Server->Start(error)) << error;
@@ -886,4 +891,90 @@ TEST_F(DealerServerTest, AdminRefusesPricesAndAmountsThatAreNoSensibleNumbers) {
   for (const Case& c : cases) EXPECT_EQ(Server->Admin(c.Line), c.Answer) << c.Line;
   EXPECT_DOUBLE_EQ(Product(*peer, "EURUSD").Bid, bid);
   EXPECT_DOUBLE_EQ(Customer(*peer).Balance, balance);
+}
+
+TEST_F(DealerServerTest, RegistrationsFromOneAddressAreLimitedPerMinute) {
+  StartServer(":memory:", [](TDealerOptions& Options) { Options.RegistrationsPerMinute = 3; });
+  auto peer = Peer(Server->TradePort());
+  for (int i = 0; i < 4; ++i) {
+    TCustomerItem form;
+    form.FirstName = "User " + std::to_string(i);
+    form.IDCard = "ID" + std::to_string(i);
+    const auto reply = peer->Request(303, Encode(form));
+    ASSERT_TRUE(reply) << i;
+    EXPECT_EQ(reply->Code, i < 3 ? 101 : 104) << i;
+    if (i == 3) {
+      EXPECT_EQ(RefusalId(*reply), 20100);
+    }
+  }
+  EXPECT_EQ(Trader()->Request(65535)->Code, 65535);  // the accounts carry on
+}
+
+TEST_F(DealerServerTest, ConnectionsBeyondOneAddresssShareAreClosedAtOnce) {
+  StartServer(":memory:", [](TDealerOptions& Options) {
+    Options.MaxConnectionsPerAddress = 3;
+    Options.IdleTimeoutMs = 0;
+  });
+  auto trader = Trader();
+  auto quotes = Peer(Server->QuotePort());
+  auto chart = Peer(Server->ChartPort());
+  QTcpSocket extra;
+  extra.connectToHost(QHostAddress::LocalHost, Server->TradePort());
+  EXPECT_TRUE(PumpUntil([&] { return extra.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_TRUE(trader->Request(65535));
+  chart.reset();  // a place comes free
+  ASSERT_TRUE(PumpUntil([&] { return Server->Admin("status").find(" connections=2 ") != std::string::npos; }));
+  auto again = Peer(Server->TradePort());
+  EXPECT_TRUE(again->Request(65535));
+}
+
+TEST_F(DealerServerTest, AtTheConnectionLimitThePortsWaitUntilAPlaceIsFree) {
+  StartServer(":memory:", [](TDealerOptions& Options) {
+    Options.MaxConnections = 3;
+    Options.IdleTimeoutMs = 0;
+  });
+  auto trader = Trader();
+  auto quotes = Peer(Server->QuotePort());
+  auto chart = Peer(Server->ChartPort());
+  TTestPeer waiting;
+  waiting.Connect(Server->TradePort());  // the system takes it; the dealer does not yet
+  waiting.Send(1, 65535, {});
+  EXPECT_FALSE(PumpUntil([&] { return waiting.Received() > 0; }, 300));
+  EXPECT_TRUE(trader->Request(65535));
+  quotes.reset();
+  EXPECT_TRUE(PumpUntil([&] { return waiting.Received() > 0; }));
+  EXPECT_NE(Server->Admin("status").find(" connections=3 "), std::string::npos);
+}
+
+TEST_F(DealerServerTest, ConnectionsWithoutAnAccountThatStaySilentAreClosed) {
+  StartServer(":memory:", [](TDealerOptions& Options) { Options.IdleTimeoutMs = 300; });
+  auto trader = Trader();
+  auto anonymous = Peer(Server->TradePort());
+  auto quotes = Peer(Server->QuotePort());
+  auto kept = Peer(Server->QuotePort());
+  QTimer keepAlive;
+  QObject::connect(&keepAlive, &QTimer::timeout, [&] { kept->SendRaw("\rSendOK"); });
+  keepAlive.start(50);
+  EXPECT_TRUE(anonymous->WaitClosed(5000));
+  EXPECT_TRUE(quotes->WaitClosed(5000));
+  EXPECT_TRUE(kept->Connected());  // keep-alives count as being heard
+  EXPECT_TRUE(trader->Request(65535));  // an account's connection may be silent
+}
+
+TEST_F(DealerServerTest, ManyFramesAtOnceDoNotMakeAnotherClientWait) {
+  auto good = Trader();
+  auto flood = Peer(Server->TradePort());
+  std::string frames;
+  const int count = 200;
+  for (uint32_t tag = 1; tag <= count; ++tag) {
+    std::string body(6, '\0');
+    std::memcpy(body.data(), &tag, 4);
+    const uint16_t probe = 65535;
+    std::memcpy(body.data() + 4, &probe, 2);
+    frames += EncodeFrame(body + std::string(60 * 1024, 'x'));  // a few hundred bytes on the wire
+  }
+  flood->SendRaw(frames);
+  ASSERT_TRUE(good->Request(65535));
+  EXPECT_LT(flood->Received(), std::size_t(count));  // the flood was not all handled first
+  EXPECT_TRUE(PumpUntil([&] { return flood->Received() == std::size_t(count); }));
 }

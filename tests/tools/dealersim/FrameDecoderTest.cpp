@@ -74,3 +74,54 @@ TEST(FrameDecoder, EncodeFrameRoundTrips) {
   DecompressStream(inner);
   EXPECT_EQ(inner, body);
 }
+
+TEST(FrameDecoder, BodyDeclaredAboveThePortsLimitIsRefusedFromItsHeader) {
+  struct Case {
+    std::size_t Limit;
+    std::size_t Body;
+    bool Taken;
+  };
+  const Case cases[] = {
+      {TFrameDecoder::kMaxBodyBytes, TFrameDecoder::kMaxBodyBytes, true},
+      {TFrameDecoder::kMaxBodyBytes, 4u << 20, false},  // a few KiB on the wire, 4 MiB inflated
+      {1024, 1024, true},
+      {1024, 1025, false},
+  };
+  for (const Case& c : cases) {
+    TFrameDecoder decoder(c.Limit);
+    const std::string frame = EncodeFrame(std::string(c.Body, '\0'));
+    EXPECT_EQ(decoder.Feed(frame.data(), frame.size()).size(), c.Taken ? 1u : 0u) << c.Limit << " " << c.Body;
+    EXPECT_EQ(decoder.Errors(), c.Taken ? 0 : 1) << c.Limit << " " << c.Body;
+  }
+}
+
+TEST(FrameDecoder, FramesOfOneReadAreInflatedAShareAtATime) {
+  std::string stream;
+  std::vector<std::string> sent;
+  for (int i = 0; i < 40; ++i) {
+    sent.push_back(std::string(60 * 1024, char('a' + i % 26)));
+    stream += EncodeFrame(sent.back());
+  }
+  TFrameDecoder decoder;
+  std::vector<std::string> all;
+  int takes = 0;
+  for (std::vector<std::string> bodies = decoder.Feed(stream.data(), stream.size());; bodies = decoder.Take()) {
+    ++takes;
+    std::size_t inflated = 0;
+    for (const std::string& body : bodies) inflated += body.size();
+    EXPECT_LE(inflated, TFrameDecoder::kTakeBudget) << takes;
+    all.insert(all.end(), bodies.begin(), bodies.end());
+    if (!decoder.Waiting()) break;
+  }
+  EXPECT_EQ(all, sent);
+  EXPECT_GE(takes, int(40 * 60 * 1024 / TFrameDecoder::kTakeBudget));
+}
+
+TEST(FrameDecoder, SenderThatOutrunsItsTurnsOverflows) {
+  TFrameDecoder decoder;
+  const std::string frame = EncodeFrame(std::string(60 * 1024, 'q'));
+  std::string stream;
+  while (stream.size() <= TFrameDecoder::kMaxWaitingBytes) stream += frame;
+  decoder.Feed(stream.data(), stream.size());
+  EXPECT_TRUE(decoder.Overflowed());
+}

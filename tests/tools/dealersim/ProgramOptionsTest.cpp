@@ -6,12 +6,18 @@
 
 namespace {
 
-TEST(DealerSimProgram, RefusesPortsOutOfRange) {
+TEST(DealerSimProgram, RefusesPortsAndLimitsOutOfRange) {
   struct Case {
     const char* Option;
     const char* Value;
+    const char* Complaint;
   };
-  const Case Cases[] = {{"--trade-port", "70000"}, {"--admin-port", "-1"}, {"--quote-port", "abc"}};
+  const Case Cases[] = {{"--trade-port", "70000", "is not a port"},
+                        {"--admin-port", "-1", "is not a port"},
+                        {"--quote-port", "abc", "is not a port"},
+                        {"--max-connections", "0", "is not a number of at least 1"},
+                        {"--max-per-address", "many", "is not a number of at least 1"},
+                        {"--idle-timeout-ms", "-5", "is not a number of at least 0"}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(std::string(C.Option) + " " + C.Value);
     QTemporaryDir Data;
@@ -26,9 +32,9 @@ TEST(DealerSimProgram, RefusesPortsOutOfRange) {
       Program.kill();
       Program.waitForFinished(5000);
     }
-    ASSERT_TRUE(Ended) << "dealersim started with a bad port";
+    ASSERT_TRUE(Ended) << "dealersim started with a bad option";
     EXPECT_EQ(Program.exitCode(), 1);
-    EXPECT_NE(Program.readAllStandardError().indexOf(QByteArray(C.Option) + " " + C.Value + " is not a port"), -1);
+    EXPECT_NE(Program.readAllStandardError().indexOf(QByteArray(C.Option) + " " + C.Value + " " + C.Complaint), -1);
   }
 }
 

@@ -40,6 +40,7 @@ class TTestPeer {
   // Waits until the server closes the connection.
   bool WaitClosed(int Ms = kPeerWaitMs);
   void DropReceived() { Bodies_.clear(); }
+  std::size_t Received() const { return Bodies_.size(); }
 
  private:
   void Read();
