@@ -72,8 +72,8 @@ void QuotePath(benchmark::State& state) {
 
   QTcpServer closed;  // a port nobody listens on: the store is active without a feed
   closed.listen(QHostAddress::LocalHost, 0);
-  store.Host = "127.0.0.1";
-  store.Port = closed.serverPort();
+  store.Endpoint.Host = "127.0.0.1";
+  store.Endpoint.Port = closed.serverPort();
   closed.close();
   store.SetActive(true);
 

@@ -22,13 +22,7 @@ const TChartData* TChartDataContainer::GetBar(int Index) const {
 
 void TChartDataContainer::RequestHistory() {
   for (int I = 0; I < kConnectAttempts && !Client_->Connected(); ++I) {
-    Client_->Host = Host;
-    Client_->Port = Port;
-    Client_->FirewallType = FirewallType;
-    Client_->FirewallHost = FirewallHost;
-    Client_->FirewallPort = FirewallPort;
-    Client_->FirewallUser = FirewallUser;
-    Client_->FirewallPassword = FirewallPassword;
+    Client_->Endpoint = Endpoint;
     Client_->SetConnected(true);
   }
   if (!Client_->Connected()) return;

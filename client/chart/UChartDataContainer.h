@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/chart/UChartBars.h"
+#include "client/transport/UEndpoint.h"
 
 class QByteArray;
 class TIPClientBase;
@@ -37,13 +38,7 @@ class TChartDataContainer : public QObject {
 
   std::string Symbol;  // the trading symbol whose ticks extend the bars
   THistoryRequest HistoryRequest{};
-  std::string Host;
-  int Port = 0;
-  int FirewallType = 0;
-  std::string FirewallHost;
-  int FirewallPort = 0;
-  std::string FirewallUser;
-  std::string FirewallPassword;
+  TEndpoint Endpoint;  // the chart-data server
 
   TIPClientBase* Client() const { return Client_; }
 

@@ -253,11 +253,12 @@ void TfrmLoginX::FormCreate() {
   if (Config.LastUserType >= 0 && Config.LastUserType < cmbtype->count()) cmbtype->setCurrentIndex(Config.LastUserType);
   for (const std::string& User : Config.UserList) cmbUser->addItem(Text(User));
 
-  ComboBox1->setCurrentIndex(Config.ProxyIs >= 0 && Config.ProxyIs < ComboBox1->count() ? Config.ProxyIs : 0);
-  Edit1->setText(Text(Config.ProxyHost));
-  Edit2->setText(QString::number(Config.ProxyPort));
-  Edit3->setText(Text(Config.ProxyUser));
-  Edit4->setText(Text(Config.ProxyPassword));
+  const TFirewall& Firewall = Config.Firewall;
+  ComboBox1->setCurrentIndex(Firewall.Type >= 0 && Firewall.Type < ComboBox1->count() ? Firewall.Type : 0);
+  Edit1->setText(Text(Firewall.Host));
+  Edit2->setText(QString::number(Firewall.Port));
+  Edit3->setText(Text(Firewall.User));
+  Edit4->setText(Text(Firewall.Password));
 
   if (cmbUser->count() > 0) {
     const int Last = cmbUser->findText(Text(Config.LastUser), Qt::MatchFixedString | Qt::MatchCaseSensitive);
@@ -323,12 +324,8 @@ bool TfrmLoginX::TakeFirewallSettings() {
     Edit2->setFocus();
     return false;
   }
-  TClientConfig& Config = *DM_.Config;
-  Config.ProxyIs = ComboBox1->currentIndex();
-  Config.ProxyHost = QStringToGbk(Edit1->text());
-  Config.ProxyPort = Port;
-  Config.ProxyUser = QStringToGbk(Edit3->text());
-  Config.ProxyPassword = QStringToGbk(Edit4->text());
+  DM_.Config->Firewall = {ComboBox1->currentIndex(), QStringToGbk(Edit1->text()), Port,
+                          QStringToGbk(Edit3->text()), QStringToGbk(Edit4->text())};
   return true;
 }
 

@@ -13,6 +13,30 @@ const char kUserListSection[] = "userlisg";
 const char kUserConfig[] = "userConfig";
 const char kNetSetting[] = "NetSetting";
 
+// The firewall's properties keep their declared names and places; their values live in the
+// settings every connection takes.
+TPropInfo FirewallProp(const char* Name, int32_t TFirewall::*Field) {
+  TPropInfo Row{Name, TTypeKind::Integer, int(TOrdType::S32), {}, {}};
+  Row.Get = [Field](const TPersistentEx& O) -> TPropValue {
+    return int64_t(static_cast<const TClientConfig&>(O).Firewall.*Field);
+  };
+  Row.Set = [Field](TPersistentEx& O, const TPropValue& V) {
+    static_cast<TClientConfig&>(O).Firewall.*Field = int32_t(std::get<int64_t>(V));
+  };
+  return Row;
+}
+
+TPropInfo FirewallProp(const char* Name, std::string TFirewall::*Field) {
+  TPropInfo Row{Name, TTypeKind::String, int(TStrType::Plain), {}, {}};
+  Row.Get = [Field](const TPersistentEx& O) -> TPropValue {
+    return static_cast<const TClientConfig&>(O).Firewall.*Field;
+  };
+  Row.Set = [Field](TPersistentEx& O, const TPropValue& V) {
+    static_cast<TClientConfig&>(O).Firewall.*Field = std::get<std::string>(V);
+  };
+  return Row;
+}
+
 }  // namespace
 
 TClientConfig::TClientConfig() : Dir_(AppDir()) {}
@@ -26,11 +50,11 @@ const TPropTable* TClientConfig::PropTable() const {
       prop::Int("Tick_Interval", &T::Tick_Interval),
       prop::Str("TickCenter_Host", &T::TickCenter_Host),
       prop::Int("TickCenter_Port", &T::TickCenter_Port),
-      prop::Int("ProxyIs", &T::ProxyIs),
-      prop::Str("ProxyHost", &T::ProxyHost),
-      prop::Int("ProxyPort", &T::ProxyPort),
-      prop::Str("ProxyUser", &T::ProxyUser),
-      prop::Str("ProxyPassword", &T::ProxyPassword),
+      FirewallProp("ProxyIs", &TFirewall::Type),
+      FirewallProp("ProxyHost", &TFirewall::Host),
+      FirewallProp("ProxyPort", &TFirewall::Port),
+      FirewallProp("ProxyUser", &TFirewall::User),
+      FirewallProp("ProxyPassword", &TFirewall::Password),
   });
   return &table;
 }
@@ -53,11 +77,11 @@ void TClientConfig::ReadUserConfig() {
   LastNet = ini.ReadInteger(kUserConfig, "LastNet", 0);
   UserList = ini.ReadSection(kUserListSection);
   // The firewall lives in user.cfg only: whatever CntConfig.ini said is replaced.
-  ProxyIs = ini.ReadInteger(kNetSetting, "FirewallTypes", 0);
-  ProxyHost = ini.ReadString(kNetSetting, "FirewallHost", "");
-  ProxyPort = ini.ReadInteger(kNetSetting, "FirewallPort", 1080);
-  ProxyUser = ini.ReadString(kNetSetting, "FirewallUser", "");
-  ProxyPassword = ini.ReadString(kNetSetting, "FirewallPassword", "");
+  Firewall.Type = ini.ReadInteger(kNetSetting, "FirewallTypes", 0);
+  Firewall.Host = ini.ReadString(kNetSetting, "FirewallHost", "");
+  Firewall.Port = ini.ReadInteger(kNetSetting, "FirewallPort", 1080);
+  Firewall.User = ini.ReadString(kNetSetting, "FirewallUser", "");
+  Firewall.Password = ini.ReadString(kNetSetting, "FirewallPassword", "");
   SavePassword = ini.ReadString(kUserConfig, "savepassword", "") == "1";
   UserPassword = ini.ReadString(kUserConfig, "userpassword", "");
 }
@@ -87,10 +111,10 @@ bool TClientConfig::SaveUserConfig() {
   ini.EraseSection(kUserListSection);
   for (const std::string& user : UserList) ini.WriteString(kUserListSection, user, user);
 
-  ini.WriteInteger(kNetSetting, "FirewallTypes", ProxyIs);
-  ini.WriteString(kNetSetting, "FirewallHost", ProxyHost);
-  ini.WriteInteger(kNetSetting, "FirewallPort", ProxyPort);
-  ini.WriteString(kNetSetting, "FirewallUser", ProxyUser);
-  ini.WriteString(kNetSetting, "FirewallPassword", ProxyPassword);
+  ini.WriteInteger(kNetSetting, "FirewallTypes", Firewall.Type);
+  ini.WriteString(kNetSetting, "FirewallHost", Firewall.Host);
+  ini.WriteInteger(kNetSetting, "FirewallPort", Firewall.Port);
+  ini.WriteString(kNetSetting, "FirewallUser", Firewall.User);
+  ini.WriteString(kNetSetting, "FirewallPassword", Firewall.Password);
   return ini.UpdateFile();
 }

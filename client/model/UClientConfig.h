@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Public/PropTable.h"
+#include "client/transport/UEndpoint.h"
 
 class TClientConfig : public TPersistentEx {
  public:
@@ -21,16 +22,9 @@ class TClientConfig : public TPersistentEx {
   // Writes user.cfg; false when the file cannot be written.
   bool SaveUserConfig();
 
-  // Every connection goes through the one firewall the user set: Target is a connection or
-  // the quote store, which hands the settings on to its own.
-  template <class TTarget>
-  void CopyFirewallTo(TTarget& Target) const {
-    Target.FirewallType = ProxyIs;
-    Target.FirewallHost = ProxyHost;
-    Target.FirewallPort = ProxyPort;
-    Target.FirewallUser = ProxyUser;
-    Target.FirewallPassword = ProxyPassword;
-  }
+  // Every connection goes through the one firewall the user set.
+  TEndpoint TradeEndpoint() const { return {QMX_Host, Trade_Port, Firewall}; }
+  TEndpoint TickEndpoint() const { return {QMX_Host, Tick_Port, Firewall}; }
 
   std::string QMX_Host;
   int32_t Trade_Port = 0;
@@ -38,11 +32,8 @@ class TClientConfig : public TPersistentEx {
   int32_t Tick_Interval = 0;
   std::string TickCenter_Host;
   int32_t TickCenter_Port = 0;
-  int32_t ProxyIs = 0;  // 0 none, 1 HTTP tunnel, 2 SOCKS4, 3 SOCKS5
-  std::string ProxyHost;
-  int32_t ProxyPort = 0;
-  std::string ProxyUser;
-  std::string ProxyPassword;
+  // Declared as ProxyIs, ProxyHost, ProxyPort, ProxyUser and ProxyPassword.
+  TFirewall Firewall;
 
   std::string SYSResourceFile;
   std::vector<std::string> UserList;

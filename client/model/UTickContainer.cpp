@@ -28,13 +28,7 @@ void TTickContainer::SetActive(bool Value) {
     return;
   }
   if (IPClient_->Connected()) return;
-  IPClient_->Host = Host;
-  IPClient_->Port = Port;
-  IPClient_->FirewallType = FirewallType;
-  IPClient_->FirewallHost = FirewallHost;
-  IPClient_->FirewallPort = FirewallPort;
-  IPClient_->FirewallUser = FirewallUser;
-  IPClient_->FirewallPassword = FirewallPassword;
+  IPClient_->Endpoint = Endpoint;
   try {
     IPClient_->SetConnected(true);
   } catch (const std::exception& E) {

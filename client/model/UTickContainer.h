@@ -11,6 +11,7 @@
 #include "Public/Serializer.h"
 #include "client/model/USymbolTicks.h"
 #include "client/model/UTick.h"
+#include "client/transport/UEndpoint.h"
 
 class TIPClientX;
 
@@ -40,14 +41,8 @@ class TTickContainer : public TCollectionOf<TSymbolTicks, TCollectionEx> {
   void OnIPClientRecvDataX(int Code, const uint8_t* Data, int64_t Len);
   virtual void DoUpdateTick(const TTick& Tick);
 
-  // Connection settings, filled by the owner before SetActive(true).
-  std::string Host;
-  int32_t Port = 0;
-  int32_t FirewallType = 0;
-  std::string FirewallHost;
-  int32_t FirewallPort = 0;
-  std::string FirewallUser;
-  std::string FirewallPassword;
+  // Filled by the owner before SetActive(true).
+  TEndpoint Endpoint;
 
   const int32_t MaxTicks = 30;
 

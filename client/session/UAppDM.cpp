@@ -163,8 +163,7 @@ bool TAppDM::Probe(const std::string& Host, int Port, int& Millis) {
   TIPClientTrading Channel;
   Channel.Compress = true;
   Channel.ReplyTimeout = ProbeTimeout;
-  Config->CopyFirewallTo(Channel);
-  return Channel.ProbeServer(Host, Port, Millis);
+  return Channel.ProbeServer({Host, Port, Config->Firewall}, Millis);
 }
 
 bool TAppDM::PingHost(const std::string& Host, int Port) {
@@ -374,11 +373,7 @@ void TAppDM::RegisterObservers() {
 }
 
 void TAppDM::StartQuotes(bool Start) {
-  if (Start) {
-    TickContainer->Host = Config->QMX_Host;
-    TickContainer->Port = Config->Tick_Port;
-    Config->CopyFirewallTo(*TickContainer);
-  }
+  if (Start) TickContainer->Endpoint = Config->TickEndpoint();
   TickContainer->SetActive(Start);
 }
 

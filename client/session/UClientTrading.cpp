@@ -156,9 +156,7 @@ void TClientTrading::SetConnected(bool Value) {
   }
   Channel_->SetConnected(false);
   Channel_->ReplyTimeout = Timeout;
-  Channel_->Host = Config_.QMX_Host;
-  Channel_->Port = Config_.Trade_Port;
-  Config_.CopyFirewallTo(*Channel_);
+  Channel_->Endpoint = Config_.TradeEndpoint();
   Channel_->SetConnected(true);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-enum TFirewallType : int { fwNone = 0, fwTunnel = 1, fwSocks4 = 2, fwSocks5 = 3 };
+#include "client/transport/UEndpoint.h"
 
 class TFirewallHandshake {
  public:

@@ -138,9 +138,10 @@ void TIPClientBase::SetConnected(bool Value) {
   Linked_ = false;
   Socket_->abort();
 
-  bool Direct = FirewallType == fwNone;
-  Socket_->connectToHost(QString::fromStdString(Direct ? Host : FirewallHost),
-                         quint16(Direct ? Port : FirewallPort));
+  const TFirewall& Firewall = Endpoint.Firewall;
+  const bool Direct = Firewall.Type == fwNone;
+  Socket_->connectToHost(QString::fromStdString(Direct ? Endpoint.Host : Firewall.Host),
+                         quint16(Direct ? Endpoint.Port : Firewall.Port));
   ConnectTimer_->start(Timeout * 1000);
   if (!DispatchUntil([this] { return ConnectSignal_ || Connected() || ErrorSeen; }, ConnectWait)) {
     // Destroyed during the wait, or the attempt is still running: either way nothing more here.
@@ -149,7 +150,7 @@ void TIPClientBase::SetConnected(bool Value) {
   if (!Connected()) return;
   WasConnected = true;
   QPointer<TIPClientBase> Self(this);
-  emit OnConnected(Host, Port);
+  emit OnConnected(Endpoint.Host, Endpoint.Port);
   if (Self && KeepAlive) KeepAliveTimer_->start();
 }
 
@@ -166,7 +167,8 @@ bool TIPClientBase::WriteFrame(std::string Body) {
 }
 
 void TIPClientBase::DoClientRevData(const uint8_t* Data, int Len) {
-  emit OnClientRecvData(Host, QByteArray::fromRawData(reinterpret_cast<const char*>(Data), Len), Port);
+  emit OnClientRecvData(Endpoint.Host, QByteArray::fromRawData(reinterpret_cast<const char*>(Data), Len),
+                        Endpoint.Port);
 }
 
 void TIPClientBase::DataIn(const char* Data, size_t Len) {
@@ -200,12 +202,14 @@ void TIPClientBase::DataIn(const char* Data, size_t Len) {
 }
 
 void TIPClientBase::SocketConnected() {
-  if (FirewallType == fwNone) {
+  const TFirewall& Firewall = Endpoint.Firewall;
+  if (Firewall.Type == fwNone) {
     Linked();
     return;
   }
-  std::string Target = FirewallType == fwSocks4 ? IPv4Of(Host) : Host;
-  Firewall_ = std::make_unique<TFirewallHandshake>(FirewallType, Target, Port, FirewallUser, FirewallPassword);
+  std::string Target = Firewall.Type == fwSocks4 ? IPv4Of(Endpoint.Host) : Endpoint.Host;
+  Firewall_ = std::make_unique<TFirewallHandshake>(Firewall.Type, Target, Endpoint.Port, Firewall.User,
+                                                   Firewall.Password);
   std::string Hello = Firewall_->Start();
   if (Firewall_->State() == TFirewallHandshake::TState::Failed) {
     FirewallFailed();
@@ -257,14 +261,14 @@ void TIPClientBase::Linked() {
   ConnectTimer_->stop();
   Linked_ = true;
   ConnectSignal_ = true;
-  emit OnConnected(Host, Port);
+  emit OnConnected(Endpoint.Host, Endpoint.Port);
 }
 
 void TIPClientBase::SocketDisconnected() {
   ConnectTimer_->stop();
   bool WasLinked = Linked_;
   Linked_ = false;
-  if (WasLinked) emit OnDisconnected(Host, Port);
+  if (WasLinked) emit OnDisconnected(Endpoint.Host, Endpoint.Port);
 }
 
 void TIPClientBase::SocketFailed(QAbstractSocket::SocketError Error) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "client/transport/UEndpoint.h"
+
 class QTcpSocket;
 class QTimer;
 class TFrameSplitter;
@@ -28,13 +30,7 @@ class TIPClientBase : public QObject {
   explicit TIPClientBase(QObject* Owner = nullptr);
   ~TIPClientBase() override;
 
-  std::string Host;
-  int Port = 0;
-  int FirewallType = 0;  // TFirewallType
-  std::string FirewallHost;
-  int FirewallPort = 0;
-  std::string FirewallUser;
-  std::string FirewallPassword;
+  TEndpoint Endpoint;
   const std::string EOL;  // kFrameEOL: what is sent after a frame is what the splitter cuts at
   bool Compress = false;
   bool KeepAlive = false;

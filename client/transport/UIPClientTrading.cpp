@@ -74,14 +74,11 @@ bool TIPClientTrading::SendCommand(uint16_t Cmd, const uint8_t* Data, int Len) {
   return WriteFrame(std::move(Body));
 }
 
-bool TIPClientTrading::ProbeServer(const std::string& ProbeHost, int ProbePort, int& Millis) {
-  if (ProbeHost.empty() || ProbePort == 0) return false;
-  std::string OldHost = Host;
-  int OldPort = Port;
+bool TIPClientTrading::ProbeServer(const TEndpoint& Server, int& Millis) {
+  if (Server.Host.empty() || Server.Port == 0) return false;
   SetConnected(false);
   Timeout = 1;
-  Host = ProbeHost;
-  Port = ProbePort;
+  Endpoint = Server;
   QPointer<TIPClientTrading> Self(this);
   SetConnected(true);
   if (!Self || !Connected()) return false;
@@ -97,8 +94,6 @@ bool TIPClientTrading::ProbeServer(const std::string& ProbeHost, int ProbePort, 
   if (!Self) return false;
   Millis = int(Clock.elapsed());
   SetConnected(false);
-  Host = OldHost;
-  Port = OldPort;
   return Ok;
 }
 

@@ -27,7 +27,9 @@ class TIPClientTrading : public TIPClientBase {
   bool Request(uint16_t Cmd, const uint8_t* Data, int Len, uint16_t& Code, const uint8_t*& ReplyData,
                int& ReplyLen);
   bool SendCommand(uint16_t Cmd, const uint8_t* Data, int Len);
-  bool ProbeServer(const std::string& ProbeHost, int ProbePort, int& Millis);
+  // Points this channel at Server, where it stays: a probe is made on a channel of its own,
+  // never on one that carries trading.
+  bool ProbeServer(const TEndpoint& Server, int& Millis);
 
  signals:
   // Pushes, and replies that found no waiting request. Data wraps the frame without a copy:

@@ -12,9 +12,9 @@ void TIPClientX::DoClientRevData(const uint8_t* Data, int Len) {
   if (Len < kHeaderSize) return;
   int Code = Data[0] | Data[1] << 8;
   try {
-    emit OnClientRecvDataX(Host,
+    emit OnClientRecvDataX(Endpoint.Host,
                            QByteArray::fromRawData(reinterpret_cast<const char*>(Data + kHeaderSize), Len - kHeaderSize),
-                           Code, Port);
+                           Code, Endpoint.Port);
   } catch (const std::exception& E) {
     DebugLog(std::string("TIPClientX.DoClientRevData Failed ") + E.what());
   }

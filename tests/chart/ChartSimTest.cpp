@@ -60,8 +60,8 @@ TEST(ChartSim, HistoryOfSeveralPeriodsLoadsSortedAndRecent) {
   TChartSim Sim;
   ASSERT_GT(Sim.ChartPort, 0);
   TChartDataContainer Store;
-  Store.Host = "127.0.0.1";
-  Store.Port = Sim.ChartPort;
+  Store.Endpoint.Host = "127.0.0.1";
+  Store.Endpoint.Port = Sim.ChartPort;
   int Loaded = 0;
   QObject::connect(&Store, &TChartDataContainer::OnLoaded, [&] { ++Loaded; });
   for (int32_t Period : {1, 15, 240, 1440, 10080, 43200}) {
@@ -88,16 +88,16 @@ TEST(ChartSim, LiveChartFollowsTheQuotes) {
   ASSERT_GT(Sim.ChartPort, 0);
   TQVLiveChart Live;
   Live.resize(400, 200);
-  Live.Store()->Host = "127.0.0.1";
-  Live.Store()->Port = Sim.ChartPort;
+  Live.Store()->Endpoint.Host = "127.0.0.1";
+  Live.Store()->Endpoint.Port = Sim.ChartPort;
   Live.OpenChart("EURUSD", "EURUSD", 4, "EURUSD");
   ASSERT_TRUE(WaitFor([&] { return !Live.Points().empty(); }));
   const size_t History = Live.Points().size();
 
   // The bar store of a 1-minute chart follows the same quotes.
   TChartDataContainer Bars;
-  Bars.Host = "127.0.0.1";
-  Bars.Port = Sim.ChartPort;
+  Bars.Endpoint.Host = "127.0.0.1";
+  Bars.Endpoint.Port = Sim.ChartPort;
   Bars.Symbol = "EURUSD";
   Bars.SetRequest(MakeHistoryRequest("EURUSD", 1, 4, 8));
   Bars.RequestHistory();
@@ -115,8 +115,8 @@ TEST(ChartSim, LiveChartFollowsTheQuotes) {
     LastBid = T.Bid;
   };
   Quotes.AddObserver(&Observer);
-  Quotes.Host = "127.0.0.1";
-  Quotes.Port = Sim.QuotePort;
+  Quotes.Endpoint.Host = "127.0.0.1";
+  Quotes.Endpoint.Port = Sim.QuotePort;
   Quotes.SetActive(true);
   ASSERT_TRUE(WaitFor([&] { return Live.Points().size() >= History + 3; }));
   Quotes.SetActive(false);

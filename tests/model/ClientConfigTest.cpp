@@ -30,8 +30,8 @@ TEST_F(ConfigFixture, FreshInstallationGetsTheDefaults) {
   EXPECT_TRUE(cfg.UserList.empty());
   EXPECT_EQ(cfg.LastUserType, 0);
   EXPECT_EQ(cfg.SYSResourceFile, "Simplified");
-  EXPECT_EQ(cfg.ProxyIs, 0);
-  EXPECT_EQ(cfg.ProxyPort, 1080);
+  EXPECT_EQ(cfg.Firewall.Type, 0);
+  EXPECT_EQ(cfg.Firewall.Port, 1080);
   EXPECT_EQ(cfg.QMX_Host, "127.0.0.1");
   EXPECT_EQ(cfg.Trade_Port, 4791);
   EXPECT_EQ(cfg.Tick_Port, 4792);
@@ -56,9 +56,41 @@ TEST_F(ConfigFixture, ServerSectionIsReadOnlyInDebugModeAndFirewallOnlyFromUserC
     EXPECT_EQ(cfg.QMX_Host, c.host);
     EXPECT_EQ(cfg.Tick_Port, c.tickPort);
     EXPECT_EQ(cfg.Trade_Port, 4791) << "absent from the section: the default";
-    EXPECT_EQ(cfg.ProxyIs, 2);
-    EXPECT_EQ(cfg.ProxyHost, "proxy.lan");
-    EXPECT_EQ(cfg.ProxyPort, 1080);
+    EXPECT_EQ(cfg.Firewall.Type, 2);
+    EXPECT_EQ(cfg.Firewall.Host, "proxy.lan");
+    EXPECT_EQ(cfg.Firewall.Port, 1080);
+  }
+}
+
+// The declared firewall properties are the settings every connection takes.
+TEST(ClientConfig, FirewallPropertiesAreTheConnectionsFirewall) {
+  TClientConfig cfg;
+  const struct {
+    const char* name;
+    TPropValue value;
+  } cases[] = {{"ProxyIs", int64_t(fwSocks4)}, {"ProxyHost", std::string("gate.lan")}, {"ProxyPort", int64_t(1090)},
+               {"ProxyUser", std::string("me")}, {"ProxyPassword", std::string("pw")}};
+  for (const auto& c : cases) {
+    const TPropInfo* row = cfg.PropTable()->Find(c.name);
+    ASSERT_NE(row, nullptr) << c.name;
+    row->Set(cfg, c.value);
+    EXPECT_EQ(row->Get(cfg), c.value) << c.name;
+  }
+  cfg.QMX_Host = "trade.lan";
+  cfg.Trade_Port = 5001;
+  cfg.Tick_Port = 5002;
+  const TEndpoint trade = cfg.TradeEndpoint();
+  const TEndpoint tick = cfg.TickEndpoint();
+  EXPECT_EQ(trade.Host, "trade.lan");
+  EXPECT_EQ(trade.Port, 5001);
+  EXPECT_EQ(tick.Host, "trade.lan");
+  EXPECT_EQ(tick.Port, 5002);
+  for (const TEndpoint& e : {trade, tick}) {
+    EXPECT_EQ(e.Firewall.Type, fwSocks4);
+    EXPECT_EQ(e.Firewall.Host, "gate.lan");
+    EXPECT_EQ(e.Firewall.Port, 1090);
+    EXPECT_EQ(e.Firewall.User, "me");
+    EXPECT_EQ(e.Firewall.Password, "pw");
   }
 }
 
@@ -72,11 +104,11 @@ TEST_F(ConfigFixture, UserConfigRoundTripsThroughTheFile) {
   cfg.LastNet = 1;
   cfg.SavePassword = true;
   cfg.UserPassword = "0123456789abcdef";
-  cfg.ProxyIs = 3;
-  cfg.ProxyHost = "socks.lan";
-  cfg.ProxyPort = 1081;
-  cfg.ProxyUser = "u";
-  cfg.ProxyPassword = "p w";
+  cfg.Firewall.Type = 3;
+  cfg.Firewall.Host = "socks.lan";
+  cfg.Firewall.Port = 1081;
+  cfg.Firewall.User = "u";
+  cfg.Firewall.Password = "p w";
   ASSERT_TRUE(cfg.SaveUserConfig());
   cfg.LastUser = "8002";
   ASSERT_TRUE(cfg.SaveUserConfig());
@@ -93,11 +125,11 @@ TEST_F(ConfigFixture, UserConfigRoundTripsThroughTheFile) {
   EXPECT_EQ(back.LastNet, 1);
   EXPECT_TRUE(back.SavePassword);
   EXPECT_EQ(back.UserPassword, "0123456789abcdef");
-  EXPECT_EQ(back.ProxyIs, 3);
-  EXPECT_EQ(back.ProxyHost, "socks.lan");
-  EXPECT_EQ(back.ProxyPort, 1081);
-  EXPECT_EQ(back.ProxyUser, "u");
-  EXPECT_EQ(back.ProxyPassword, "p w");
+  EXPECT_EQ(back.Firewall.Type, 3);
+  EXPECT_EQ(back.Firewall.Host, "socks.lan");
+  EXPECT_EQ(back.Firewall.Port, 1081);
+  EXPECT_EQ(back.Firewall.User, "u");
+  EXPECT_EQ(back.Firewall.Password, "p w");
 
   const TIniFile ini((dir / "user.cfg").string());
   EXPECT_EQ(ini.ReadSection("userlisg"), (std::vector<std::string>{"8001", "8002"}));

@@ -44,8 +44,8 @@ TEST(QuoteConnection, TicksArriveThroughTheStoresConnection) {
   TTickUpdateObserver observer;
   observer.OnTickUpdate = [&](TTickUpdateObserver*, const TTick& t) { bids.push_back(t.Bid); };
   store.AddObserver(&observer);
-  store.Host = "127.0.0.1";
-  store.Port = server.serverPort();
+  store.Endpoint.Host = "127.0.0.1";
+  store.Endpoint.Port = server.serverPort();
   store.SetActive(true);
 
   ASSERT_TRUE(WaitFor([&] { return server.hasPendingConnections(); }));
@@ -74,8 +74,8 @@ TEST(QuoteConnection, FailedOpenIsSwallowed) {
   const quint16 port = closed.serverPort();
   closed.close();
   TTickContainer store;
-  store.Host = "127.0.0.1";
-  store.Port = port;
+  store.Endpoint.Host = "127.0.0.1";
+  store.Endpoint.Port = port;
   store.SetActive(true);
   EXPECT_TRUE(store.Active()) << "the keep-alive retries later";
 }

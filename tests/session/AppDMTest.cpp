@@ -190,20 +190,17 @@ TEST_F(AppDM, ConnectionsGoThroughTheUsersFirewall) {
   const int ClosedPort = Closed.serverPort();
   Closed.close();
   auto DM = Create(false);
-  DM->Config->ProxyIs = fwSocks5;
-  DM->Config->ProxyHost = "127.0.0.1";
-  DM->Config->ProxyPort = ClosedPort;
-  DM->Config->ProxyUser = "user";
-  DM->Config->ProxyPassword = "secret";
+  DM->Config->Firewall = {fwSocks5, "127.0.0.1", ClosedPort, "user", "secret"};
   DM->Trading->SetConnected(true);
   DM->StartQuotes(true);
   const TIPClientBase* Connections[] = {&DM->Trading->Channel(), &DM->TickContainer->IPClient()};
   for (const TIPClientBase* C : Connections) {
-    EXPECT_EQ(C->FirewallType, fwSocks5);
-    EXPECT_EQ(C->FirewallHost, "127.0.0.1");
-    EXPECT_EQ(C->FirewallPort, ClosedPort);
-    EXPECT_EQ(C->FirewallUser, "user");
-    EXPECT_EQ(C->FirewallPassword, "secret");
+    const TFirewall& F = C->Endpoint.Firewall;
+    EXPECT_EQ(F.Type, fwSocks5);
+    EXPECT_EQ(F.Host, "127.0.0.1");
+    EXPECT_EQ(F.Port, ClosedPort);
+    EXPECT_EQ(F.User, "user");
+    EXPECT_EQ(F.Password, "secret");
   }
   DM->StartQuotes(false);
 }

@@ -76,8 +76,8 @@ class ClientTrading : public ::testing::Test {
  protected:
   void SetUp() override {
     Customer.CustId = "8001";
-    Trading.Channel().Host = "127.0.0.1";
-    Trading.Channel().Port = Server.Port();
+    Trading.Channel().Endpoint.Host = "127.0.0.1";
+    Trading.Channel().Endpoint.Port = Server.Port();
     Trading.Channel().ReplyTimeout = 2000;
   }
 

@@ -94,13 +94,8 @@ void Check(const Case& C, quint16 ProxyPort) {
   };
   TIPClientTrading Client;
   Client.Compress = true;
-  Client.Host = "127.0.0.1";
-  Client.Port = C.ServerUp ? Server.Port() : UnusedPort();
-  Client.FirewallType = C.Type;
-  Client.FirewallHost = "127.0.0.1";
-  Client.FirewallPort = ProxyPort;
-  Client.FirewallUser = C.User;
-  Client.FirewallPassword = C.Password;
+  Client.Endpoint = {"127.0.0.1", C.ServerUp ? Server.Port() : UnusedPort(),
+                     {C.Type, "127.0.0.1", ProxyPort, C.User, C.Password}};
   TLogTail Log;
 
   Client.SetConnected(true);

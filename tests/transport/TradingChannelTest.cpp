@@ -41,8 +41,8 @@ class TradingChannel : public testing::Test {
   std::function<void(const TPeerRequest&)> Answer = [](const TPeerRequest&) {};
 
   void SetUp() override {
-    Client.Host = "127.0.0.1";
-    Client.Port = Peer.Port();
+    Client.Endpoint.Host = "127.0.0.1";
+    Client.Endpoint.Port = Peer.Port();
     Client.Compress = true;
     // Generous, so a loaded machine still gets its replies in time; the tests that expect no
     // reply shorten it.
@@ -103,7 +103,7 @@ TEST_F(TradingChannel, CommandCarriesTagZeroAndWaitsForNothing) {
   EXPECT_EQ(Requests[0].Payload, Payload);
 
   Client.SetConnected(false);
-  Client.Port = UnusedPort();
+  Client.Endpoint.Port = UnusedPort();
   EXPECT_FALSE(Client.SendCommand(5301, nullptr, 0));
 }
 
@@ -231,27 +231,23 @@ TEST_F(TradingChannel, ProbeMeasuresAServer) {
     TIPClientTrading Channel;
     Channel.Compress = true;
     Channel.ReplyTimeout = 5000;
-    Channel.Host = "main.host";
-    Channel.Port = 1234;
+    Channel.Endpoint = {"main.host", 1234, {}};
     int Millis = -1;
     quint16 Port = C.Listening ? Probed.Port() : UnusedPort();
-    EXPECT_EQ(Channel.ProbeServer("127.0.0.1", Port, Millis), C.Ok) << C.Name;
+    EXPECT_EQ(Channel.ProbeServer({"127.0.0.1", Port, {}}, Millis), C.Ok) << C.Name;
     EXPECT_EQ(Channel.Timeout, 1) << C.Name;
+    EXPECT_EQ(Channel.Endpoint.Port, Port) << C.Name << ": the probed server stays set";
     if (C.Listening) {
       ASSERT_EQ(Seen.size(), 1u) << C.Name;
       EXPECT_EQ(Seen[0].Code, 65535) << C.Name;
       EXPECT_EQ(Seen[0].Payload.size(), 1024u) << C.Name;
       EXPECT_GE(Millis, 0) << C.Name;
-      EXPECT_EQ(Channel.Host, "main.host") << C.Name;
-      EXPECT_EQ(Channel.Port, 1234) << C.Name;
       EXPECT_FALSE(Channel.Connected()) << C.Name;
-    } else {
-      EXPECT_EQ(Channel.Port, Port) << C.Name << ": the probed server stays set";
     }
   }
   int Millis = 0;
-  EXPECT_FALSE(Client.ProbeServer("", 1, Millis));
-  EXPECT_FALSE(Client.ProbeServer("127.0.0.1", 0, Millis));
+  EXPECT_FALSE(Client.ProbeServer({"", 1, {}}, Millis));
+  EXPECT_FALSE(Client.ProbeServer({"127.0.0.1", 0, {}}, Millis));
 }
 
 }  // namespace

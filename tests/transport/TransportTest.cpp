@@ -110,8 +110,8 @@ class TransportLoopback : public testing::Test {
   TIPClientBase Client;
 
   void SetUp() override {
-    Client.Host = "127.0.0.1";
-    Client.Port = Peer.Port();
+    Client.Endpoint.Host = "127.0.0.1";
+    Client.Endpoint.Port = Peer.Port();
     Client.ConnectWait = 3000;
   }
 };
@@ -121,8 +121,7 @@ TEST_F(TransportLoopback, FramesCrossTheSocketWhateverTheCuts) {
   const std::vector<std::string> Bodies = {"one", std::string(70000, 'L') + "end", "\x01", "three"};
   for (bool Compress : {false, true}) {
     TIPClientBase C;
-    C.Host = Client.Host;
-    C.Port = Client.Port;
+    C.Endpoint = Client.Endpoint;
     C.Compress = Compress;
     TReceiver Got(C);
     std::vector<std::string> AtPeer;
@@ -193,11 +192,7 @@ TEST(IPClientBase, FailedConnectIsSilentButLogged) {
   } Cases[] = {{"direct", fwNone}, {"tunnel", fwTunnel}, {"socks4", fwSocks4}, {"socks5", fwSocks5}};
   for (const auto& C : Cases) {
     TIPClientBase Client;
-    Client.Host = "127.0.0.1";
-    Client.Port = Closed;
-    Client.FirewallType = C.FirewallType;
-    Client.FirewallHost = "127.0.0.1";
-    Client.FirewallPort = Closed;
+    Client.Endpoint = {"127.0.0.1", Closed, {C.FirewallType, "127.0.0.1", Closed, "", ""}};
     TLogTail Log;
     Client.SetConnected(true);
     EXPECT_FALSE(Client.Connected()) << C.Name;
@@ -209,10 +204,8 @@ TEST(IPClientBase, FailedConnectIsSilentButLogged) {
 
 // A proxy that accepts the connection and never answers: the attempt ends after Timeout.
 TEST_F(TransportLoopback, SilentFirewallTimesOut) {
-  Client.FirewallType = fwSocks5;
-  Client.FirewallHost = "127.0.0.1";
-  Client.FirewallPort = Peer.Port();
-  Client.Port = 1;
+  Client.Endpoint.Port = 1;
+  Client.Endpoint.Firewall = {fwSocks5, "127.0.0.1", Peer.Port(), "", ""};
   Client.Timeout = 1;
   TLogTail Log;
   Client.SetConnected(true);

@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
   View->RebuildIndicators();
 
   TChartDataContainer Store;
-  Store.Host = Live->Store()->Host = Args.value(Host).toStdString();
-  Store.Port = Live->Store()->Port = Args.value(ChartPort).toInt();
+  Store.Endpoint.Host = Live->Store()->Endpoint.Host = Args.value(Host).toStdString();
+  Store.Endpoint.Port = Live->Store()->Endpoint.Port = Args.value(ChartPort).toInt();
   Store.Symbol = Sym;
   Store.SetRequest(MakeHistoryRequest(Sym, Minutes, View->Digits, 0));
   Connect(Store, *View);
@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
     Live->ApplyTick(T);
   };
   Quotes.AddObserver(&Observer);
-  Quotes.Host = Args.value(Host).toStdString();
-  Quotes.Port = Args.value(QuotePort).toInt();
+  Quotes.Endpoint.Host = Args.value(Host).toStdString();
+  Quotes.Endpoint.Port = Args.value(QuotePort).toInt();
 
   Window.show();
   Store.RequestHistory();
