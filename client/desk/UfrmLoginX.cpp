@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +26,8 @@
 #include "client/model/UClientConfig.h"
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
+#include "client/session/UClientTrading.h"
+#include "client/session/USessionData.h"
 
 namespace {
 
@@ -104,17 +107,22 @@ QPixmap CloseGlyph() {
   return Glyph;
 }
 
-// Runs an action with a button disabled; the button comes back however the action ends.
-class TButtonHeld {
+}  // namespace
+
+// Holds the dialog busy for one attempt; it is released however the attempt ends, unless the
+// dialog itself went away during one of the attempt's waits.
+class TfrmLoginX::TBusyHold {
  public:
-  explicit TButtonHeld(QPushButton* Button) : Button_(Button) { Button_->setEnabled(false); }
-  ~TButtonHeld() { Button_->setEnabled(true); }
+  explicit TBusyHold(TfrmLoginX* Dialog) : Dialog_(Dialog) { Dialog_->SetBusy(true); }
+  ~TBusyHold() {
+    if (Dialog_) Dialog_->SetBusy(false);
+  }
+  TBusyHold(const TBusyHold&) = delete;
+  TBusyHold& operator=(const TBusyHold&) = delete;
 
  private:
-  QPushButton* Button_;
+  QPointer<TfrmLoginX> Dialog_;
 };
-
-}  // namespace
 
 TfrmLoginX::TfrmLoginX(TAppDM& DM, QWidget* Parent) : QDialog(Parent), DM_(DM) {
   setObjectName("frmLoginX");
@@ -194,6 +202,13 @@ void TfrmLoginX::BuildMainPanel() {
   BitBtn1 = new QPushButton(QStringLiteral("设置"), P);
   BitBtn1->setObjectName("BitBtn1");
   BitBtn1->setGeometry(245, 150, 85, 30);
+  // The one control an attempt leaves live, in the settings button's place; a child of the
+  // dialog, so that it stays enabled while the panel is not.
+  btnCancel = new QPushButton(QStringLiteral("取消"), this);
+  btnCancel->setObjectName("btnCancel");
+  btnCancel->setGeometry(BitBtn1->geometry().translated(RzPanel1->pos()));
+  btnCancel->hide();
+  connect(btnCancel, &QPushButton::clicked, this, &TfrmLoginX::btnCancelClick);
 
   lblHomePage = NewLink(P, "lblHomePage", "", 0, 198, kClientWidth);
   lblHomePage->setProperty("Tag", kKeepCaptionTag);
@@ -337,29 +352,83 @@ void TfrmLoginX::BitBtn4Click() {
   if (!chbConfirm->isHidden() && !chbConfirm->isChecked()) return RaiseFieldAlarm(lblConfirm, chbConfirm);
   if (!TakeFirewallSettings()) return;
 
-  TButtonHeld Held(BitBtn4);
+  const QPointer<TfrmLoginX> Self(this);
+  std::string ErrorText;
+  TAttemptEnd End;
+  {
+    TBusyHold Busy(this);
+    End = RunAttempt(Password, ErrorText);
+  }
+  if (!Self) return;
+  switch (End) {
+    case TAttemptEnd::Done:
+      accept();
+      break;
+    case TAttemptEnd::LoginFailed:
+      ShowInfo(this, Text(ErrorText));
+      if (Self) edtPwd->setFocus();
+      break;
+    case TAttemptEnd::DownloadFailed:
+      ProgressBar1->hide();
+      ShowInfo(this, Text(ErrorText));
+      break;
+    case TAttemptEnd::Cancelled:
+      // A login the server granted is not left open behind a dialog that no longer wants it.
+      ProgressBar1->hide();
+      DM_.Trading->SetConnected(false);
+      DM_.Session->Customer.bOnline = 0;
+      break;
+  }
+}
+
+// Every wait below may end with the dialog cancelled or destroyed; each is checked for both.
+TfrmLoginX::TAttemptEnd TfrmLoginX::RunAttempt(const std::string& Password, std::string& ErrorText) {
+  const QPointer<TfrmLoginX> Self(this);
   int ServerIndex = cmbServer->currentIndex();
   int NetLine = cmbNet->currentIndex();
-  std::string ErrorText;
-  if (!DM_.Login(Trim(QStringToGbk(cmbUser->currentText())), Password, ErrorText, ServerIndex, NetLine,
-                 cmbtype->currentIndex())) {
-    ShowInfo(this, Text(ErrorText));
-    edtPwd->setFocus();
-    return;
-  }
+  const bool LoggedIn = DM_.Login(Trim(QStringToGbk(cmbUser->currentText())), Password, ErrorText, ServerIndex,
+                                  NetLine, cmbtype->currentIndex());
+  if (!Self || Cancelled_) return TAttemptEnd::Cancelled;
+  if (!LoggedIn) return TAttemptEnd::LoginFailed;
   if (ServerIndex >= 0 && ServerIndex < cmbServer->count()) cmbServer->setCurrentIndex(ServerIndex);
   if (NetLine >= 0 && NetLine < cmbNet->count()) cmbNet->setCurrentIndex(NetLine);
   SaveChoices(ServerIndex, NetLine);
 
   const bool Downloaded = DM_.DownloadAccount(
-      ErrorText, [this](int Step) { DownloadProgress(Step); }, [this] { DownloadDone(); },
-      [this](int Max) { DownloadStart(Max); });
-  if (!Downloaded) {
-    ProgressBar1->hide();
-    ShowInfo(this, Text(ErrorText));
-    return;
-  }
-  accept();
+      ErrorText,
+      [Self](int Step) {
+        if (Self) Self->DownloadProgress(Step);
+      },
+      [Self] {
+        if (Self) Self->DownloadDone();
+      },
+      [Self](int Max) {
+        if (Self) Self->DownloadStart(Max);
+      });
+  if (!Self || Cancelled_) return TAttemptEnd::Cancelled;
+  return Downloaded ? TAttemptEnd::Done : TAttemptEnd::DownloadFailed;
+}
+
+void TfrmLoginX::SetBusy(bool Busy) {
+  Busy_ = Busy;
+  if (Busy) Cancelled_ = false;
+  RzPanel1->setEnabled(!Busy);
+  pnOption->setEnabled(!Busy);
+  BitBtn1->setVisible(!Busy);
+  btnCancel->setVisible(Busy);
+  btnCancel->setEnabled(Busy);
+  if (Busy) btnCancel->setFocus();
+}
+
+void TfrmLoginX::btnCancelClick() {
+  Cancelled_ = true;
+  // The attempt ends when its current wait returns; until then there is nothing more to cancel.
+  btnCancel->setEnabled(false);
+}
+
+void TfrmLoginX::reject() {
+  if (Busy_) Cancelled_ = true;
+  QDialog::reject();
 }
 
 void TfrmLoginX::SaveChoices(int ServerIndex, int NetLine) {
@@ -397,6 +466,8 @@ void TfrmLoginX::lblConfirmClick() {
 
 bool TfrmLoginX::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() != QEvent::MouseButtonRelease) return QDialog::eventFilter(Watched, Event);
+  // A link's panel is disabled while an attempt runs, and a disabled link does not follow.
+  if (auto* Widget = qobject_cast<QWidget*>(Watched); Widget && !Widget->isEnabled()) return true;
   if (Watched == Image2)
     reject();
   else if (Watched == Label4)

@@ -28,6 +28,9 @@ class TfrmLoginX : public QDialog {
   void DownloadProgress(int Step);
   void DownloadDone();
 
+  // Also the close glyph, Escape and the window's close: an attempt under way is abandoned.
+  void reject() override;
+
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
@@ -40,7 +43,13 @@ class TfrmLoginX : public QDialog {
   void FormCreate();
   void FillServers();
   void cmblanguageChange();
+  enum class TAttemptEnd { Done, LoginFailed, DownloadFailed, Cancelled };
+  class TBusyHold;
+
   void BitBtn4Click();
+  TAttemptEnd RunAttempt(const std::string& Password, std::string& ErrorText);
+  void SetBusy(bool Busy);
+  void btnCancelClick();
   void TogglePanels();
   void Label4Click();
   void lblConfirmClick();
@@ -64,6 +73,7 @@ class TfrmLoginX : public QDialog {
   QLineEdit* edtPwd;
   QPushButton* BitBtn4;
   QPushButton* BitBtn1;
+  QPushButton* btnCancel;
   QLabel* lblHomePage;
   QProgressBar* ProgressBar1;
 
@@ -77,6 +87,10 @@ class TfrmLoginX : public QDialog {
   QLineEdit* Edit4;
   QPushButton* AdvGlowButton1;
 
+  // An attempt runs inside the trading operations' waits, which keep the event loop turning: the
+  // dialog stays responsive but only to a cancel, which takes effect when the wait returns.
+  bool Busy_ = false;
+  bool Cancelled_ = false;
   bool Dragging_ = false;
   QPoint DragOffset_;
 };

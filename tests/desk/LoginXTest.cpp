@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -28,6 +29,7 @@
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
 #include "client/session/USessionData.h"
+#include "client/session/UClientTrading.h"
 
 namespace {
 
@@ -54,6 +56,11 @@ class LoginDialog : public TDealerSimSuite {
 
   // Typed account and password, then Enter in the password box.
   static void Submit(TfrmLoginX& Dialog, const QString& Account, const QString& Password) {
+    Fill(Dialog, Account, Password);
+    QTest::keyClick(Dialog.findChild<QLineEdit*>("edtPwd"), Qt::Key_Return);
+  }
+
+  static void Fill(TfrmLoginX& Dialog, const QString& Account, const QString& Password) {
     Dialog.show();
     auto* User = Dialog.findChild<QComboBox*>("cmbUser");
     auto* Pwd = Dialog.findChild<QLineEdit*>("edtPwd");
@@ -61,9 +68,31 @@ class LoginDialog : public TDealerSimSuite {
     QTest::keyClicks(User->lineEdit(), Account);
     Pwd->clear();
     QTest::keyClicks(Pwd, Password);
-    QTest::keyClick(Pwd, Qt::Key_Return);
   }
 
+  enum TStage { InLogin, InDownload };
+
+  // Whether an attempt has reached Stage: the login's waits, or the download past its first step.
+  static bool Reached(TfrmLoginX& Dialog, TStage Stage) {
+    auto* Progress = Dialog.findChild<QProgressBar*>("ProgressBar1");
+    if (!Dialog.findChild<QPushButton*>("btnCancel")->isVisible()) return false;
+    return Stage == InLogin ? Progress->isHidden() : !Progress->isHidden() && Progress->value() >= 2;
+  }
+
+  // The controls of both panels and the window that a user could act on now.
+  static QStringList LiveControls(TfrmLoginX& Dialog) {
+    QStringList Live;
+    for (const char* Name : {"cmbtype", "Label4", "cmblanguage", "lblConfirm", "chbConfirm", "cmbUser", "chbRemind",
+                             "edtPwd", "BitBtn4", "BitBtn1", "btnCancel", "lblHomePage", "cmbNet", "cmbServer",
+                             "ComboBox1", "Edit1", "Edit2", "Edit3", "Edit4", "AdvGlowButton1", "Image2"}) {
+      auto* Control = Dialog.findChild<QWidget*>(Name);
+      if (Control->isEnabled() && !Control->isHidden()) Live << Name;
+    }
+    return Live;
+  }
+
+  // Every attempt of a suite's test starts against a dealer that answers at once.
+  void TearDown() override { Sim_->Admin("delay 0"); }
 };
 
 TEST_F(LoginDialog, EmptyPasswordTurnsItsLabelRed) {
@@ -293,6 +322,92 @@ TEST_F(LoginDialog, AgreementViewerShowsTheShippedText) {
   Viewer.show();
   EXPECT_TRUE(Viewer.findChild<QTextBrowser*>()->toPlainText().contains(QStringLiteral("风险揭示")));
   SaveScreenshot(&Viewer, "agreement");
+}
+
+TEST_F(LoginDialog, AbandonedAttemptOpensNothingAndLeavesOnlyCancelLive) {
+  enum TWay { CancelButton, CloseGlyph, CloseWindow, EscapeKey };
+  struct Case {
+    TStage Stage;
+    TWay Way;
+  };
+  const Case Cases[] = {
+      {InLogin, CancelButton}, {InDownload, CancelButton}, {InLogin, CloseGlyph}, {InDownload, CloseWindow},
+      {InLogin, EscapeKey},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "stage " << C.Stage << " way " << C.Way);
+    // A slow dealer keeps the attempt inside its waits long enough to act during one.
+    ASSERT_EQ(Sim_->Admin("delay 250").rfind("ok", 0), 0u);
+    auto DM = NewDM();
+    TfrmLoginX Dialog(*DM);
+    TModalAnswerer Answerer(QMessageBox::Ok);
+    QStringList LiveMidAttempt;
+    QStringList LiveAfterCancel;
+    bool StillShownAfterCancel = false;
+    bool ConnectedAfterCancel = true;
+    bool Acted = false;
+    bool Retried = false;
+    QTimer Driver;
+    QObject::connect(&Driver, &QTimer::timeout, [&] {
+      if (!Acted) {
+        if (!Reached(Dialog, C.Stage)) return;
+        Acted = true;
+        LiveMidAttempt = LiveControls(Dialog);
+        switch (C.Way) {
+          case CancelButton: Dialog.findChild<QPushButton*>("btnCancel")->click(); break;
+          case CloseGlyph: QTest::mouseClick(Dialog.findChild<QLabel*>("Image2"), Qt::LeftButton); break;
+          case CloseWindow: Dialog.close(); break;
+          case EscapeKey: QTest::keyClick(&Dialog, Qt::Key_Escape); break;
+        }
+        return;
+      }
+      // After a cancel the dialog waits for the next attempt, which succeeds.
+      if (C.Way != CancelButton || Retried || !Dialog.findChild<QPushButton*>("btnCancel")->isHidden()) return;
+      Retried = true;
+      LiveAfterCancel = LiveControls(Dialog);
+      StillShownAfterCancel = Dialog.isVisible();
+      ConnectedAfterCancel = DM->Trading->Connected() || DM->Session->Customer.bOnline != 0;
+      Sim_->Admin("delay 0");
+      QTest::keyClick(Dialog.findChild<QLineEdit*>("edtPwd"), Qt::Key_Return);
+    });
+    Driver.start(20);
+    QTimer::singleShot(0, &Dialog, [&] { Submit(Dialog, kDemoAccount, kDemoPassword); });
+    const bool Opened = Dialog.Execute();
+    Driver.stop();
+
+    ASSERT_TRUE(Acted);
+    EXPECT_EQ(LiveMidAttempt, QStringList({"btnCancel", "Image2"}));
+    EXPECT_TRUE(Answerer.Texts.isEmpty()) << Answerer.Texts.join('|').toStdString();
+    // Only the attempt after a cancel lets the main window open.
+    EXPECT_EQ(Opened, C.Way == CancelButton);
+    if (C.Way == CancelButton) {
+      ASSERT_TRUE(Retried);
+      EXPECT_TRUE(StillShownAfterCancel);
+      EXPECT_FALSE(ConnectedAfterCancel);
+      EXPECT_TRUE(LiveAfterCancel.contains("BitBtn4") && LiveAfterCancel.contains("cmblanguage") &&
+                  LiveAfterCancel.contains("BitBtn1") && !LiveAfterCancel.contains("btnCancel"))
+          << LiveAfterCancel.join(' ').toStdString();
+    }
+  }
+}
+
+TEST_F(LoginDialog, DialogDestroyedDuringTheDownloadIsNotTouchedAgain) {
+  ASSERT_EQ(Sim_->Admin("delay 150").rfind("ok", 0), 0u);
+  auto DM = NewDM();
+  QPointer<TfrmLoginX> Dialog = new TfrmLoginX(*DM);
+  Fill(*Dialog, kDemoAccount, kDemoPassword);
+  QTimer Destroyer;
+  QObject::connect(&Destroyer, &QTimer::timeout, [&] {
+    if (Dialog && Reached(*Dialog, InDownload)) delete Dialog;
+  });
+  Destroyer.start(20);
+  Dialog->findChild<QPushButton*>("BitBtn4")->click();
+  Destroyer.stop();
+
+  EXPECT_TRUE(Dialog.isNull());
+  // The download ran on to its end for the data module, which outlives the dialog.
+  EXPECT_EQ(DM->Session->Customer.CustId, kDemoAccount);
+  EXPECT_GT(DM->Session->Products.Count(), 0);
 }
 
 TEST_F(LoginDialog, FirewallPortMustBeAWholeNumber) {
