@@ -10,7 +10,6 @@
 #include "client/chart/UChartBars.h"
 #include "client/transport/UEndpoint.h"
 
-class QByteArray;
 class TIPClientBase;
 struct TTick;
 
@@ -39,8 +38,6 @@ class TChartDataContainer : public QObject {
   std::string Symbol;  // the trading symbol whose ticks extend the bars
   THistoryRequest HistoryRequest{};
   TEndpoint Endpoint;  // the chart-data server
-
-  TIPClientBase* Client() const { return Client_; }
 
  signals:
   void OnLoaded();
