@@ -16,6 +16,7 @@
 #include "client/chart/UChartShapes.h"
 #include "client/chart/UGS.h"
 #include "client/chart/UIndicators.h"
+#include "client/chart/UfrmChartObjs.h"
 
 namespace {
 
@@ -124,6 +125,10 @@ void TGP::RebuildIndicators() {
   PriceEngine().ClearProgram();
   if (!Shared.empty()) PriceEngine().CompileText(Shared);
   if (isVisible()) update();
+}
+
+void TGP::EditIndicatorList() {
+  if (TfrmChartObjs::Execute(IndicatorNames, Library_, this)) RebuildIndicators();
 }
 
 bool TGP::SaveTemplate(const std::string& FileName) const {
@@ -623,6 +628,7 @@ void TGP::MenuAction(const QString& Caption, int Tag) {
     return;
   }
   if (!Active) return;
+  if (Caption == "删除指标") return EditIndicatorList();
   if (Caption == "删除画线") return DeleteDrawings();
   if (Caption == "保存模板") {
     SaveTemplate(JoinPath({AppDir(), TIndicators::LayoutFile}));

@@ -40,6 +40,8 @@ class TGP : public QWidget {
   void SetIndicatorLibrary(TIndicators* Library);
   void AddIndicator(const std::string& Name, bool Rebuild);
   void RebuildIndicators();
+  // The object list dialog; rebuilds when names were removed.
+  void EditIndicatorList();
   // Writes IndicatorNames one per line, replacing FileName.
   bool SaveTemplate(const std::string& FileName) const;
   std::vector<std::string> IndicatorNames;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "client/chart/UGP.h"
 #include "client/chart/UGS.h"
 #include "client/chart/UIndicators.h"
+#include "client/chart/UfrmChartObjs.h"
 #include "tests/chart/GSTestUtil.h"
 
 namespace {
@@ -185,10 +187,23 @@ TEST(GP, IndicatorsFillPanesAndTheTemplateKeepsTheirNames) {
   V.Gp.AddIndicator("CCI", true);
   EXPECT_EQ(V.Gp.IndicatorNames.size(), 4u) << "no more once four panes are shown";
 
+  // The object list removes the unchecked indicator and the panes follow.
+  QTimer::singleShot(0, [] {
+    auto* Dialog = qobject_cast<TfrmChartObjs*>(QApplication::activeModalWidget());
+    ASSERT_NE(Dialog, nullptr);
+    ASSERT_EQ(Dialog->List->topLevelItemCount(), 4);
+    Dialog->List->topLevelItem(2)->setCheckState(0, Qt::Unchecked);  // KDJ
+    QTest::mouseClick(Dialog->OkButton, Qt::LeftButton);
+  });
+  V.Gp.EditIndicatorList();
+  EXPECT_EQ(V.Gp.IndicatorNames, (std::vector<std::string>{"MA", "MACD", "RSI"}));
+  EXPECT_EQ(V.Gp.TechWindows(), 3);
+  EXPECT_NE(V.Gp.Engine(2).FindSeries("rsi1"), nullptr);
+
   const std::string File = testing::TempDir() + "/chartind.dat";
   ASSERT_TRUE(V.Gp.SaveTemplate(File));
   std::ifstream In(File, std::ios::binary);
   std::stringstream Text;
   Text << In.rdbuf();
-  EXPECT_EQ(Text.str(), "MA\r\nMACD\r\nKDJ\r\nRSI\r\n");
+  EXPECT_EQ(Text.str(), "MA\r\nMACD\r\nRSI\r\n");
 }

@@ -1,0 +1,53 @@
+#include "client/chart/UfrmChartObjs.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "client/chart/UChartShapes.h"
+#include "client/chart/UIndicators.h"
+
+TfrmChartObjs::TfrmChartObjs(const std::vector<std::string>& Names, const TIndicators* Library,
+                             QWidget* Parent)
+    : QDialog(Parent),
+      List(new QTreeWidget(this)),
+      OkButton(new QPushButton("确定", this)),
+      CancelButton(new QPushButton("取消", this)) {
+  setWindowTitle("对象列表");
+  List->setColumnCount(3);
+  List->setHeaderLabels({"名称", "标题", "类别"});
+  List->setRootIsDecorated(false);
+  const int Widths[] = {80, 160, 80};
+  for (int C = 0; C < 3; ++C) List->setColumnWidth(C, Widths[C]);
+  for (const std::string& Name : Names) {
+    // A name the library does not hold (from an old template) shows without a title.
+    const TIndicator* Ind = Library ? Library->Find(Name) : nullptr;
+    auto* Row = new QTreeWidgetItem(List, {ChartText(Name), Ind ? ChartText(Ind->STitle) : QString(), "指标"});
+    Row->setCheckState(0, Qt::Checked);
+  }
+  auto* Buttons = new QHBoxLayout;
+  Buttons->addStretch();
+  Buttons->addWidget(OkButton);
+  Buttons->addWidget(CancelButton);
+  auto* Layout = new QVBoxLayout(this);
+  Layout->addWidget(List);
+  Layout->addWidget(new QLabel("勾选表示保留指标, 非勾选表示删除图表指标.", this));
+  Layout->addLayout(Buttons);
+  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfrmChartObjs::Execute(std::vector<std::string>& Names, const TIndicators* Library, QWidget* Parent) {
+  TfrmChartObjs Dialog(Names, Library, Parent);
+  if (Dialog.exec() != QDialog::Accepted) return false;
+  bool Changed = false;
+  for (int Row = Dialog.List->topLevelItemCount() - 1; Row >= 0; --Row) {
+    if (Dialog.List->topLevelItem(Row)->checkState(0) == Qt::Checked) continue;
+    Names.erase(Names.begin() + Row);
+    Changed = true;
+  }
+  return Changed;
+}
