@@ -737,8 +737,10 @@ void TDealerBook::ClosePosition(TCustBillItem& Position, int32_t Qty, double Pri
   const int32_t amount = whole ? open : Qty * Position.UnitSize;
   const double diff = buy ? Price - Position.OpenPrice : Position.OpenPrice - Price;
   // The same product of amount, rate and difference as the client's floating profit, booked
-  // to the cent as the client shows it.
-  const double pl = RoundTo(amount * product->Rate * diff, 2);
+  // to the cent as the client shows it. A partial close realises what the client's figure for
+  // the position loses by it, so that no cent appears or vanishes between the two parts.
+  const auto floating = [&](int32_t Amount) { return RoundTo(Amount * product->Rate * diff, 2); };
+  const double pl = RoundTo(floating(open) - floating(open - amount), 2);
   // Interest and commission stay on the position until it closes; a close realises the
   // closed amount's share of them.
   const double share = whole || open <= 0 ? 1 : double(amount) / open;
