@@ -218,6 +218,75 @@ TEST_F(Simulator, MarketOrderRevaluedThenClosed) {
   EXPECT_TRUE(WaitUntil([&] { return DM->Session->Historys.Count() > HistoryBefore; }));
 }
 
+// With the quote walk running between steps, the client's figures and the dealer's books agree
+// to the cent for a product of every conversion class: at prices held still, interest charged
+// at a rollover appears once in equity and not in the balance, and closing part or all of a
+// position moves its floating result into the balance without changing equity.
+TEST_F(Simulator, BooksEqualTheClientsFiguresToTheCent) {
+  Open();
+  TCustomerItem& Account = DM->Session->Customer;
+  const auto Figures = [&] {
+    Account.RecalcTotals(false);
+    return std::make_pair(Account.Balance, Account.Equity);
+  };
+  // Holds prices still and lets every tick and push already under way arrive.
+  const auto Settle = [&](const std::function<bool()>& Done) {
+    EXPECT_TRUE(WaitUntil(Done)) << "push not seen";
+    WaitUntil([] { return false; }, 300);
+  };
+  for (const char* Symbol : {"EURUSD", "XAUUSD", "USDJPY", "EURJPY", "EURGBP"}) {
+    SCOPED_TRACE(Symbol);
+    ASSERT_EQ(Sim->Admin("resume").substr(0, 2), "ok");
+    const TOrderResult Opened = Place(Order(Symbol, 2, true));
+    ASSERT_EQ(Opened.Code, TOrderResult::Success);
+    const auto Position = [&] { return Find(DM->Session->Bills, Opened.BillId); };
+    ASSERT_TRUE(WaitUntil([&] { return Position() != nullptr; }));
+    WaitUntil([] { return false; }, 500);  // the walk moves every price, references included
+    ASSERT_EQ(Sim->Admin("pause").substr(0, 2), "ok");
+    Settle([] { return true; });
+
+    // Rollover: the interest waits on the position; equity takes it once.
+    const auto [BalanceBefore, EquityBefore] = Figures();
+    const double PrmsBefore = Position()->Prms;
+    ASSERT_EQ(Sim->Admin("rollover").substr(0, 2), "ok");
+    Settle([&] { return Position()->Prms != PrmsBefore; });
+    const auto [BalanceRolled, EquityRolled] = Figures();
+    EXPECT_NEAR(BalanceRolled, BalanceBefore, 0.001);
+    EXPECT_NEAR(EquityRolled, RoundTo(EquityBefore + Position()->Prms - PrmsBefore, 2), 0.001);
+
+    // Closing one lot of two and then the rest, at the same prices: what the dealer realises is
+    // what the client showed as floating, and equity stays where it was.
+    for (const int Lots : {1, 1}) {
+      const TCustBillItem& Held = *Position();
+      const double Kept = 1 - double(Lots) / double(Held.Qty - Held.CloseQty);
+      const double Floating = RoundTo(RoundTo(Held.MTMpl, 2) - RoundTo(Held.MTMpl * Kept, 2), 2);
+      const auto [BalanceOpen, EquityOpen] = Figures();
+      TCustBillItem Close;
+      Close.Assign(Held);
+      Close.FId = 0;
+      Close.BillId.clear();
+      Close.stype = "CT";
+      Close.itype = 0;
+      Close.RefBillId = Held.BillId;
+      Close.Qty = Lots;
+      Close.CloseQty = 0;
+      Close.Amount = Lots * Held.UnitSize;
+      Close.CloseAmount = 0;
+      const int HistoryBefore = DM->Session->Historys.Count();
+      ASSERT_EQ(Place(Close, true).Code, TOrderResult::Success);
+      Settle([&] { return DM->Session->Historys.Count() > HistoryBefore && Account.Balance != BalanceOpen; });
+      const TCustHistoryItem* Realised = nullptr;
+      for (int i = 0; i < DM->Session->Historys.Count(); ++i)
+        if (DM->Session->Historys.Items(i)->OPENBILLID == Opened.BillId) Realised = DM->Session->Historys.Items(i);
+      ASSERT_NE(Realised, nullptr);
+      EXPECT_NEAR(Realised->MTMPL, Floating, 0.001);
+      const auto [BalanceClosed, EquityClosed] = Figures();
+      EXPECT_NEAR(EquityClosed, EquityOpen, 0.001) << "balance " << BalanceOpen << " -> " << BalanceClosed;
+    }
+    EXPECT_EQ(Position(), nullptr);
+  }
+}
+
 TEST_F(Simulator, PendingOrderModifiedAndCancelled) {
   Open();
   TCustBillItem Bill = Order("EURUSD", 1, true);
