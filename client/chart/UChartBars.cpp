@@ -113,7 +113,9 @@ uint32_t BarStart(int32_t Period, uint32_t Time) {
     case 60:
     case 240: return uint32_t(DayStart + Minute / Period * Period * 60);
     case 1440: return uint32_t(DayStart);
-    case 10080: return uint32_t((SundayDay + FloorDiv(T / Day - SundayDay, 7) * 7) * Day);
+    case 10080:
+      // The first days of 1970 belong to a week that began before the clock did.
+      return uint32_t(std::max<int64_t>(0, (SundayDay + FloorDiv(T / Day - SundayDay, 7) * 7) * Day));
     case 43200: {
       const TCivil C = CivilFromDays(T / Day);
       return uint32_t(DaysFromCivil(C.Y, C.M, 1) * Day);
