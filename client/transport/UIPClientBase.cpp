@@ -19,6 +19,8 @@ namespace {
 
 constexpr size_t kReadChunk = 256 * 1024;
 constexpr int kSocketNotConnected = 10057;
+// How long a closing client waits for its last bytes to leave.
+constexpr int kFlushWait = 1000;
 
 // Socket errors keep the codes and texts of the platform's socket layer, which the log readers
 // know; the firewall rows stand for failures of our own proxy exchanges.
@@ -91,6 +93,10 @@ TIPClientBase::~TIPClientBase() {
   KeepAliveTimer_->stop();
   ConnectTimer_->stop();
   Socket_->disconnect(this);
+  // A command sent just before the end (the start command of a short run) is still in the
+  // socket's buffer: let it leave, but never wait long on a server that does not read.
+  Socket_->disconnectFromHost();
+  if (Socket_->state() != QAbstractSocket::UnconnectedState) Socket_->waitForDisconnected(kFlushWait);
   Socket_->abort();
 }
 

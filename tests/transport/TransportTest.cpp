@@ -184,6 +184,22 @@ TEST_F(TransportLoopback, KeepAliveOnlyAfterConnectAndReconnectsAfterDrop) {
   EXPECT_FALSE(Client.Connected());
 }
 
+TEST_F(TransportLoopback, LastFrameLeavesBeforeTheClientCloses) {
+  std::vector<std::string> AtPeer;
+  Peer.OnFrame = [&](const std::string& Raw) { AtPeer.push_back(Raw); };
+  const std::string Last(100000, 'L');
+  {
+    TIPClientBase Leaving;
+    Leaving.Endpoint = Client.Endpoint;
+    Leaving.SetConnected(true);
+    ASSERT_TRUE(Leaving.Connected());
+    Leaving.SendData(reinterpret_cast<const uint8_t*>(Last.data()), int(Last.size()));
+  }
+  ASSERT_TRUE(Spin([&] { return !AtPeer.empty(); })) << "the frame was discarded";
+  EXPECT_EQ(AtPeer.size(), 1u);
+  EXPECT_TRUE(AtPeer[0] == Last);
+}
+
 TEST(IPClientBase, FailedConnectIsSilentButLogged) {
   const quint16 Closed = UnusedPort();
   const struct {
