@@ -1,6 +1,7 @@
 #include "client/model/UTickContainer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 
@@ -8,6 +9,18 @@
 #include "Public/ToolsUtils.h"
 #include "client/model/UListLock.h"
 #include "client/transport/UIPClientX.h"
+
+namespace {
+
+// Not a number, infinity or a price below zero would reach every figure and every screen. A day
+// range of 0 is a feed that keeps none; a bid or ask of 0 is no price.
+bool PricesPlausible(const TTick& Tick) {
+  const double Bid = Tick.Bid, Ask = Tick.Ask, High = Tick.High, Low = Tick.Low;
+  return std::isfinite(Bid) && std::isfinite(Ask) && std::isfinite(High) && std::isfinite(Low) && Bid > 0 &&
+         Ask > 0 && High >= 0 && Low >= 0;
+}
+
+}  // namespace
 
 TTickContainer::TTickContainer() : IPClient_(std::make_unique<TIPClientX>()) {
   IPClient_->Compress = true;
@@ -96,6 +109,10 @@ void TTickContainer::OnIPClientRecvDataX(int Code, const uint8_t* Data, int64_t 
 
 void TTickContainer::IngestTick(TTick Tick) {
   if (Tick.Bid == 0) return;
+  if (!PricesPlausible(Tick)) {
+    DebugLog("TTickContainer: tick of " + std::string(TickSymbol(Tick)) + " dropped, price out of range");
+    return;
+  }
   // The server's clock is not trusted: every tick carries the client's own time.
   Tick.Time = int32_t(UnixNow());
   const std::string_view symbol = TickSymbol(Tick);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -89,6 +90,32 @@ TEST_F(StoreFixture, DropsZeroBidAndUnknownSymbols) {
   Receive({MakeTick("EURUSD", 0, 1.2), MakeTick("GBPUSD", 1.3, 1.4)});
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(TicksOf("EURUSD"), 0);
+}
+
+TEST_F(StoreFixture, DropsAndLogsTicksWithoutAUsablePrice) {
+  Recorder rec(log, "r");
+  store.AddObserver(&rec);
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  const double Inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    double bid, ask, high, low;
+  } cases[] = {{"NaN bid", NaN, 1.2, 1.2, 1.1},   {"infinite ask", 1.1, Inf, 1.2, 1.1},
+               {"negative bid", -1.1, 1.2, 1.2, 1.1}, {"zero ask", 1.1, 0, 1.2, 1.1},
+               {"NaN high", 1.1, 1.2, NaN, 1.1},  {"infinite low", 1.1, 1.2, 1.2, -Inf},
+               {"negative low", 1.1, 1.2, 1.2, -1}};
+  for (const auto& c : cases) {
+    TTick tick = MakeTick("EURUSD", c.bid, c.ask);
+    tick.High = c.high;
+    tick.Low = c.low;
+    const int loggedBefore = LogLinesWith("TTickContainer: tick of EURUSD dropped");
+    Receive({tick});
+    EXPECT_TRUE(log.empty()) << c.name;
+    EXPECT_EQ(LogLinesWith("TTickContainer: tick of EURUSD dropped"), loggedBefore + 1) << c.name;
+  }
+  EXPECT_EQ(TicksOf("EURUSD"), 0);
+  Receive({MakeTick("EURUSD", 1.1, 1.2)});
+  EXPECT_EQ(log.size(), 1u) << "a sound tick still passes";
 }
 
 TEST_F(StoreFixture, KeepsTheLatestThirtyTicks) {
