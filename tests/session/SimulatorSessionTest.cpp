@@ -525,6 +525,30 @@ TEST_F(ConsoleClient, ScriptedSession) {
   EXPECT_EQ(Refused.Json.object()["error"].toString().toStdString(), GbkToUtf8(Text(20005)));
 }
 
+// The account record comes before its positions; the account line still counts them.
+TEST_F(ConsoleClient, AccountLineCountsTheOpenPositions) {
+  ASSERT_EQ(Cli({"buy", "EURUSD", "1"}).Exit, 0);
+  const Run Account = Cli({"account"});
+  ASSERT_EQ(Account.Exit, 0) << Account.Err.toStdString();
+  const QJsonObject Line = Account.Json.object();
+  EXPECT_EQ(Line["positions"].toInt(), 1);
+  EXPECT_GT(Line["margin"].toDouble(), 0);
+  EXPECT_NE(Line["profit"].toDouble(), 0) << "a position opened at the ask is worth the spread less";
+  EXPECT_NEAR(Line["equity"].toDouble(), Line["balance"].toDouble() + Line["profit"].toDouble(), 0.011);
+}
+
+TEST_F(ConsoleClient, PricesInJsonHaveTheProductsDecimals) {
+  const QJsonArray Products = Cli({"products"}).Json.array();
+  ASSERT_FALSE(Products.isEmpty());
+  for (const QJsonValue& Value : Products) {
+    const QJsonObject Product = Value.toObject();
+    for (const char* Price : {"bid", "ask"}) {
+      const double X = Product[Price].toDouble();
+      EXPECT_EQ(X, RoundTo(X, Product["digits"].toInt())) << Product["symbol"].toString().toStdString() << " " << Price;
+    }
+  }
+}
+
 TEST_F(ConsoleClient, PendingOrdersAndCloseAll) {
   double Ask = 0;
   for (const QJsonValue& Row : Cli({"products"}).Json.array())

@@ -211,6 +211,8 @@ bool TCliSession::LogIn() {
     Fail(ErrorText);
     return false;
   }
+  // The account record arrived before its positions: its totals are only right from here on.
+  DM_->Session->Customer.RecalcTotals(false);
   DM_->Trading->SendStartCommand();
   return true;
 }
@@ -240,7 +242,6 @@ int TCliSession::Dispatch() {
 
 int TCliSession::ShowAccount() {
   TCustomerItem& C = DM_->Session->Customer;
-  C.RecalcIfChanged();
   Print(QJsonObject{{"account", Text(C.CustId)},
                     {"name", Text(C.FirstName + C.LastName)},
                     {"company", Text(C.CompId)},
@@ -263,7 +264,7 @@ int TCliSession::ShowProducts() {
   for (int i = 0; i < P.Count(); ++i) {
     const TProductItem& I = *P.Items(i);
     Rows.append(QJsonObject{{"symbol", Text(I.Symbol)}, {"name", Text(I.sName)},
-                            {"bid", I.Bid}, {"ask", I.Ask}, {"digits", I.Digit},
+                            {"bid", RoundTo(I.Bid, I.Digit)}, {"ask", RoundTo(I.Ask, I.Digit)}, {"digits", I.Digit},
                             {"lot", I.DAmount}});
   }
   Print(Rows, {"symbol", "name", "bid", "ask", "digits", "lot"});
@@ -275,8 +276,9 @@ int TCliSession::StreamQuotes() {
   TTickUpdateObserver Observer;
   Observer.OnTickUpdate = [this](TTickUpdateObserver*, const TTick& Tick) {
     const std::string Symbol(TickSymbol(Tick));
-    const QJsonObject Row{{"symbol", Text(Symbol)}, {"bid", Tick.Bid},
-                          {"ask", Tick.Ask}, {"high", Tick.High}, {"low", Tick.Low},
+    const auto Price = [&](double X) { return PriceOf(DM_->Session->Products, Symbol, X); };
+    const QJsonObject Row{{"symbol", Text(Symbol)}, {"bid", Price(Tick.Bid)},
+                          {"ask", Price(Tick.Ask)}, {"high", Price(Tick.High)}, {"low", Price(Tick.Low)},
                           {"time", qint64(Tick.Time)}};
     if (Options_.Json)
       std::printf("%s\n", QJsonDocument(Row).toJson(QJsonDocument::Compact).constData());
@@ -376,13 +378,13 @@ void TCliSession::DoOrderResult(const TOrderResult& Result) {
   ResultSeen_ = true;
 }
 
-int TCliSession::AwaitOrderResult(const std::string& Kind) {
+int TCliSession::AwaitOrderResult(const std::string& Kind, const std::string& Symbol) {
   if (!WaitFor([this] { return ResultSeen_ || ServerExit_; }, OrderWaitMs))
     return FailNoAnswer();
   if (!ResultSeen_) return Fail("server ended the session");
   if (!Result_.Succeeded()) return Fail(DM_->Trading->TextById(Result_.MsgId, MsgOrderUnknown));
   Print(QJsonObject{{"result", QString::fromStdString(Kind)}, {"ticket", Text(Result_.BillId)},
-                    {"price", Result_.Price}, {"code", Result_.Code}},
+                    {"price", PriceOf(DM_->Session->Products, Symbol, Result_.Price)}, {"code", Result_.Code}},
         {"result", "ticket", "price", "code"});
   return 0;
 }
@@ -396,7 +398,7 @@ int TCliSession::MarketOrder(bool Buy) {
   std::string ErrorText;
   ResultSeen_ = false;
   if (!DM_->Trading->PlaceOrder(Bill, ErrorText)) return Fail(ErrorText);
-  return AwaitOrderResult("placed");
+  return AwaitOrderResult("placed", Bill.Symbol);
 }
 
 int TCliSession::PendingOrder() {
@@ -412,7 +414,7 @@ int TCliSession::PendingOrder() {
   std::string ErrorText;
   ResultSeen_ = false;
   if (!DM_->Trading->PlaceOrder(Bill, ErrorText)) return Fail(ErrorText);
-  return AwaitOrderResult("placed");
+  return AwaitOrderResult("placed", Bill.Symbol);
 }
 
 TCustBillItem* TCliSession::FindBill(const std::string& BillId, bool& Pending) {
@@ -444,7 +446,7 @@ int TCliSession::ClosePosition() {
   std::string ErrorText;
   ResultSeen_ = false;
   if (!DM_->Trading->CloseOrder(Close, ErrorText)) return Fail(ErrorText);
-  return AwaitOrderResult("closed");
+  return AwaitOrderResult("closed", Close.Symbol);
 }
 
 int TCliSession::ModifyBill() {
@@ -457,8 +459,9 @@ int TCliSession::ModifyBill() {
   if (Options_.HasLimit) Bill.Limit = Options_.Limit;
   std::string ErrorText;
   if (!DM_->Trading->ModifyOrder(Bill, ErrorText)) return Fail(ErrorText);
-  Print(QJsonObject{{"result", "modified"}, {"ticket", Text(Bill.BillId)}, {"stop", Bill.Stop},
-                    {"limit", Bill.Limit}},
+  Print(QJsonObject{{"result", "modified"}, {"ticket", Text(Bill.BillId)},
+                    {"stop", PriceOf(DM_->Session->Products, Bill.Symbol, Bill.Stop)},
+                    {"limit", PriceOf(DM_->Session->Products, Bill.Symbol, Bill.Limit)}},
         {"result", "ticket", "stop", "limit"});
   return 0;
 }

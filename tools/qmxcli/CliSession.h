@@ -66,7 +66,8 @@ class TCliSession : public TOrderResultReceiver {
 
   bool FillOrder(TCustBillItem& Bill, const QString& Symbol, double Lots, bool Buy);
   TCustBillItem* FindBill(const std::string& BillId, bool& Pending);
-  int AwaitOrderResult(const std::string& Kind);
+  // Kind names the result; the price is shown to Symbol's decimals.
+  int AwaitOrderResult(const std::string& Kind, const std::string& Symbol);
   void Print(const QJsonArray& Rows, const QStringList& Columns);
   void Print(const QJsonObject& Row, const QStringList& Columns);
 
