@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "Public/AnsiCodec.h"
 #include "Public/SoftDistribution.h"
 #include "Public/ToolsUtils.h"
@@ -138,8 +140,10 @@ TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), D
   CreateStatusLine();
 
   // FormCreate: dates, funding entry, captions, title, observer, views, events, rules.
-  dtHistStartDate->setDate(QDate::currentDate());
-  dtHistEndDate->setDate(QDate::currentDate());
+  // Trades carry the dealer's clock, so the search starts on the dealer's today, not ours.
+  const QDate ServerToday = QDate(1899, 12, 30).addDays(qint64(std::floor(DM_.Session->Params.ServerNow())));
+  dtHistStartDate->setDate(ServerToday);
+  dtHistEndDate->setDate(ServerToday);
   mnuFundCustody->setVisible(!DM_.Distribution->TradeHost5B.empty());
   LocalizeForm(this, *DM_.Resources);
   RefreshTitle();

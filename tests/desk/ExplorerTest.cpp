@@ -15,6 +15,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 #include "DeskSim.h"
 #include "Public/SoftDistribution.h"
 #include "client/desk/UDeskLaunch.h"
@@ -27,11 +31,32 @@
 #include "client/model/UCustBills.h"
 #include "client/model/UCustomer.h"
 #include "client/model/UProducts.h"
+#include "client/model/USYSParams.h"
 #include "client/session/UAppDM.h"
 #include "client/session/USessionData.h"
 #include "client/session/UClientTrading.h"
 
 namespace {
+
+// The process's local time zone, a POSIX TZ text, for the life of the object.
+class TLocalZone {
+ public:
+  explicit TLocalZone(const std::string& Tz) : Had_(qEnvironmentVariableIsSet("TZ")), Old_(qgetenv("TZ")) {
+    qputenv("TZ", Tz.c_str());
+    tzset();
+  }
+  ~TLocalZone() {
+    if (Had_)
+      qputenv("TZ", Old_);
+    else
+      qunsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool Had_;
+  QByteArray Old_;
+};
 
 // A practice account that may look but not trade.
 constexpr const char* kViewerSeed =
@@ -265,6 +290,30 @@ TEST_F(MainWindow, ClosedTradeSearchCoversTheChosenPeriod) {
     Window_->findChild<QPushButton*>("btnHistSearch")->click();
     EXPECT_EQ(Grid->DataRowCount() > 0, C.Found);
   }
+}
+
+// Trades carry the dealer's clock: the search's first period is the dealer's today, also where
+// the date here is still yesterday.
+TEST_F(MainWindow, FirstSearchPeriodIsTheDealersToday) {
+  Open();
+  const int DealerZone = DM_->Session->Params.ServerTimeZone();
+  Window_.reset();
+  DM_.reset();
+  const QDateTime DealerNow = QDateTime::currentDateTimeUtc().addSecs(DealerZone * 3600);
+  // Here it is between 22:00 and 23:00 of the dealer's yesterday.
+  const int Zone = DealerZone - DealerNow.time().hour() - 2;
+  TLocalZone Here("QMX" + std::string(Zone > 0 ? "-" : "+") + std::to_string(std::abs(Zone)));
+  ASSERT_EQ(QDate::currentDate().addDays(1), DealerNow.date());
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.1000));
+  auto* Positions = Window_->findChild<TQVOrderGridS*>();
+  const int Open = Positions->DataRowCount();
+  ASSERT_TRUE(Buy("EURUSD", 1, 1.0950));
+  ASSERT_TRUE(WaitFor([&] { return Positions->DataRowCount() == Open + 1; }));
+  ASSERT_TRUE(Quote("EURUSD", 1.0900));
+  ASSERT_TRUE(WaitFor([&] { return Positions->DataRowCount() == Open; }));
+  Window_->findChild<QPushButton*>("btnHistSearch")->click();
+  EXPECT_GT(Window_->findChild<TQVHistOrderGrid*>()->DataRowCount(), 0);
 }
 
 TEST_F(MainWindow, ExternalProgramsFillAtMostFourEntries) {
