@@ -38,6 +38,8 @@
 #include "client/desk/UQVPendOrderGridS.h"
 #include "client/desk/UQVRateGrid.h"
 #include "client/desk/UQVRatePanel.h"
+#include "client/desk/UReportPreview.h"
+#include "client/desk/UfrmAccountRpt.h"
 #include "client/model/UClientConfig.h"
 #include "client/model/UCustBills.h"
 #include "client/model/UCustHistorys.h"
@@ -213,6 +215,12 @@ void TfrmExplorer::CreateActions() {
   connect(actAccountRefresh, &QAction::triggered, this, [this] { DM_.RefreshAccount(); });
   connect(actTrade_CloseALL, &QAction::triggered, this, &TfrmExplorer::CloseAllClick);
   connect(actSysExit, &QAction::triggered, this, &QWidget::close);
+  auto Statement = [this](void (*Show)(TAppDM&, TDateTime, TDateTime, QWidget*)) {
+    TfrmAccountRpt Period(DM_, this);
+    if (Period.exec() == QDialog::Accepted) Show(DM_, Period.EndDate(), Period.StartDate(), this);
+  };
+  connect(actAccountRpt1, &QAction::triggered, this, [Statement] { Statement(ShowCustomerReport); });
+  connect(actAccountRpt2, &QAction::triggered, this, [Statement] { Statement(ShowActivityReport); });
 }
 
 void TfrmExplorer::CreateChartActions() {

@@ -74,6 +74,8 @@ void PrepareCommonDatasets(TClientTrading& Trading, TSessionData& Session, TDate
   Report.StartDt = StartDate;
   Report.EndDt = EndDate;
   AddRecord(OpenDataset(Report, "DBCompany", TCompanys::StatementColumns()), Session.RootCompany);
+  // The account figures are added up from the positions the statement lists beside them.
+  Session.Customer.RecalcTotals(false);
   AddRecord(OpenDataset(Report, "DBCustomer", TCustomers::StatementColumns()), Session.Customer);
   TCustFundSumms Summary;
   Trading.QueryFundSumms(FundQuery(Session.Customer, EndDate, StartDate), Summary);

@@ -1,0 +1,322 @@
+// The statements against the dealer simulator: exports, the layout file, pagination, and the
+// period dialog.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cmath>
+
+#include "DeskSim.h"
+#include "Public/AnsiCodec.h"
+#include "client/desk/UReportEngine.h"
+#include "client/desk/UReportPreview.h"
+#include "client/desk/UfrmAccountRpt.h"
+#include "client/model/UCustBills.h"
+#include "client/model/UCustHistorys.h"
+#include "client/model/UCustomer.h"
+#include "client/model/UProducts.h"
+#include "client/session/UAppDM.h"
+#include "client/session/UClientTrading.h"
+#include "client/session/UReportData.h"
+#include "client/session/USessionData.h"
+
+namespace {
+
+// "(1,234.56)" -> -1234.56
+double Amount(QString S) {
+  const bool Negative = S.startsWith('(');
+  S.remove(QRegularExpression("[(),%]"));
+  return Negative ? -S.toDouble() : S.toDouble();
+}
+
+QString OutDir() {
+  const QString Dir = QStringLiteral(QMX_BINARY_DIR "/screenshots");
+  QDir().mkpath(Dir);
+  return Dir;
+}
+
+// The CSV's fields by label and its tables' totals rows by caption.
+struct TCsv {
+  QMap<QString, QString> Fields;
+  QMap<QString, QStringList> Totals;
+  explicit TCsv(const QString& Text) {
+    QString Caption;
+    for (const QString& Line : Text.split("\r\n", Qt::SkipEmptyParts)) {
+      QStringList Cells;
+      static const QRegularExpression Cell("(\"(?:[^\"]|\"\")*\"|[^,]*)(,|$)");
+      for (auto M = Cell.globalMatch(Line); M.hasNext();) {
+        const auto Match = M.next();
+        if (Match.capturedLength(0) == 0) break;
+        QString C = Match.captured(1);
+        if (C.startsWith('"')) C = C.mid(1, C.size() - 2).replace("\"\"", "\"");
+        Cells << C;
+      }
+      if (Cells.size() == 2) Fields[Cells[0]] = Cells[1];
+      if (Cells.size() == 1) Caption = Cells[0];
+      if (Cells.size() > 2 && Cells[0] == "合计") Totals[Caption] = Cells;
+    }
+  }
+};
+
+std::string ReadPdfPage(const QString& Pdf, int Page) {
+  QProcess P;
+  P.start("pdftotext", {"-f", QString::number(Page), "-l", QString::number(Page), "-layout", Pdf, "-"});
+  EXPECT_TRUE(P.waitForFinished(20000));
+  return P.readAllStandardOutput().toStdString();
+}
+
+int PdfPages(const QString& Pdf) {
+  QProcess P;
+  P.start("pdfinfo", {Pdf});
+  EXPECT_TRUE(P.waitForFinished(20000));
+  const auto M = QRegularExpression("Pages:\\s+(\\d+)").match(P.readAllStandardOutput());
+  return M.hasMatch() ? M.captured(1).toInt() : 0;
+}
+
+}  // namespace
+
+class Statement : public TDealerSimSuite {
+ protected:
+  static void SetUpTestSuite() { StartDealer(); }
+
+  void SetUp() override {
+    TDealerSimSuite::SetUp();
+    DM_ = std::make_unique<TAppDM>(Folder_->Path(), false);
+    DM_->DataModuleCreate();
+    ASSERT_TRUE(LoginAndDownload(*DM_, kDemoAccount, kDemoPassword));
+    DM_->RegisterObservers();
+    DM_->StartQuotes(true);
+    DM_->Trading->SendStartCommand();
+  }
+
+  void TearDown() override { DM_.reset(); }
+
+  bool Quote(const char* Symbol, double Bid) {
+    if (Sim_->Admin("price " + std::string(Symbol) + " " + std::to_string(Bid)).rfind("ok", 0) != 0) return false;
+    return WaitFor([&] { return std::abs(DM_->Session->Products.FindItem(Symbol)->Bid - Bid) < 1e-9; });
+  }
+
+  // A deposit, a trade closed by its stop, and two open positions, with quotes held still.
+  void Trade() {
+    ASSERT_EQ(Sim_->Admin("pause").rfind("ok", 0), 0u);
+    ASSERT_TRUE(Quote("EURUSD", 1.1000));
+    ASSERT_EQ(Sim_->Admin("deposit 100001 2500.55 statement test").rfind("ok", 0), 0u);
+    const int Before = DM_->Session->Bills.Count();
+    ASSERT_TRUE(BuyWithStop("EURUSD", 1.0950));
+    ASSERT_TRUE(WaitFor([&] { return DM_->Session->Bills.Count() == Before + 1; }));
+    ASSERT_TRUE(Quote("EURUSD", 1.0900));
+    ASSERT_TRUE(WaitFor([&] { return DM_->Session->Bills.Count() == Before; }));
+    ASSERT_EQ(Sim_->Admin("open 100001 EURUSD sell 2").rfind("ok", 0), 0u);
+    ASSERT_EQ(Sim_->Admin("open 100001 GBPUSD buy 1").rfind("ok", 0), 0u);
+    ASSERT_TRUE(WaitFor([&] { return DM_->Session->Bills.Count() == Before + 2; }));
+    ASSERT_TRUE(Quote("EURUSD", 1.0950));
+  }
+
+  bool BuyWithStop(const char* Symbol, double Stop) {
+    const TProductItem* Product = DM_->Session->Products.FindItem(Symbol);
+    const TCustomerItem& C = DM_->Session->Customer;
+    TCustBillItem Bill;
+    Bill.CustId = C.CustId;
+    Bill.CompId = C.CompId;
+    Bill.Leverage = C.Leverage;
+    Bill.Symbol = Product->Symbol;
+    Bill.itype = 1;
+    Bill.dUnit = Product->dUnit;
+    Bill.UnitSize = int32_t(C.LotFactor() * Product->DAmount);
+    Bill.Qty = 1;
+    Bill.Amount = Bill.Qty * Bill.UnitSize;
+    Bill.Price = Bill.OpenPrice = Product->Ask;
+    Bill.ClosePrice = Product->Bid;
+    Bill.Stop = Stop;
+    Bill.stype = "MO";
+    Bill.State = 1;
+    std::string ErrorText;
+    return DM_->Trading->PlaceOrder(Bill, ErrorText);
+  }
+
+  TDateTime Today() { return DM_->Session->Params.ServerNow(); }
+
+  std::unique_ptr<TAppDM> DM_;
+};
+
+TEST_F(Statement, ExportsCarryTheAccountFiguresToTheCent) {
+  Trade();
+  TReportData Data;
+  PrepareCustomerReport(*DM_->Trading, *DM_->Session, Today() + 1, Today() - 30, Data);
+  TReportPages Pages(TReportLayout::Compile(TReportLayout::BuiltInText(Data.LayoutName)).Run(Data));
+  const QString Base = OutDir() + "/statement";
+  QString Error;
+  for (const char* Suffix : {".pdf", ".csv", ".txt", ".html", ".png", ".jpg"})
+    ASSERT_TRUE(Pages.Export(Base + Suffix, Error)) << Suffix << " " << Error.toStdString();
+
+  // The PDF as a customer sees it, for a person to look at.
+  QProcess::execute("pdftoppm", {"-png", "-r", "110", Base + ".pdf", Base + "-pdf"});
+  EXPECT_TRUE(QFile::exists(Base + "-pdf-1.png"));
+  const std::string PdfText = ReadPdfPage(Base + ".pdf", 1);
+  EXPECT_NE(PdfText.find("100001"), std::string::npos);
+
+  QFile CsvFile(Base + ".csv");
+  ASSERT_TRUE(CsvFile.open(QIODevice::ReadOnly));
+  const TCsv Csv(QString::fromUtf8(CsvFile.readAll()));
+  const TCustomerItem& C = DM_->Session->Customer;
+  // The account's own figures, to the cent.
+  EXPECT_NEAR(Amount(Csv.Fields["余额 Balance"]), C.Balance, 0.005);
+  EXPECT_NEAR(Amount(Csv.Fields["净值 Equity"]), C.Equity, 0.005);
+  EXPECT_NEAR(Amount(Csv.Fields["浮动盈亏 Floating P/L"]), C.MTMpl, 0.005);
+  // The dealer's books agree with the account: the period's closing balance is the balance,
+  // the open positions add up to the floating figure, the closed trades to the period's P/L.
+  EXPECT_EQ(Csv.Fields["期末余额 Closing balance"], Csv.Fields["余额 Balance"]);
+  const QStringList Open = Csv.Totals["未平仓头寸 Open positions"];
+  ASSERT_EQ(Open.size(), 8);
+  EXPECT_EQ(Open[7], Csv.Fields["浮动盈亏 Floating P/L"]);
+  EXPECT_EQ(Open[2], "3");
+  const QStringList Closed = Csv.Totals["平仓交易 Closed trades"];
+  ASSERT_EQ(Closed.size(), 11);
+  EXPECT_EQ(Closed[10], Csv.Fields["平仓盈亏 Profit and loss"]);
+  EXPECT_LT(Amount(Closed[10]), 0);  // the stop closed it at a loss, printed in parentheses
+  EXPECT_TRUE(Closed[10].startsWith('('));
+  EXPECT_NEAR(Amount(Csv.Fields["存款 Deposits"]), 2500.55 + 100000, 0.005);
+
+  // The text export carries the same figures.
+  QFile TextFile(Base + ".txt");
+  ASSERT_TRUE(TextFile.open(QIODevice::ReadOnly));
+  const QString Text = QString::fromUtf8(TextFile.readAll());
+  for (const QString& Figure : {Csv.Fields["余额 Balance"], Open[7], Closed[10]}) EXPECT_TRUE(Text.contains(Figure)) << Figure.toStdString();
+}
+
+TEST_F(Statement, LayoutFileReplacesTheBuiltInLayout) {
+  struct Case {
+    const char* Layout;  // "" for none
+    bool DebugFlag;
+    const char* Expect;  // the first block's text, the message, or the editor's text
+  };
+  const std::string Dealer = GbkToUtf8(DM_->Session->RootCompany.CName);
+  const Case Cases[] = {
+      {"", false, Dealer.c_str()},  // the built-in layout heads with the dealer's name
+      {"title Statement of [DBCustomer.CustId] from [startdt]\n", false, "Statement of 100001 from 2026-"},
+      {"title ok\ntable DBNoSuch\ncolumn A | [X]\nend\n", false, "line 2: no dataset \"DBNoSuch\""},
+      {"title [DBCustomer.CustId\n", false, "line 1: a [ without its ]"},
+      {"title in the editor\n", true, "title in the editor"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Layout);
+    QFile::remove(QString::fromStdString(Folder_->File("qmx_RptCustSingle_cs.dat")));
+    if (*C.Layout) Folder_->Write("qmx_RptCustSingle_cs.dat", C.Layout);
+    DM_->DebugFlag = C.DebugFlag;
+    QString Seen;
+    TModalAnswerer Answerer(QMessageBox::Ok);
+    QTimer Closer;
+    QObject::connect(&Closer, &QTimer::timeout, [&] {
+      for (QWidget* W : QApplication::topLevelWidgets()) {
+        if (auto* P = qobject_cast<TfrmReportPreview*>(W); P && P->isVisible()) {
+          Seen = QString::fromStdString(P->Pages().Output().Blocks.at(0).Text);
+          P->close();
+        } else if (auto* D = qobject_cast<TfrmReportDesigner*>(W); D && D->isVisible()) {
+          Seen = D->Editor()->toPlainText();
+          EXPECT_EQ(D->PageCount(), 1);
+          D->close();
+        }
+      }
+    });
+    Closer.start(50);
+    ShowCustomerReport(*DM_, Today(), Today() - 1, nullptr);
+    const QString All = Seen + Answerer.Texts.join("|");
+    EXPECT_TRUE(All.contains(QString::fromUtf8(C.Expect))) << All.toStdString();
+  }
+}
+
+TEST_F(Statement, LongStatementRepeatsTheColumnHeadersOnEveryPage) {
+  TReportData Data;
+  // A period long past: the rows below are the only ones.
+  PrepareCustomerReport(*DM_->Trading, *DM_->Session, Today() - 400, Today() - 401, Data);
+  TDataTable& History = *Data.Dataset("DBHistoryList");
+  for (int I = 0; I < 150; ++I) {
+    History.Append();
+    History.SetString("OPENBILLID", "T" + std::to_string(1000 + I));
+    History.SetString("Symbol", "EURUSD");
+    History.SetFloat("dUnit", I % 2 ? 0.01 : 0.0001);
+    History.SetFloat("OpenPrice", 1.23456);
+    History.SetFloat("MTMpl", I % 3 ? 10.0 : -25.5);
+    History.SetFloat("OPENDT", Today() - 2 + I / 1000.0);
+    History.SetFloat("CLOSEDT", Today() - 1 + I / 1000.0);
+    History.Post();
+  }
+  TReportPages Pages(TReportLayout::Compile(TReportLayout::BuiltInText(Data.LayoutName)).Run(Data));
+  const QString Pdf = OutDir() + "/statement-long.pdf";
+  QString Error;
+  ASSERT_TRUE(Pages.Export(Pdf, Error)) << Error.toStdString();
+  const int Count = PdfPages(Pdf);
+  ASSERT_GE(Count, 3);
+  EXPECT_EQ(Count, Pages.PageCount());
+  int Rows = 0;
+  for (int Page = 1; Page <= Count; ++Page) {
+    const std::string Text = ReadPdfPage(Pdf, Page);
+    static const QRegularExpression Row("(^|\\n)\\s*T1\\d{3}\\s");
+    for (auto M = Row.globalMatch(QString::fromStdString(Text)); M.hasNext(); M.next()) ++Rows;
+    if (Page < Count) EXPECT_NE(Text.find("开仓时间"), std::string::npos) << "page " << Page;
+  }
+  EXPECT_EQ(Rows, 150);
+  // Prices keep the decimals of their unit.
+  const std::string First = ReadPdfPage(Pdf, 2);
+  EXPECT_NE(First.find("1.2346"), std::string::npos);
+  EXPECT_NE(First.find("1.23 "), std::string::npos);
+  // 50 losses of 25.50 and 100 gains of 10.00.
+  const TReportBlock& Table = Pages.Output().Blocks.at(
+      std::find_if(Pages.Output().Blocks.begin(), Pages.Output().Blocks.end(),
+                   [](const TReportBlock& B) { return B.Kind == TReportBlock::TKind::Table; }) -
+      Pages.Output().Blocks.begin());
+  EXPECT_EQ(Table.Totals.back(), "(275.00)");
+}
+
+TEST_F(Statement, PeriodDialogRefusesAnEndBeforeTheStart) {
+  TfrmAccountRpt Dialog(*DM_);
+  const QDate Today = QDate(1899, 12, 30).addDays(qint64(DM_->Session->Params.ServerNow()));
+  EXPECT_EQ(Dialog.dtpStart->date(), QDate(Today.year(), Today.month(), 1));
+  EXPECT_EQ(Dialog.dtpEnd->date(), Today);
+  Dialog.show();
+  Dialog.dtpEnd->setDate(Dialog.dtpStart->date().addDays(-1));
+  Dialog.findChild<QPushButton*>("btnSubmit")->click();
+  EXPECT_TRUE(Dialog.isVisible());
+  EXPECT_NE(Dialog.result(), QDialog::Accepted);
+  Dialog.dtpEnd->setDate(Dialog.dtpStart->date());
+  Dialog.findChild<QPushButton*>("btnSubmit")->click();
+  EXPECT_EQ(Dialog.result(), QDialog::Accepted);
+  EXPECT_LT(Dialog.StartDate(), Dialog.EndDate());
+}
+
+TEST(StatementLayout, BadTemplatesAreRefusedWithTheirLine) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"frame x\n", "line 1: unknown keyword"},
+      {"\n\ntable DBCustBills\ncolumn A | [Qty]\n", "line 3: table without its \"end\""},
+      {"table DBCustBills\ntitle x\nend\n", "line 2: expected \"column\""},
+      {"table DBCustBills\ncolumn A | x[Symbol]y | total\nend\n", "line 2: only a column of one number"},
+      {"field Balance | [DBCustomer.Balance:euro]\n", "line 1: unknown format"},
+      {"text [Balance]\n", "line 1: unknown variable [Balance]"},
+      {"field A | [DB.F] | [x]\n", "line 1: a field is"},
+      {"table DBCustBills\nend\n", "line 2: a table without columns"},
+  };
+  for (const auto& [Text, Message] : Cases) {
+    try {
+      TReportLayout::Compile(Text);
+      ADD_FAILURE() << Text;
+    } catch (const TReportLayoutError& E) {
+      EXPECT_NE(std::string(E.what()).find(Message), std::string::npos) << E.what();
+    }
+  }
+  EXPECT_THROW(TReportLayout::Compile(std::string(TReportLayout::kMaxBytes + 1, '#')), TReportLayoutError);
+  EXPECT_THROW(TReportLayout::Compile("text " + std::string(TReportLayout::kMaxLineLength, 'x')), TReportLayoutError);
+}
+
+TEST(StatementLayout, ShippedExampleIsTheBuiltInCustomerLayout) {
+  QFile Example(QStringLiteral(QMX_SOURCE_DIR "/data/qmx_RptCustSingle_cs.dat.example"));
+  ASSERT_TRUE(Example.open(QIODevice::ReadOnly));
+  const std::string Text = Example.readAll().toStdString();
+  EXPECT_NE(Text.find(TReportLayout::BuiltInText("qmx_RptCustSingle")), std::string::npos);
+}
