@@ -569,7 +569,7 @@ void TfrmExplorer::BindTrading() {
 void TfrmExplorer::ApplyTradeRules() {
   // Their dialogs are not part of the desk yet.
   for (QAction* Action : {actAccountInfo, actTrade_New, actTradePend_New, actTrade_Close, actTrade_StopLimitDel,
-                          actTrade_Sell, actTrade_Buy, actChart, actAccountPwd, actAccountRpt1, actAccountRpt2,
+                          actTrade_Sell, actTrade_Buy, actChart, actAccountPwd,
                           actAccountRpt3, actSysMessages, actSysAbout})
     Action->setEnabled(false);
   for (QAction* Action : ChartTools_) Action->setEnabled(false);

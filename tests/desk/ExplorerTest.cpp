@@ -27,6 +27,9 @@
 #include "client/desk/UQVRateGrid.h"
 #include "client/desk/UQVRatePanel.h"
 #include "client/desk/UQVTickControl.h"
+#include "client/desk/UReportEngine.h"
+#include "client/desk/UReportPreview.h"
+#include "client/desk/UfrmAccountRpt.h"
 #include "client/desk/UfrmExplorer.h"
 #include "client/model/UCustBills.h"
 #include "client/model/UCustomer.h"
@@ -448,5 +451,39 @@ TEST(Qmxpro, EndsAtOnceWithoutItsSwitch) {
     ASSERT_TRUE(Program.waitForFinished(15000)) << C.Args.join(' ').toStdString();
     EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Program.exitCode(), 0);
+  }
+}
+
+TEST_F(MainWindow, StatementActionsAskForThePeriodAndShowThePreview) {
+  Open();
+  struct Case {
+    const char* Action;
+    const char* Dataset;  // a table only this statement has
+  };
+  for (const Case C : {Case{"actAccountRpt1", "DBCustBills"}, Case{"actAccountRpt2", "DBFundList"}}) {
+    SCOPED_TRACE(C.Action);
+    bool Asked = false;
+    int Tables = -1;
+    QTimer Driver;
+    QObject::connect(&Driver, &QTimer::timeout, [&] {
+      for (QWidget* W : QApplication::topLevelWidgets()) {
+        if (auto* Period = qobject_cast<TfrmAccountRpt*>(W); Period && Period->isVisible()) {
+          Asked = true;
+          Period->findChild<QPushButton*>("btnSubmit")->click();
+        } else if (auto* Preview = qobject_cast<TfrmReportPreview*>(W); Preview && Preview->isVisible()) {
+          Tables = 0;
+          for (const TReportBlock& B : Preview->Pages().Output().Blocks)
+            Tables += B.Kind == TReportBlock::TKind::Table;
+          Preview->SetZoom(2.0);
+          Preview->ShowPage(99);
+          EXPECT_EQ(Preview->Page(), Preview->Pages().PageCount() - 1);
+          Preview->close();
+        }
+      }
+    });
+    Driver.start(50);
+    Action(C.Action)->trigger();
+    EXPECT_TRUE(Asked);
+    EXPECT_EQ(Tables, std::string(C.Dataset) == "DBCustBills" ? 2 : 1);
   }
 }
