@@ -40,6 +40,8 @@
 #include "client/desk/UQVRatePanel.h"
 #include "client/desk/UReportPreview.h"
 #include "client/desk/UfrmAccountRpt.h"
+#include "client/desk/UfrmAccountDlgX.h"
+#include "client/desk/UfrmAccountPwd.h"
 #include "client/model/UClientConfig.h"
 #include "client/model/UCustBills.h"
 #include "client/model/UCustHistorys.h"
@@ -212,6 +214,8 @@ void TfrmExplorer::CreateActions() {
   actSysExit->setIcon(S->standardIcon(QStyle::SP_DialogCloseButton));
   actAccountRefresh->setIcon(S->standardIcon(QStyle::SP_BrowserReload));
 
+  connect(actAccountInfo, &QAction::triggered, this, [this] { TfrmAccountDlgX(DM_, this).exec(); });
+  connect(actAccountPwd, &QAction::triggered, this, [this] { TfrmAccountPwd(DM_, this).exec(); });
   connect(actAccountRefresh, &QAction::triggered, this, [this] { DM_.RefreshAccount(); });
   connect(actTrade_CloseALL, &QAction::triggered, this, &TfrmExplorer::CloseAllClick);
   connect(actSysExit, &QAction::triggered, this, &QWidget::close);
@@ -568,8 +572,8 @@ void TfrmExplorer::BindTrading() {
 
 void TfrmExplorer::ApplyTradeRules() {
   // Their dialogs are not part of the desk yet.
-  for (QAction* Action : {actAccountInfo, actTrade_New, actTradePend_New, actTrade_Close, actTrade_StopLimitDel,
-                          actTrade_Sell, actTrade_Buy, actChart, actAccountPwd,
+  for (QAction* Action : {actTrade_New, actTradePend_New, actTrade_Close, actTrade_StopLimitDel,
+                          actTrade_Sell, actTrade_Buy, actChart,
                           actAccountRpt3, actSysMessages, actSysAbout})
     Action->setEnabled(false);
   for (QAction* Action : ChartTools_) Action->setEnabled(false);

@@ -1,0 +1,162 @@
+// The account dialogs over a logged-in account of the dealer simulator.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "DeskSim.h"
+#include "client/desk/UGridTexts.h"
+#include "client/desk/UfrmAccountDlgX.h"
+#include "client/desk/UfrmAccountPwd.h"
+#include "client/desk/UfrmExplorer.h"
+#include "client/model/UCustomer.h"
+#include "client/session/UClientTrading.h"
+#include "client/session/UAppDM.h"
+#include "client/session/USessionData.h"
+
+namespace {
+
+// An account of its own for the password change, its password set in capitals.
+constexpr const char* kPwdAccount = "100021";
+constexpr const char* kPwdSeed =
+    "[Customer]\nCustId=100021\npassword=OLDPASS1\nitype=0\nCompId=DEMO\nFirstName=Changer\n"
+    "Currency=USD\nBalance=10000\nLeverage=100\nUnitSize=100000\nDefaultQty=1\nState=1\n"
+    "bCanTrade=1\nbCanFund=0\n";
+
+bool PaintedRed(QLabel* Label) {
+  const QImage Image = Label->grab().toImage();
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X) {
+      const QColor C = Image.pixelColor(X, Y);
+      if (C.red() > 200 && C.green() < 80 && C.blue() < 80) return true;
+    }
+  return false;
+}
+
+class AccountDialogs : public TDealerSimSuite {
+ protected:
+  static void SetUpTestSuite() { StartDealer(kPwdSeed); }
+
+  void TearDown() override {
+    Window_.reset();
+    DM_.reset();
+  }
+
+  std::unique_ptr<TAppDM> NewDM() const {
+    auto DM = std::make_unique<TAppDM>(Folder_->Path(), false);
+    DM->DataModuleCreate();
+    return DM;
+  }
+
+  void Login(const char* Account, const char* Password) {
+    DM_ = NewDM();
+    ASSERT_TRUE(LoginAndDownload(*DM_, Account, Password));
+  }
+
+  // The main window recomputes the account's totals on the ticks that revalue its positions.
+  void OpenWindow() {
+    Login(kDemoAccount, kDemoPassword);
+    Window_ = std::make_unique<TfrmExplorer>(*DM_);
+    Window_->show();
+    Window_->Timer_IdleTimer();
+  }
+
+  bool LogsIn(const char* Account, const char* Password) const {
+    auto DM = NewDM();
+    std::string ErrorText;
+    int ServerIndex = 0, NetLine = 0;
+    return DM->Login(Account, Password, ErrorText, ServerIndex, NetLine, 0);
+  }
+
+  std::unique_ptr<TAppDM> DM_;
+  std::unique_ptr<TfrmExplorer> Window_;
+};
+
+QString Field(QWidget& Dialog, const char* Name) {
+  return Dialog.findChild<QLineEdit*>(QStringLiteral("edt") + Name)->text();
+}
+
+TEST_F(AccountDialogs, AccountFiguresFollowTheRevaluedPositions) {
+  OpenWindow();
+  ASSERT_EQ(Sim_->Admin("price EURUSD 1.1000").rfind("ok", 0), 0u);
+  // Once a request is answered, the window's start request has reached the dealer before it,
+  // and the dealer pushes the new position to the window.
+  TCustomerItem Account;
+  std::string ErrorText;
+  ASSERT_TRUE(DM_->Trading->GetCustomer(kDemoAccount, Account, ErrorText));
+  ASSERT_EQ(Sim_->Admin(std::string("open ") + kDemoAccount + " EURUSD buy 1").rfind("ok ", 0), 0u);
+  const TCustomerItem& C = DM_->Session->Customer;
+  ASSERT_TRUE(WaitFor([&] { return C.OpenTrades > 0; }));
+
+  TfrmAccountDlgX Dialog(*DM_, Window_.get());
+  Dialog.show();
+  EXPECT_EQ(Field(Dialog, "CustId"), kDemoAccount);
+  EXPECT_EQ(Field(Dialog, "OpenTrades"), QString::number(C.OpenTrades));
+  EXPECT_EQ(Field(Dialog, "Balance"), MoneyText(C.Balance));
+  ASSERT_TRUE(WaitFor([&] { return Dialog.Subscribed(); }));
+
+  const QString Before = Field(Dialog, "MTMpl");
+  ASSERT_EQ(Sim_->Admin("price EURUSD 1.1123").rfind("ok", 0), 0u);
+  ASSERT_TRUE(WaitFor([&] { return Field(Dialog, "MTMpl") != Before; })) << Before.toStdString();
+  // Figures shown together belong to one recomputation.
+  EXPECT_EQ(Field(Dialog, "MTMpl"), MoneyText(C.MTMpl, true));
+  EXPECT_EQ(Field(Dialog, "Equity"), MoneyText(C.Equity));
+  EXPECT_EQ(Field(Dialog, "usblMrg"), MoneyText(C.usblMrg));
+  SaveScreenshot(&Dialog, "account-information");
+  Dialog.close();
+  EXPECT_FALSE(Dialog.Subscribed());
+}
+
+TEST_F(AccountDialogs, PasswordChangeRefusesBeforeSending) {
+  Login(kDemoAccount, kDemoPassword);
+  struct Case {
+    const char* Old;
+    const char* New;
+    const char* Confirm;
+    bool OldRed, NewRed;
+  };
+  const Case Cases[] = {
+      {"demo12345", "abc123", "abc123", true, false},
+      {"", "abc123", "abc123", true, false},
+      {"DEMO1234", "abc123", "abc124", false, true},
+      {"demo1234", "   ", "   ", false, true},
+  };
+  for (const Case& C : Cases) {
+    TModalAnswerer Boxes(QMessageBox::Ok);
+    TfrmAccountPwd Dialog(*DM_);
+    Dialog.show();
+    Dialog.findChild<QLineEdit*>("edtOldPwd")->setText(C.Old);
+    Dialog.findChild<QLineEdit*>("edtNewPwd")->setText(C.New);
+    Dialog.findChild<QLineEdit*>("edtConfirmPwd")->setText(C.Confirm);
+    QTest::mouseClick(Dialog.findChild<QPushButton*>("btnSubmit"), Qt::LeftButton);
+    EXPECT_EQ(PaintedRed(Dialog.findChild<QLabel*>("lblOldPwd")), C.OldRed) << C.Old;
+    EXPECT_EQ(PaintedRed(Dialog.findChild<QLabel*>("lblNewPwd")), C.NewRed) << C.New;
+    EXPECT_EQ(PaintedRed(Dialog.findChild<QLabel*>("lblConfirmPwd")), C.NewRed) << C.Confirm;
+    EXPECT_TRUE(Dialog.isVisible());
+    EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join('|').toStdString();
+  }
+  EXPECT_TRUE(LogsIn(kDemoAccount, kDemoPassword));
+}
+
+TEST_F(AccountDialogs, NewPasswordLogsInAndTheOldNoLonger) {
+  Login(kPwdAccount, "OLDPASS1");
+  TModalAnswerer Boxes(QMessageBox::Ok);
+  TfrmAccountPwd Dialog(*DM_);
+  Dialog.show();
+  SaveScreenshot(&Dialog, "account-password");
+  // Old password typed in small letters; the new one confirmed without its trailing blank.
+  QTest::keyClicks(Dialog.findChild<QLineEdit*>("edtOldPwd"), "oldpass1");
+  QTest::keyClicks(Dialog.findChild<QLineEdit*>("edtNewPwd"), "fresh789 ");
+  QTest::keyClicks(Dialog.findChild<QLineEdit*>("edtConfirmPwd"), "fresh789");
+  QTest::mouseClick(Dialog.findChild<QPushButton*>("btnSubmit"), Qt::LeftButton);
+
+  EXPECT_EQ(Dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("修改密码成功。")});
+  EXPECT_TRUE(LogsIn(kPwdAccount, "fresh789"));
+  EXPECT_FALSE(LogsIn(kPwdAccount, "OLDPASS1"));
+}
+
+}  // namespace
