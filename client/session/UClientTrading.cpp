@@ -136,6 +136,7 @@ TClientTrading::TClientTrading(TSessionData& Session, TClientConfig& Config,
   Channel_->Compress = true;
   Channel_->KeepAlive = true;
   connect(Channel_.get(), &TIPClientTrading::OnConnected, this, [this] { DoConnected(); });
+  connect(Channel_.get(), &TIPClientTrading::OnDisconnected, this, [this] { OrderResults_.Clear(); });
   connect(Channel_.get(), &TIPClientTrading::OnTradingRecvData, this,
           [this](int Code, const QByteArray& Data) {
             DoPush(Code, reinterpret_cast<const uint8_t*>(Data.constData()), Data.size());
@@ -429,7 +430,13 @@ bool TClientTrading::AsyncOrder(const TCommandRow& Row, const TCustBillItem& Bil
     ErrorText = TextById(MsgNetwork);
     return false;
   }
+  OrderResults_.Sent(OrderResultReceiver);
   return true;
+}
+
+void TClientTrading::ReleaseOrderResults(const TOrderResultReceiver* Receiver) {
+  if (OrderResultReceiver == Receiver) OrderResultReceiver = nullptr;
+  OrderResults_.Forget(Receiver);
 }
 
 bool TClientTrading::PlaceOrder(const TCustBillItem& Bill, std::string& ErrorText) {
@@ -465,6 +472,8 @@ void TClientTrading::DoPush(int Code, const uint8_t* Data, int64_t Len) {
     int Code;
     THandler Handle;
   };
+  // 5306 tells of a pending order that the market filled: the position pushes show it, and it
+  // answers none of the orders sent, so it must not pass for the answer to one.
   static const TPush PushTable[] = {
       {108, &TClientTrading::PushServerExit},
       {301, &TClientTrading::PushCustomer},
@@ -477,7 +486,6 @@ void TClientTrading::DoPush(int Code, const uint8_t* Data, int64_t Len) {
       {5302, &TClientTrading::PushOrderResult},
       {5303, &TClientTrading::PushOrderResult},
       {5305, &TClientTrading::PushOrderResult},
-      {5306, &TClientTrading::PushOrderResult},
       {6022, &TClientTrading::PushHistoryReplace},
       {6030, &TClientTrading::PushBillsReplace},
       {6031, &TClientTrading::PushPendBillsReplace},
@@ -524,10 +532,11 @@ void TClientTrading::PushHistoryAppend(const uint8_t* Data, int64_t Len) {
   emit OnHistorysChanged();
 }
 
+// A result that does not decode still answers its order; it is dropped with it.
 void TClientTrading::PushOrderResult(const uint8_t* Data, int64_t Len) {
+  TOrderResultReceiver* Receiver = OrderResults_.Answered();
   TOrderResult Result;
-  if (OrderResultReceiver && TOrderResult::Decode(Data, Len, Result))
-    OrderResultReceiver->DoOrderResult(Result);
+  if (Receiver && TOrderResult::Decode(Data, Len, Result)) Receiver->DoOrderResult(Result);
 }
 
 void TClientTrading::PushHistoryReplace(const uint8_t* Data, int64_t Len) {

@@ -10,6 +10,7 @@
 
 #include "Public/PropTable.h"
 #include "client/model/UMessageIds.h"
+#include "client/session/UOrderResult.h"
 
 class TIPClientTrading;
 class TClientConfig;
@@ -30,7 +31,6 @@ class TCustFunds;
 class TCustFundSumms;
 class TCollectionItemEx;
 class TCollectionEx;
-class TOrderResultReceiver;
 
 class TClientTrading : public QObject {
   Q_OBJECT
@@ -49,7 +49,11 @@ class TClientTrading : public QObject {
 
   int Timeout = 5000;
   uint8_t LoggedIn = 0;
+  // The receiver of the results of the orders sent from now on (an order dialog, the console
+  // client); each result reaches the receiver its order was sent for.
   TOrderResultReceiver* OrderResultReceiver = nullptr;
+  // Receiver goes away: the results still due to it reach nobody.
+  void ReleaseOrderResults(const TOrderResultReceiver* Receiver);
 
   TIPClientTrading& Channel() { return *Channel_; }
 
@@ -152,4 +156,5 @@ class TClientTrading : public QObject {
   TSYSResources& Resources_;
   TTickContainer& Quotes_;
   std::unique_ptr<TIPClientTrading> Channel_;
+  TOrderResultRoute OrderResults_;
 };

@@ -18,3 +18,15 @@ bool TOrderResult::Decode(const uint8_t* Data, int64_t Len, TOrderResult& Result
   std::memcpy(&Result.MsgId, Data + MsgIdAt, sizeof Result.MsgId);
   return true;
 }
+
+TOrderResultReceiver* TOrderResultRoute::Answered() {
+  if (Waiting_.empty()) return nullptr;
+  TOrderResultReceiver* Receiver = Waiting_.front();
+  Waiting_.pop_front();
+  return Receiver;
+}
+
+void TOrderResultRoute::Forget(const TOrderResultReceiver* Receiver) {
+  for (TOrderResultReceiver*& Waiting : Waiting_)
+    if (Waiting == Receiver) Waiting = nullptr;
+}

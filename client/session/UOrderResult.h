@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 struct TOrderResult {
@@ -25,4 +26,23 @@ class TOrderResultReceiver {
  public:
   virtual ~TOrderResultReceiver() = default;
   virtual void DoOrderResult(const TOrderResult& Result) = 0;
+};
+
+// Pairs the asynchronous order results with the orders that asked for them. The server answers
+// the orders of one connection in the order they were sent, so the oldest unanswered order owns
+// the next result. A receiver that leaves before its answer comes is forgotten: its result then
+// reaches nobody, and it is never taken for the answer to a later order.
+class TOrderResultRoute {
+ public:
+  // An order went out for Receiver (null: nobody waits for it).
+  void Sent(TOrderResultReceiver* Receiver) { Waiting_.push_back(Receiver); }
+  // The owner of the next result, or null; the answered order leaves the queue.
+  TOrderResultReceiver* Answered();
+  void Forget(const TOrderResultReceiver* Receiver);
+  // The connection was lost: no answer to what it carried will come.
+  void Clear() { Waiting_.clear(); }
+  size_t Unanswered() const { return Waiting_.size(); }
+
+ private:
+  std::deque<TOrderResultReceiver*> Waiting_;
 };

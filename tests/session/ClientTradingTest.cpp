@@ -243,25 +243,40 @@ TEST_F(ClientTrading, LateProductReplyStillReplacesTheList) {
   EXPECT_EQ(Changed.count(), 1);
 }
 
-TEST_F(ClientTrading, OrderResultPushesReachOnlyARegisteredReceiverWhole) {
+TEST_F(ClientTrading, OrderResultsReachTheReceiverTheirOrderWasSentFor) {
   ASSERT_TRUE(Trading.SendStartCommand());
   ASSERT_TRUE(WaitUntil([this] { return Server.Count(6501) == 1; }));
-  Receiver R;
+  Receiver Early, Late;
   int Received = 0;  // frames the channel handed on, whatever became of them
   QObject Counting;
   QObject::connect(&Trading.Channel(), &TIPClientTrading::OnTradingRecvData, &Counting,
                    [&Received] { ++Received; });
-  Server.Push(5302, ResultRecord("X1", 1.5, 5001, 0));  // nobody waits yet
-  Server.Push(5302, ResultRecord("X2", 1.5, 5001, 0).substr(0, 23));
+  std::string ErrorText;
+  // Registered, but no order sent yet: a result belongs to nobody, as does a pending fill.
+  Trading.OrderResultReceiver = &Early;
+  Server.Push(5302, ResultRecord("X1", 1.5, 5001, 0));
+  Server.Push(5306, ResultRecord("X2", 1.5, 5001, 0));
   ASSERT_TRUE(WaitUntil([&Received] { return Received == 2; }));
-  Trading.OrderResultReceiver = &R;
-  Server.Push(5302, ResultRecord("X3", 1.5, 5001, 0).substr(0, 23));
-  for (uint16_t Code : {5302, 5303, 5305, 5306}) Server.Push(Code, ResultRecord("X4", 2.25, 5001, 0));
-  ASSERT_TRUE(WaitUntil([&Received] { return Received == 7; }));
-  EXPECT_EQ(R.Calls, 4);
-  EXPECT_EQ(R.Last.BillId, "X4");
-  EXPECT_EQ(R.Last.Price, 2.25);
-  Trading.OrderResultReceiver = nullptr;
+  EXPECT_EQ(Early.Calls, 0);
+
+  // The early receiver leaves before its answer comes; a later one sends and is answered second.
+  ASSERT_TRUE(Trading.PlaceOrder(Bill("", 1), ErrorText));
+  Trading.ReleaseOrderResults(&Early);
+  EXPECT_EQ(Trading.OrderResultReceiver, nullptr);
+  Trading.OrderResultReceiver = &Late;
+  ASSERT_TRUE(Trading.CloseOrder(Bill("", 1), ErrorText));
+  ASSERT_TRUE(Trading.PlaceOrder(Bill("", 2), ErrorText));
+  ASSERT_TRUE(WaitUntil([this] { return Server.Count(5301) == 2 && Server.Count(5304) == 1; }));
+  Server.Push(5302, ResultRecord("X3", 1.5, 5001, 0));
+  Server.Push(5305, ResultRecord("X4", 1.5, 5001, 0).substr(0, 23));  // answers, but unreadable
+  Server.Push(5303, ResultRecord("X5", 2.25, 5001, 0));
+  Server.Push(5303, ResultRecord("X6", 2.5, 5001, 0));  // answers no order
+  ASSERT_TRUE(WaitUntil([&Received] { return Received == 6; }));
+  EXPECT_EQ(Early.Calls, 0);
+  EXPECT_EQ(Late.Calls, 1);
+  EXPECT_EQ(Late.Last.BillId, "X5");
+  EXPECT_EQ(Late.Last.Price, 2.25);
+  Trading.ReleaseOrderResults(&Late);
 }
 
 TEST_F(ClientTrading, PositionPushesMergeReplaceAndSignal) {

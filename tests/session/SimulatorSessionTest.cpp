@@ -61,7 +61,7 @@ class Simulator : public ::testing::Test {
   void SetUp() override { Start({}); }
 
   void TearDown() override {
-    if (DM) DM->Trading->OrderResultReceiver = nullptr;
+    if (DM) DM->Trading->ReleaseOrderResults(&Orders);
   }
 
   void Start(const QStringList& SimArgs) {
@@ -555,6 +555,8 @@ TEST_F(ConsoleClient, PendingOrdersAndCloseAll) {
     if (Row.toObject()["symbol"].toString() == "EURUSD") Ask = Row.toObject()["ask"].toDouble();
   ASSERT_GT(Ask, 0);
   const QString Entry = QString::number(Ask - 0.05, 'f', 4);
+  // Above the ask a buy waits for a break-out: it is a stop entry, and nothing is sent.
+  EXPECT_EQ(Cli({"pending", "buy", "el", "EURUSD", "1", QString::number(Ask + 0.05, 'f', 4)}).Exit, 1);
   const Run Placed = Cli({"pending", "buy", "el", "EURUSD", "1", Entry});
   ASSERT_EQ(Placed.Exit, 0) << Placed.Err.toStdString();
   const QString Ticket = Placed.Json.object()["ticket"].toString();

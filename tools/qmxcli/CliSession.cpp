@@ -26,6 +26,7 @@
 #include "client/model/UTickUpdateObserver.h"
 #include "client/session/UAppDM.h"
 #include "client/session/UClientTrading.h"
+#include "client/session/UOrderEntry.h"
 #include "client/session/USessionData.h"
 
 namespace {
@@ -114,7 +115,7 @@ const QStringList BillColumns = {"ticket", "symbol", "side",  "kind",   "lots",
 TCliSession::TCliSession(const TCliOptions& Options) : Options_(Options) {}
 
 TCliSession::~TCliSession() {
-  if (DM_ && DM_->Trading) DM_->Trading->OrderResultReceiver = nullptr;
+  if (DM_ && DM_->Trading) DM_->Trading->ReleaseOrderResults(this);
 }
 
 int TCliSession::Fail(const std::string& Text) {
@@ -349,28 +350,30 @@ int TCliSession::ShowFunds() {
   return 0;
 }
 
-// Quantities are given in lots; the record carries them in the account's lot units.
-bool TCliSession::FillOrder(TCustBillItem& Bill, const QString& Symbol, double Lots, bool Buy) {
+// Quantities are given in lots, levels as prices; the rules are the order dialog's.
+bool TCliSession::FillOrder(TCustBillItem& Bill, const TOrderInput& Input, const QString& Symbol,
+                            std::string& ErrorText) {
   const TProductItem* Product = DM_->Session->Products.FindItem(Symbol.toStdString());
-  const TCustomerItem& C = DM_->Session->Customer;
-  const double Factor = C.LotFactor();
-  if (!Product || Lots <= 0 || Factor <= 0) return false;
-  Bill.CustId = C.CustId;
-  Bill.CompId = C.CompId;
-  Bill.Leverage = C.Leverage;
-  Bill.Symbol = Product->Symbol;
-  Bill.itype = Buy ? 1 : 0;
-  Bill.dUnit = Product->dUnit;
-  Bill.UnitSize = int32_t(Factor * Product->DAmount);
-  Bill.Qty = int32_t(Lots / Factor + 1e-9);
-  Bill.Amount = Bill.Qty * Bill.UnitSize;
-  Bill.Price = Buy ? Product->Ask : Product->Bid;
-  Bill.OpenPrice = Bill.Price;
-  Bill.ClosePrice = Buy ? Product->Bid : Product->Ask;
-  Bill.Stop = Options_.HasStop ? Options_.Stop : 0;
-  Bill.Limit = Options_.HasLimit ? Options_.Limit : 0;
-  if (Bill.Leverage != 0) Bill.usedMrg = double(Bill.Amount) / Bill.Leverage * Product->MRate;
-  return Bill.Qty > 0;
+  if (!Product) {
+    ErrorText = "no product " + Symbol.toStdString();
+    return false;
+  }
+  BuildOrder(Input, *Product, DM_->Session->Customer, Bill);
+  static const char* const Faults[] = {"", "quantity", "entry price", "stop", "limit"};
+  const TOrderFault Fault = CheckOrder(Bill, *Product);
+  if (Fault == TOrderFault::None) return true;
+  ErrorText = std::string("the ") + Faults[int(Fault)] + " breaks the product's minimum distance";
+  if (Fault == TOrderFault::Qty) ErrorText = "the quantity is not a whole number of lot units";
+  return false;
+}
+
+TOrderInput TCliSession::OrderInput(int Side, const QString& Lots) const {
+  TOrderInput Input;
+  Input.Side = Side;
+  Input.Lots = Lots.toDouble();
+  Input.Stop = Options_.HasStop ? Options_.Stop : 0;
+  Input.Limit = Options_.HasLimit ? Options_.Limit : 0;
+  return Input;
 }
 
 void TCliSession::DoOrderResult(const TOrderResult& Result) {
@@ -390,12 +393,11 @@ int TCliSession::AwaitOrderResult(const std::string& Kind, const std::string& Sy
 }
 
 int TCliSession::MarketOrder(bool Buy) {
+  if (Options_.Command.size() < 3) return Fail("usage: buy|sell SYMBOL LOTS [--stop PRICE] [--limit PRICE]");
   TCustBillItem Bill;
-  if (!FillOrder(Bill, Options_.Command.value(1), Options_.Command.value(2).toDouble(), Buy))
-    return Fail("usage: buy|sell SYMBOL LOTS [--stop PRICE] [--limit PRICE]");
-  Bill.stype = "MO";
-  Bill.State = 1;
   std::string ErrorText;
+  if (!FillOrder(Bill, OrderInput(Buy ? 1 : 0, Options_.Command.value(2)), Options_.Command.value(1), ErrorText))
+    return Fail(ErrorText);
   ResultSeen_ = false;
   if (!DM_->Trading->PlaceOrder(Bill, ErrorText)) return Fail(ErrorText);
   return AwaitOrderResult("placed", Bill.Symbol);
@@ -404,14 +406,18 @@ int TCliSession::MarketOrder(bool Buy) {
 int TCliSession::PendingOrder() {
   const QString Side = Options_.Command.value(1).toLower();
   const QString Kind = Options_.Command.value(2).toUpper();
-  TCustBillItem Bill;
-  if ((Side != "buy" && Side != "sell") || (Kind != "EL" && Kind != "ES") ||
-      !FillOrder(Bill, Options_.Command.value(3), Options_.Command.value(4).toDouble(), Side == "buy"))
+  if ((Side != "buy" && Side != "sell") || (Kind != "EL" && Kind != "ES") || Options_.Command.size() < 6)
     return Fail("usage: pending buy|sell el|es SYMBOL LOTS PRICE [--stop PRICE] [--limit PRICE]");
-  Bill.OpenPrice = Options_.Command.value(5).toDouble();
-  Bill.stype = Kind.toStdString();
-  Bill.State = 2;
+  TOrderInput Input = OrderInput(Side == "buy" ? 1 : 0, Options_.Command.value(4));
+  Input.Pending = true;
+  Input.EntryPrice = Options_.Command.value(5).toDouble();
+  TCustBillItem Bill;
   std::string ErrorText;
+  if (!FillOrder(Bill, Input, Options_.Command.value(3), ErrorText)) return Fail(ErrorText);
+  // The kind follows from where the entry price lies; a contradiction is the caller's mistake.
+  if (Bill.stype != Kind.toStdString())
+    return Fail("an entry price of " + Options_.Command.value(5).toStdString() + " makes a " +
+                Side.toStdString() + " " + Bill.stype + " order, not " + Kind.toStdString());
   ResultSeen_ = false;
   if (!DM_->Trading->PlaceOrder(Bill, ErrorText)) return Fail(ErrorText);
   return AwaitOrderResult("placed", Bill.Symbol);

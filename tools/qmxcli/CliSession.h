@@ -13,6 +13,7 @@
 
 class TAppDM;
 class TCustBillItem;
+struct TOrderInput;
 
 struct TCliOptions {
   std::string Host;  // empty: the servers of the manifest
@@ -64,7 +65,8 @@ class TCliSession : public TOrderResultReceiver {
   int RegisterNewAccount();
   int ChangeOwnPassword();
 
-  bool FillOrder(TCustBillItem& Bill, const QString& Symbol, double Lots, bool Buy);
+  TOrderInput OrderInput(int Side, const QString& Lots) const;
+  bool FillOrder(TCustBillItem& Bill, const TOrderInput& Input, const QString& Symbol, std::string& ErrorText);
   TCustBillItem* FindBill(const std::string& BillId, bool& Pending);
   // Kind names the result; the price is shown to Symbol's decimals.
   int AwaitOrderResult(const std::string& Kind, const std::string& Symbol);
