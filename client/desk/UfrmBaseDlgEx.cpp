@@ -7,6 +7,7 @@
 #include "client/model/UTickContainer.h"
 #include "client/model/UTickUpdateObserver.h"
 #include "client/session/UAppDM.h"
+#include "client/session/UClientTrading.h"
 #include "client/session/USessionData.h"
 
 TfrmBaseDlgEx::TfrmBaseDlgEx(TAppDM& AppDM, QWidget* Parent)
@@ -19,8 +20,16 @@ TfrmBaseDlgEx::TfrmBaseDlgEx(TAppDM& AppDM, QWidget* Parent)
   connect(&Timer1, &QTimer::timeout, this, &TfrmBaseDlgEx::Timer1Timer);
 }
 
-// A dialog destroyed while subscribed must not stay in the quote store's observer list.
-TfrmBaseDlgEx::~TfrmBaseDlgEx() { StopTicks(); }
+// A dialog destroyed while subscribed must not stay in the quote store's observer list, nor
+// receive the result of an order it sent.
+TfrmBaseDlgEx::~TfrmBaseDlgEx() {
+  StopTicks();
+  ReleaseOrderResults();
+}
+
+void TfrmBaseDlgEx::ReleaseOrderResults() {
+  if (Trading()) Trading()->ReleaseOrderResults(this);
+}
 
 void TfrmBaseDlgEx::FormCreate() {
   Observer_ = std::make_unique<TTickUpdateObserver>();
@@ -47,8 +56,10 @@ void TfrmBaseDlgEx::StopTicks() {
   Subscribed_ = false;
 }
 
+// A result still due when the dialog closes reaches nobody.
 void TfrmBaseDlgEx::done(int Result) {
   StopTicks();
+  ReleaseOrderResults();
   QDialog::done(Result);
 }
 

@@ -54,6 +54,8 @@ class TfrmBaseDlgEx : public QDialog, public TOrderResultReceiver {
   void closeEvent(QCloseEvent* Event) override;
 
  private:
+  void ReleaseOrderResults();
+
   TAppDM& AppDM_;
   std::unique_ptr<TTickUpdateObserver> Observer_;
   bool Subscribed_ = false;

@@ -10,6 +10,8 @@ enum TMessageId : int {
   MsgPasswordNotChanged = 20006,
   MsgRegisterUnknown = 20100,
   MsgOrderUnknown = 30000,
+  MsgPositionClosed = 30010,    // the order dialogs' position is gone
+  MsgPendingGone = 30011,       // the order dialogs' pending order is gone
 };
 
 // A refused login whose code the table lacks reads as the text under this key: the server has

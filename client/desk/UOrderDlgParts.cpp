@@ -1,0 +1,122 @@
+#include "client/desk/UOrderDlgParts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "client/desk/UDeskUtils.h"
+#include "client/desk/UGridTexts.h"
+
+TPricePanel::TPricePanel(QWidget* Parent) : QFrame(Parent) {
+  setFrameShape(QFrame::StyledPanel);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void TPricePanel::mouseReleaseEvent(QMouseEvent* Event) {
+  if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint())) emit clicked();
+  QFrame::mouseReleaseEvent(Event);
+}
+
+void SplitPrice(double Price, int Digit, QString& Head, QString& Tail) {
+  const QString Text = PriceText(Price, Digit);
+  const int TailLength = Digit == 1 ? 3 : 2;
+  Head = Text.left(qMax(0, Text.size() - TailLength));
+  Tail = Text.right(TailLength);
+}
+
+void FillQtyCombo(QComboBox* Combo, const std::vector<TQtyChoice>& Choices, int Index) {
+  const QSignalBlocker Quiet(Combo);
+  Combo->clear();
+  for (const TQtyChoice& Choice : Choices) Combo->addItem(QString::fromStdString(Choice.Text), Choice.Units);
+  Combo->setCurrentIndex(Index);
+}
+
+double SelectedLots(const QComboBox* Combo, double LotFactor) {
+  return Combo->currentIndex() < 0 ? 0 : Combo->currentData().toInt() * LotFactor;
+}
+
+QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text) {
+  auto* Label = new QLabel(Text, Parent);
+  Label->setObjectName(Name);
+  return Label;
+}
+
+QLineEdit* NewReadOnlyEdit(QWidget* Parent, const char* Name) {
+  auto* Edit = new QLineEdit(Parent);
+  Edit->setObjectName(Name);
+  Edit->setReadOnly(true);
+  return Edit;
+}
+
+QCheckBox* NewCheckBox(QWidget* Parent, const char* Name, const char* Caption) {
+  auto* Box = new QCheckBox(QString::fromUtf8(Caption), Parent);
+  Box->setObjectName(Name);
+  return Box;
+}
+
+QString DistanceHint(const char* Prefix, double Distance, int Digit) {
+  return Distance == 0 ? QString() : QString::fromUtf8(Prefix) + PriceText(Distance, Digit);
+}
+
+void TPriceSpinEdit::stepBy(int Steps) {
+  QDoubleSpinBox::stepBy(Steps);
+  emit stepped();
+}
+
+TPriceSpinEdit* NewPriceEdit(QWidget* Parent, const char* Name, int Digit) {
+  auto* Edit = new TPriceSpinEdit(Parent);
+  Edit->setObjectName(Name);
+  Edit->setRange(0, 1e9);
+  Edit->setDecimals(Digit);
+  Edit->setMinimumWidth(110);
+  return Edit;
+}
+
+void SetPriceEditDigits(QDoubleSpinBox* Edit, int Digit, double Step) {
+  Edit->setDecimals(Digit);
+  Edit->setSingleStep(Step);
+}
+
+void SetEditAlarm(QWidget* Edit, bool On) {
+  QPalette Palette = Edit->palette();
+  Palette.setColor(QPalette::Text, On ? QColor(255, 0, 0) : QApplication::palette(Edit).color(QPalette::Text));
+  Edit->setPalette(Palette);
+}
+
+QWidget* AddMessagePage(QTabWidget* PageControl, const char* Name, const char* Caption, const char* LabelName,
+                        const char* ButtonName, const char* ButtonCaption, QLabel*& Label, QPushButton*& Button) {
+  auto* Page = new QWidget(PageControl);
+  Page->setObjectName(Name);
+  auto* Layout = new QVBoxLayout(Page);
+  Label = new QLabel(Page);
+  Label->setObjectName(LabelName);
+  Label->setAlignment(Qt::AlignCenter);
+  Label->setWordWrap(true);
+  Button = new QPushButton(QString::fromUtf8(ButtonCaption), Page);
+  Button->setObjectName(ButtonName);
+  Layout->addStretch();
+  Layout->addWidget(Label);
+  Layout->addStretch();
+  Layout->addWidget(Button, 0, Qt::AlignCenter);
+  PageControl->addTab(Page, QString::fromUtf8(Caption));
+  return Page;
+}
+
+void SetCloseCommand(QDialog* Dialog, bool Enabled) {
+  if (bool(Dialog->windowFlags() & Qt::WindowCloseButtonHint) == Enabled) return;
+  const bool Shown = Dialog->isVisible();
+  Dialog->setWindowFlag(Qt::WindowCloseButtonHint, Enabled);
+  if (Shown) Dialog->show();
+}
+
+bool AskLeaveWaiting(QWidget* Owner) {
+  return AskYesNo(Owner, QString::fromUtf8("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
+}

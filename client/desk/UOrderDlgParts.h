@@ -1,0 +1,76 @@
+// What the order dialogs share: the clickable price panel, the split price, the quantity lists,
+// the message pages and the window's Close command.
+#pragma once
+
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QString>
+#include <vector>
+
+#include "client/session/UOrderEntry.h"
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+// A panel that acts on a click, on itself or on the labels it holds.
+class TPricePanel : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit TPricePanel(QWidget* Parent = nullptr);
+
+ signals:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+};
+
+// A spin edit for prices or distances that tells when its buttons or keys stepped it.
+class TPriceSpinEdit : public QDoubleSpinBox {
+  Q_OBJECT
+
+ public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+  void stepBy(int Steps) override;
+
+ signals:
+  void stepped();
+};
+
+// The price text with Digit decimals cut into a head and the tail shown large: the last two
+// characters, or three when Digit is 1.
+void SplitPrice(double Price, int Digit, QString& Head, QString& Tail);
+
+// Fills Combo with Choices, each entry's units as its data, and selects Index.
+void FillQtyCombo(QComboBox* Combo, const std::vector<TQtyChoice>& Choices, int Index);
+// The lots of the selected entry (units x lot factor); 0 when none is selected.
+double SelectedLots(const QComboBox* Combo, double LotFactor);
+
+QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text = {});
+QLineEdit* NewReadOnlyEdit(QWidget* Parent, const char* Name);
+QCheckBox* NewCheckBox(QWidget* Parent, const char* Name, const char* Caption);
+// Prefix and the distance with Digit decimals; empty when the distance is 0.
+QString DistanceHint(const char* Prefix, double Distance, int Digit);
+
+// A spin edit for prices or distances with Digit decimals.
+TPriceSpinEdit* NewPriceEdit(QWidget* Parent, const char* Name, int Digit = 4);
+void SetPriceEditDigits(QDoubleSpinBox* Edit, int Digit, double Step);
+// The edit's text in pure red, or in the window-text colour again.
+void SetEditAlarm(QWidget* Edit, bool On);
+
+// A page of PageControl with one centred message label and one button under it.
+QWidget* AddMessagePage(QTabWidget* PageControl, const char* Name, const char* Caption, const char* LabelName,
+                        const char* ButtonName, const char* ButtonCaption, QLabel*& Label, QPushButton*& Button);
+
+// Asks whether to leave the waiting page; the order goes on at the server either way.
+bool AskLeaveWaiting(QWidget* Owner);
+
+// Enables or greys the window's Close command; a shown dialog is shown again with its new frame.
+void SetCloseCommand(QDialog* Dialog, bool Enabled);

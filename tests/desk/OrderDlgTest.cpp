@@ -1,0 +1,443 @@
+// The order dialogs over a logged-in account of the dealer simulator: new market and pending
+// orders, closing and modifying positions, changing and deleting pending orders.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTest>
+
+#include "DeskSim.h"
+#include "Public/AnsiCodec.h"
+#include "client/desk/UOrderDlgParts.h"
+#include "client/desk/UQVOrderGridS.h"
+#include "client/desk/UfrmExplorer.h"
+#include "client/desk/UfrmOrderNewDlgEx.h"
+#include "client/desk/UfrmOrderSellDlgEx.h"
+#include "client/desk/UfrmTradePendDlg.h"
+#include "client/model/UCompanys.h"
+#include "client/model/UCustBills.h"
+#include "client/model/UCustomer.h"
+#include "client/model/UListLock.h"
+#include "client/model/UProducts.h"
+#include "client/model/USYSResources.h"
+#include "client/session/UAppDM.h"
+#include "client/session/UClientTrading.h"
+#include "client/session/USessionData.h"
+#include "client/transport/UIPClientTrading.h"
+
+namespace {
+
+// An account whose usable margin holds no whole lot.
+constexpr const char* kPoorSeed =
+    "[Customer]\nCustId=100021\npassword=demo1234\nitype=0\nCompId=DEMO\nFirstName=Poor\n"
+    "Currency=USD\nBalance=500\nLeverage=100\nUnitSize=100000\nDefaultQty=1\nState=1\n"
+    "bCanTrade=1\nbCanFund=0\n";
+
+bool IsRed(QWidget* Edit) { return Edit->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+
+class OrderDialogs : public TDealerSimSuite {
+ protected:
+  static void SetUpTestSuite() { StartDealer(kPoorSeed); }
+
+  void TearDown() override {
+    Window_.reset();
+    DM_.reset();
+  }
+
+  // Logs Account in and opens the main window, whose grids and status line show the results.
+  void Open(const char* Account = kDemoAccount) {
+    DM_ = std::make_unique<TAppDM>(Folder_->Path(), false);
+    DM_->DataModuleCreate();
+    ASSERT_TRUE(LoginAndDownload(*DM_, Account, kDemoPassword));
+    Window_ = std::make_unique<TfrmExplorer>(*DM_);
+    Window_->resize(1280, 760);
+    Window_->show();
+    Window_->Timer_IdleTimer();
+  }
+
+  // Sets the dealer's bid and waits until the product shows it.
+  bool Quote(const char* Symbol, double Bid) {
+    EXPECT_EQ(Sim_->Admin("price " + std::string(Symbol) + " " + std::to_string(Bid)).rfind("ok", 0), 0u);
+    return WaitFor([&] { return std::abs(DM_->Session->Products.FindItem(Symbol)->Bid - Bid) < 1e-9; });
+  }
+
+  // Opens a position through the admin control; its ticket once the window's list holds it.
+  std::string AdminOpen(const char* Symbol, const char* Side, int Lots, const char* Account = kDemoAccount) {
+    // The window's start request travels ahead of this round trip on its trading connection, so
+    // once it is answered the dealer pushes the account's changes to the window.
+    TCustomerItem Probe;
+    std::string ErrorText;
+    EXPECT_TRUE(DM_->Trading->GetCustomer(Account, Probe, ErrorText));
+    const std::string Answer =
+        Sim_->Admin(std::string("open ") + Account + " " + Symbol + " " + Side + " " + std::to_string(Lots));
+    EXPECT_EQ(Answer.rfind("ok ", 0), 0u) << Answer;
+    const std::string Ticket = Answer.substr(3, Answer.find(' ', 3) - 3);
+    EXPECT_TRUE(WaitFor([&] { return Position(Ticket) != nullptr; }));
+    return Ticket;
+  }
+
+  TCustBillItem* Position(const std::string& Ticket, bool Pending = false) const {
+    TCustBillItem* Found = nullptr;
+    return (Pending ? DM_->Session->PendBills : DM_->Session->Bills).FindBill(Ticket, Found) ? Found : nullptr;
+  }
+
+  QString Text(int Id) const { return QString::fromStdString(GbkToUtf8(DM_->Resources->GetTextById("", Id, ""))); }
+
+  static QWidget* Page(QDialog& Dlg) { return Dlg.findChild<QTabWidget*>("PageControl1")->currentWidget(); }
+
+  std::unique_ptr<TAppDM> DM_;
+  std::unique_ptr<TfrmExplorer> Window_;
+};
+
+TEST_F(OrderDialogs, QuantityListsFollowTheLotFactorAndTheCompanyList) {
+  Open();
+  struct Case {
+    int UnitSize;
+    const char* QtyList;
+    QStringList Items;  // first entries
+    int Count;
+    QString Selected;
+  };
+  const Case Cases[] = {
+      {100000, "", {"1.0", "2.0", "3.0"}, 22, "2.0"},
+      {10000, "", {"0.1", "0.2", "0.3"}, 22, "0.2"},
+      {100000, "1;2;5;10", {"1.0", "2.0", "5.0", "10"}, 4, "2.0"},
+      {10000, ";1;;5;", {"0.1", "0.5"}, 2, "0.1"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.QtyList);
+    DM_->Session->Customer.UnitSize = C.UnitSize;
+    DM_->Session->Customer.DefaultQty = 2;
+    DM_->Session->Company.QtyList = C.QtyList;
+    TfrmOrderNewDlgEx Dlg(*DM_);
+    Dlg.Open("EURUSD", false);
+    ASSERT_EQ(Dlg.cmbQty->count(), C.Count);
+    for (int I = 0; I < C.Items.size(); ++I) EXPECT_EQ(Dlg.cmbQty->itemText(I), C.Items[I]);
+    EXPECT_EQ(Dlg.cmbQty->currentText(), C.Selected);
+    EXPECT_EQ(Dlg.cmbQty2->currentText(), C.Selected);
+    if (C.Count == 22) {
+      EXPECT_EQ(Dlg.cmbQty->itemText(21), C.UnitSize == 10000 ? "10" : "100");
+      EXPECT_EQ(Dlg.cmbQty->itemText(9), C.UnitSize == 10000 ? "1.0" : "10");
+    }
+  }
+}
+
+// With the trading link down, an order that passes the checks fails at the send with the
+// network text; one that breaks a rule turns its edit red and stays on its page.
+TEST_F(OrderDialogs, ValidationTurnsTheOffendingEditRedAndSendsNothing) {
+  Open();
+  DM_->StartQuotes(false);
+  // Down, and nothing listens where the channel would reconnect.
+  DM_->Trading->SetConnected(false);
+  QTcpServer Closed;
+  ASSERT_TRUE(Closed.listen(QHostAddress::LocalHost, 0));
+  DM_->Trading->Channel().Endpoint.Port = Closed.serverPort();
+  Closed.close();
+  TProductItem& P = *DM_->Session->Products.FindItem("EURUSD");
+  ASSERT_EQ(P.StopPips, 10);
+  ASSERT_EQ(P.HangPips, 10);
+  struct Case {
+    const char* Name;
+    bool Pending;
+    int Side;
+    double Stop, Limit;  // distances; 0 leaves the box unchecked
+    double Entry;
+    const char* Red;  // null: passes and reaches the send
+  };
+  // Bid 1.2000, ask 1.2003; 10 pips of 0.0001 each side.
+  const Case Cases[] = {
+      {"sell stop inside the spread", false, 0, 0.0010, 0, 0, "edtStop"},
+      {"sell stop clearing the spread", false, 0, 0.0013, 0, 0, nullptr},
+      {"sell limit at the minimum", false, 0, 0, 0.0010, 0, nullptr},
+      {"sell limit above the market", false, 0, 0, -0.0020, 0, "edtLimit"},
+      {"buy stop inside the spread", false, 1, 0.0012, 0, 0, "edtStop"},
+      {"buy stop clearing the spread", false, 1, 0.0013, 0, 0, nullptr},
+      {"stop checked before limit", false, 1, 0.0010, -0.0020, 0, "edtStop"},
+      {"entry price 0", true, 1, 0, 0, 0, "edtStopLimit"},
+      {"buy limit entry too near the ask", true, 1, 0, 0, 1.1995, "edtStopLimit"},
+      {"buy limit entry far enough", true, 1, 0, 0, 1.1993, nullptr},
+      {"buy stop entry too near the ask", true, 1, 0, 0, 1.2010, "edtStopLimit"},
+      {"sell stop entry far enough", true, 0, 0, 0, 1.1990, nullptr},
+      {"sell limit entry too near the bid", true, 0, 0, 0, 1.2005, "edtStopLimit"},
+      {"pending buy stop above its entry", true, 1, -0.0020, 0, 1.1900, "edtStop2"},
+      {"pending buy limit too near its entry", true, 1, 0, 0.0005, 1.1900, "edtLimit2"},
+      {"pending sell with stop and limit", true, 0, 0.0010, 0.0010, 1.2100, nullptr},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    P.Bid = 1.2000;
+    P.Ask = 1.2003;
+    TfrmOrderNewDlgEx Dlg(*DM_);
+    Dlg.Open("EURUSD", C.Pending);
+    Dlg.show();
+    QDoubleSpinBox* StopEdit = C.Pending ? Dlg.edtStop2 : Dlg.edtStop;
+    QDoubleSpinBox* LimitEdit = C.Pending ? Dlg.edtLimit2 : Dlg.edtLimit;
+    (C.Pending ? Dlg.chbStop2 : Dlg.chbStop)->setChecked(C.Stop != 0);
+    (C.Pending ? Dlg.chbLimit2 : Dlg.chbLimit)->setChecked(C.Limit != 0);
+    // A negative distance puts the level on the wrong side, as typing a level there would.
+    StopEdit->setMinimum(-1);
+    LimitEdit->setMinimum(-1);
+    StopEdit->setValue(C.Stop);
+    LimitEdit->setValue(C.Limit);
+    Dlg.edtStopLimit->setValue(C.Entry);
+    if (C.Pending) {
+      (C.Side == 1 ? Dlg.rbBuy : Dlg.rbSell)->setChecked(true);
+      Dlg.AdvGlowButton4->click();
+    } else {
+      QTest::mouseClick(C.Side == 1 ? Dlg.sPanel4 : Dlg.sPanel3, Qt::LeftButton);
+    }
+    if (C.Red) {
+      EXPECT_EQ(Page(Dlg), C.Pending ? Dlg.tbsPend : Dlg.tbsMO);
+      auto* Edit = Dlg.findChild<QWidget*>(C.Red);
+      EXPECT_TRUE(IsRed(Edit));
+      for (QWidget* Other : Dlg.findChildren<QDoubleSpinBox*>())
+        if (Other != Edit) {
+          EXPECT_FALSE(IsRed(Other)) << Other->objectName().toStdString();
+        }
+    } else {
+      EXPECT_EQ(Page(Dlg), Dlg.tbsFailed);
+      EXPECT_EQ(Dlg.Label27->text(), Text(10002));
+    }
+  }
+}
+
+TEST_F(OrderDialogs, MarketBuyEndToEnd) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.1000));
+  auto* Positions = Window_->findChild<TQVOrderGridS*>();
+  const int Before = Positions->DataRowCount();
+  const QString Status = Window_->findChild<QLabel*>("lblCustInfo")->text();
+  TfrmOrderNewDlgEx Dlg(*DM_);
+  Dlg.Open("EURUSD", false);
+  Dlg.show();
+  Dlg.cmbQty->setCurrentIndex(Dlg.cmbQty->findText("2.0"));
+  EXPECT_EQ(Dlg.edtAmount->text(), "200000");
+  SaveScreenshot(&Dlg, "order-new-market");
+  // The dealer answers late, so that the waiting page can be seen.
+  ASSERT_EQ(Sim_->Admin("delay 800").rfind("ok", 0), 0u);
+  QTest::mouseClick(Dlg.Label19, Qt::LeftButton);
+  ASSERT_EQ(Page(Dlg), Dlg.tbsWaiting);
+  EXPECT_FALSE(Dlg.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(Dlg.close());
+  {
+    TModalAnswerer No(QMessageBox::No);
+    Dlg.AdvGlowButton1->click();
+    EXPECT_EQ(No.Texts.size(), 1);
+  }
+  EXPECT_TRUE(Dlg.isVisible());
+  SaveScreenshot(&Dlg, "order-new-waiting");
+  ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsOK; }));
+  Sim_->Admin("delay 0");
+  EXPECT_TRUE(Dlg.windowFlags() & Qt::WindowCloseButtonHint);
+  SaveScreenshot(&Dlg, "order-new-done");
+  ASSERT_TRUE(WaitFor([&] { return Positions->DataRowCount() == Before + 1; }));
+  std::string Ticket;
+  double Price = 0;
+  for (int I = 0; I < DM_->Session->Bills.Count(); ++I)
+    if (DM_->Session->Bills.Items(I)->BillId > Ticket) Ticket = DM_->Session->Bills.Items(I)->BillId, Price = DM_->Session->Bills.Items(I)->OpenPrice;
+  const QString Sentence = Dlg.Label26->text();
+  EXPECT_TRUE(Sentence.startsWith(QString::fromUtf8("市价订单 #") + QString::fromStdString(Ticket)))
+      << Sentence.toStdString();
+  EXPECT_TRUE(Sentence.contains(QString::fromUtf8("买入 2.00 欧元美元")));
+  EXPECT_TRUE(Sentence.contains(QString::fromUtf8("于价位: ") + QString::number(Price)));
+  ASSERT_TRUE(Quote("EURUSD", 1.1050));
+  EXPECT_TRUE(WaitFor([&] { return Window_->findChild<QLabel*>("lblCustInfo")->text() != Status; }));
+  Dlg.AdvGlowButton2->click();
+  EXPECT_EQ(Dlg.result(), QDialog::Accepted);
+}
+
+TEST_F(OrderDialogs, RefusedOrderShowsTheServersTextAndKeepsTheInputs) {
+  Open("100021");
+  TfrmOrderNewDlgEx Dlg(*DM_);
+  Dlg.Open("EURUSD", false);
+  Dlg.show();
+  Dlg.chbLimit->setChecked(true);
+  Dlg.edtLimit->setValue(0.0100);
+  const int Qty = Dlg.cmbQty->currentIndex();
+  QTest::mouseClick(Dlg.sPanel4, Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsFailed; }));
+  EXPECT_EQ(Dlg.Label27->text(), Text(30008));
+  SaveScreenshot(&Dlg, "order-new-failed");
+  Dlg.AdvGlowButton3->click();
+  EXPECT_EQ(Page(Dlg), Dlg.tbsMO);
+  EXPECT_EQ(Dlg.cmbQty->currentIndex(), Qty);
+  EXPECT_TRUE(Dlg.chbLimit->isChecked());
+  EXPECT_DOUBLE_EQ(Dlg.edtLimit->value(), 0.0100);
+}
+
+TEST_F(OrderDialogs, PartialThenWholeClose) {
+  Open();
+  const std::string Ticket = AdminOpen("EURUSD", "buy", 2);
+  {
+    TfrmOrderSellDlgEx Dlg(*DM_);
+    ASSERT_TRUE(Dlg.Open(Ticket, false));
+    Dlg.show();
+    EXPECT_EQ(Dlg.cmbQty->currentText(), "2.0");
+    Dlg.cmbQty->setCurrentIndex(Dlg.cmbQty->findText("1.0"));
+    EXPECT_EQ(Dlg.edtAmount->text(), "100000");
+    SaveScreenshot(&Dlg, "order-close");
+    QTest::mouseClick(Dlg.sPanel3, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsOK; }));
+    const QString Sentence = Dlg.Label11->text();
+    EXPECT_TRUE(Sentence.contains(QString::fromUtf8("买入 2.00 欧元美元"))) << Sentence.toStdString();
+    EXPECT_TRUE(Sentence.contains(QString::fromUtf8("平仓 1.00 于价位"))) << Sentence.toStdString();
+    SaveScreenshot(&Dlg, "order-close-done");
+  }
+  ASSERT_TRUE(WaitFor([&] {
+    const TCustBillItem* Rest = Position(Ticket);
+    return Rest && Rest->Amount - Rest->CloseAmount == 100000;
+  }));
+  TfrmOrderSellDlgEx Dlg(*DM_);
+  ASSERT_TRUE(Dlg.Open(Ticket, false));
+  EXPECT_EQ(Dlg.cmbQty->currentText(), "1.0");
+  Dlg.show();
+  QTest::mouseClick(Dlg.Label15, Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsOK; }));
+  EXPECT_TRUE(WaitFor([&] { return Position(Ticket) == nullptr; }));
+}
+
+TEST_F(OrderDialogs, ModifySetsTheLevelsTheSimulatorReports) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.1000));
+  const std::string Ticket = AdminOpen("EURUSD", "buy", 1);
+  TfrmOrderSellDlgEx Dlg(*DM_);
+  ASSERT_TRUE(Dlg.Open(Ticket, true));
+  Dlg.show();
+  EXPECT_EQ(Page(Dlg), Dlg.tbsUpdate);
+  EXPECT_FALSE(Dlg.chbStop->isChecked());
+  // Checking an empty stop proposes the nearest level from the bid.
+  Dlg.chbStop->setChecked(true);
+  EXPECT_NEAR(Dlg.edtStop->value(), 1.1000 - 0.0010, 1e-9);
+  Dlg.edtStop->setValue(1.0995);  // within ten pips of the bid
+  Dlg.AdvGlowButton4->click();
+  EXPECT_TRUE(IsRed(Dlg.edtStop));
+  EXPECT_DOUBLE_EQ(Position(Ticket)->Stop, 0);
+  Dlg.edtStop->setValue(1.0950);
+  Dlg.chbLimit->setChecked(true);
+  Dlg.edtLimit->setValue(1.1060);
+  SaveScreenshot(&Dlg, "order-modify");
+  Dlg.AdvGlowButton4->click();
+  EXPECT_EQ(Dlg.result(), QDialog::Accepted);
+  EXPECT_TRUE(WaitFor([&] { return Position(Ticket)->Stop == 1.0950 && Position(Ticket)->Limit == 1.1060; }));
+
+  // Unchanged levels close the dialog and send nothing.
+  TfrmOrderSellDlgEx Again(*DM_);
+  ASSERT_TRUE(Again.Open(Ticket, true));
+  EXPECT_TRUE(Again.chbStop->isChecked());
+  EXPECT_DOUBLE_EQ(Again.edtStop->value(), 1.0950);
+  Again.AdvGlowButton4->click();
+  EXPECT_EQ(Again.result(), QDialog::Rejected);
+}
+
+TEST_F(OrderDialogs, PendingOrderPlacedModifiedAndDeleted) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.2000));
+  std::string Ticket;
+  {
+    TfrmOrderNewDlgEx Dlg(*DM_);
+    Dlg.Open("EURUSD", true);
+    Dlg.show();
+    Dlg.rbBuy->click();
+    EXPECT_NEAR(Dlg.edtStopLimit->value(), 1.2003 - 0.0010, 1e-9);
+    Dlg.edtStopLimit->setValue(1.2100);  // above the ask: a buy stop
+    SaveScreenshot(&Dlg, "order-new-pending");
+    Dlg.AdvGlowButton4->click();
+    ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsOK; }));
+    EXPECT_TRUE(Dlg.Label26->text().contains(QString::fromUtf8("委托订单 #"))) << Dlg.Label26->text().toStdString();
+    EXPECT_TRUE(Dlg.Label26->text().contains(QString::fromUtf8("买入止损")));
+    Ticket = Dlg.Label26->text().section('#', 1).section(' ', 0, 0).toStdString();
+  }
+  ASSERT_TRUE(WaitFor([&] { return Position(Ticket, true) != nullptr; }));
+  EXPECT_EQ(Position(Ticket, true)->stype, "ES");
+  {
+    TfrmTradePendDlg Dlg(*DM_);
+    Dlg.Open(Ticket);
+    Dlg.show();
+    EXPECT_EQ(Dlg.cmbBS2->currentIndex(), 3);
+    EXPECT_EQ(Dlg.edtStopHint->text(), "<= 1.2090");
+    EXPECT_EQ(Dlg.edtLimitHint->text(), ">= 1.2110");
+    // The first step from an empty level jumps to the bound.
+    Dlg.edtStop2->stepBy(1);
+    EXPECT_DOUBLE_EQ(Dlg.edtStop2->value(), 1.2090);
+    Dlg.edtStop2->setValue(1.2095);
+    Dlg.btnSubmit6->click();
+    EXPECT_TRUE(IsRed(Dlg.edtStop2));
+    EXPECT_TRUE(Dlg.isVisible());
+    Dlg.edtStop2->setValue(1.2050);
+    SaveScreenshot(&Dlg, "order-pending");
+    Dlg.btnSubmit6->click();
+    EXPECT_EQ(Dlg.result(), QDialog::Accepted);
+  }
+  EXPECT_TRUE(WaitFor([&] { return Position(Ticket, true)->Stop == 1.2050; }));
+  TfrmTradePendDlg Dlg(*DM_);
+  Dlg.Open(Ticket);
+  EXPECT_DOUBLE_EQ(Dlg.edtStop2->value(), 1.2050);
+  Dlg.btnSubmit2->click();
+  EXPECT_EQ(Dlg.result(), QDialog::Accepted);
+  EXPECT_TRUE(WaitFor([&] { return Position(Ticket, true) == nullptr; }));
+  EXPECT_THROW(Dlg.Open(Ticket), std::runtime_error);
+}
+
+TEST_F(OrderDialogs, PositionClosedByTheDealerWhileItsDialogIsOpen) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.1000));
+  const std::string Ticket = AdminOpen("EURUSD", "buy", 1);
+  TCustBillItem WithStop;
+  WithStop.Assign(*Position(Ticket));
+  WithStop.Stop = 1.0950;
+  std::string ErrorText;
+  ASSERT_TRUE(DM_->Trading->ModifyOrder(WithStop, ErrorText)) << GbkToUtf8(ErrorText);
+  TfrmOrderSellDlgEx Dlg(*DM_);
+  ASSERT_TRUE(Dlg.Open(Ticket, false));
+  Dlg.show();
+  QTest::qWait(1200);  // the dialog's quote subscription is running
+  ASSERT_TRUE(Quote("EURUSD", 1.0900));
+  ASSERT_TRUE(WaitFor([&] { return Position(Ticket) == nullptr; }));
+  QTest::mouseClick(Dlg.sPanel3, Qt::LeftButton);
+  EXPECT_EQ(Page(Dlg), Dlg.tbsFailed);
+  EXPECT_EQ(Dlg.Label26->text(), Text(30010));
+  SaveScreenshot(&Dlg, "order-close-failed");
+}
+
+// The first dialog is left while its order waits; the second one's order is answered after the
+// first one's, and shows its own result only.
+TEST_F(OrderDialogs, LateResultReachesNobodyAndIsNotTakenForTheNextOne) {
+  Open();
+  auto Newest = [this] {
+    std::string Ticket;
+    for (int I = 0; I < DM_->Session->Bills.Count(); ++I) Ticket = std::max(Ticket, DM_->Session->Bills.Items(I)->BillId);
+    return Ticket;
+  };
+  const std::string Before = Newest();
+  ASSERT_EQ(Sim_->Admin("delay 1000").rfind("ok", 0), 0u);
+  {
+    auto First = std::make_unique<TfrmOrderNewDlgEx>(*DM_);
+    First->Open("EURUSD", false);
+    First->show();
+    QTest::mouseClick(First->sPanel4, Qt::LeftButton);
+    ASSERT_EQ(Page(*First), First->tbsWaiting);
+    TModalAnswerer Yes(QMessageBox::Yes);
+    First->AdvGlowButton1->click();
+    EXPECT_EQ(First->result(), QDialog::Rejected);
+  }
+  TfrmOrderNewDlgEx Second(*DM_);
+  Second.Open("EURUSD", false);
+  Second.show();
+  QTest::mouseClick(Second.sPanel3, Qt::LeftButton);
+  ASSERT_EQ(Page(Second), Second.tbsWaiting);
+  ASSERT_TRUE(WaitFor([&] { return Page(Second) == Second.tbsOK; }));
+  Sim_->Admin("delay 0");
+  const QString Sentence = Second.Label26->text();
+  EXPECT_TRUE(Sentence.contains(QString::fromUtf8("卖出"))) << Sentence.toStdString();
+  ASSERT_TRUE(WaitFor([&] { return DM_->Session->Bills.Count() > 0 && Newest() > Before; }));
+  EXPECT_TRUE(Sentence.contains(QString::fromStdString("#" + Newest()))) << Sentence.toStdString();
+}
+
+}  // namespace
