@@ -36,6 +36,7 @@
 #include "client/desk/UQVHistOrderGrid.h"
 #include "client/desk/UQVOrderGridS.h"
 #include "client/desk/UQVPendOrderGridS.h"
+#include "client/desk/UTradeDialogs.h"
 #include "client/desk/UQVRateGrid.h"
 #include "client/desk/UQVRatePanel.h"
 #include "client/desk/UReportPreview.h"
@@ -218,6 +219,13 @@ void TfrmExplorer::CreateActions() {
   connect(actAccountPwd, &QAction::triggered, this, [this] { TfrmAccountPwd(DM_, this).exec(); });
   connect(actAccountRefresh, &QAction::triggered, this, [this] { DM_.RefreshAccount(); });
   connect(actTrade_CloseALL, &QAction::triggered, this, &TfrmExplorer::CloseAllClick);
+  connect(actTrade_New, &QAction::triggered, this, [this] { OpenNewOrder(DM_, this, SelectedSymbol_, false); });
+  connect(actTradePend_New, &QAction::triggered, this, [this] { OpenNewOrder(DM_, this, SelectedSymbol_, true); });
+  for (QAction* Side : {actTrade_Sell, actTrade_Buy})
+    connect(Side, &QAction::triggered, this, [this] { OpenNewOrder(DM_, this, ChartSymbol_, false); });
+  connect(actTrade_Close, &QAction::triggered, this,
+          [this] { OpenPositionDialog(DM_, this, PositionTicket(), false); });
+  connect(actTrade_StopLimitDel, &QAction::triggered, this, &TfrmExplorer::StopLimitDelClick);
   connect(actSysExit, &QAction::triggered, this, &QWidget::close);
   auto Statement = [this](void (*Show)(TAppDM&, TDateTime, TDateTime, QWidget*)) {
     TfrmAccountRpt Period(DM_, this);
@@ -533,11 +541,20 @@ void TfrmExplorer::CreateGrids() {
   BindPopup(BillGrid_, BillPopup_);
   connect(BillGrid_, &TQVOrderGridS::OnBillSelected, this,
           [this](QObject*, const std::string& BillId, const std::string&) { SelectedBillId_ = BillId; });
+  if (CanTrade) {
+    connect(BillGrid_, &TQVOrderGridS::OnBillCloseTradeEvent, this,
+            [this](QObject*, const std::string& BillId) { OpenPositionDialog(DM_, this, BillId, false); });
+    connect(BillGrid_, &TQVOrderGridS::OnBillStopLimit, this,
+            [this](QObject*, const std::string& BillId, TTradePendType) { OpenPositionDialog(DM_, this, BillId, true); });
+  }
 
   PendGrid_ = NewGrid<TQVPendOrderGridS>(GridHosts_[2], Resources, [&](TQVPendOrderGridS& G) {
     G.Products = Products;
     G.SetBills(&DM_.Session->PendBills);
   });
+  if (CanTrade)
+    connect(PendGrid_, &TQVPendOrderGridS::OnBillPendViewEvent, this,
+            [this](QObject*, const std::string& BillId) { OpenPendingDialog(DM_, this, BillId); });
   HistGrid_ = NewGrid<TQVHistOrderGrid>(GridHosts_[3], Resources, [&](TQVHistOrderGrid& G) {
     G.Products = Products;
     G.SetHistorys(&DM_.Session->Historys);
@@ -572,9 +589,7 @@ void TfrmExplorer::BindTrading() {
 
 void TfrmExplorer::ApplyTradeRules() {
   // Their dialogs are not part of the desk yet.
-  for (QAction* Action : {actTrade_New, actTradePend_New, actTrade_Close, actTrade_StopLimitDel,
-                          actTrade_Sell, actTrade_Buy, actChart,
-                          actAccountRpt3, actSysMessages, actSysAbout})
+  for (QAction* Action : {actChart, actAccountRpt3, actSysMessages, actSysAbout})
     Action->setEnabled(false);
   for (QAction* Action : ChartTools_) Action->setEnabled(false);
   for (QAction* Action : ChartPeriods_) Action->setEnabled(false);
@@ -680,8 +695,29 @@ void TfrmExplorer::SetTradeButtons(double Bid, double Ask, int Digits) {
   btnBuy->setText(BuyText_ + " " + PriceText(Ask, Digits));
 }
 
-// The order dialogs join the desk later; until then a trade request only selects the product.
-void TfrmExplorer::SymbolTrade(const std::string& Symbol, TTradeType) { SelectedSymbol_ = Symbol; }
+// The side the quote board offers does not preset the dialog.
+void TfrmExplorer::SymbolTrade(const std::string& Symbol, TTradeType) {
+  SelectedSymbol_ = Symbol;
+  OpenNewOrder(DM_, this, Symbol, false);
+}
+
+// The selected position, or the first one when none is selected.
+std::string TfrmExplorer::PositionTicket() const {
+  TCustBillItem* Found = nullptr;
+  const TCustBills& Bills = DM_.Session->Bills;
+  if (Bills.FindBill(SelectedBillId_, Found)) return SelectedBillId_;
+  return Bills.Count() > 0 ? Bills.Items(0)->BillId : std::string();
+}
+
+// A pending order chosen on its tab, else the position's stop and limit.
+void TfrmExplorer::StopLimitDelClick() {
+  const int Row = PendGrid_->currentIndex().row();
+  if (GridHosts_[2]->isVisible() && Row >= 0 && Row < PendGrid_->DataRowCount()) {
+    OpenPendingDialog(DM_, this, QStringToGbk(PendGrid_->GetDataCell(TQVBillGrid::colBillId, Row)));
+    return;
+  }
+  OpenPositionDialog(DM_, this, PositionTicket(), true);
+}
 
 void TfrmExplorer::cmbProListTypeChange(int Index) {
   const bool Tiles = Index == 1;

@@ -70,6 +70,8 @@ class TfrmExplorer : public QMainWindow {
   void DoTickUpdate(TTickUpdateObserver* Sender, const TTick& Tick);
   void SetTradeButtons(double Bid, double Ask, int Digits);
   void SymbolTrade(const std::string& Symbol, TTradeType TradeType);
+  std::string PositionTicket() const;
+  void StopLimitDelClick();
   void cmbProListTypeChange(int Index);
   void btnHistSearchClick();
   void RunGame(int Index);

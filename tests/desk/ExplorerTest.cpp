@@ -24,6 +24,7 @@
 #include "client/desk/UDeskLaunch.h"
 #include "client/desk/UQVHistOrderGrid.h"
 #include "client/desk/UQVOrderGridS.h"
+#include "client/desk/UQVPendOrderGridS.h"
 #include "client/desk/UQVRateGrid.h"
 #include "client/desk/UQVRatePanel.h"
 #include "client/desk/UQVTickControl.h"
@@ -232,11 +233,18 @@ TEST_F(MainWindow, TradeRightDecidesTheTradeActionsAndDoubleClicks) {
     ASSERT_EQ(DM_->Session->Customer.bCanTrade, C.CanTrade ? 1 : 0);
     for (const char* Name :
          {"actTrade_New", "actTradePend_New", "actTrade_Close", "actTrade_Sell", "actTrade_Buy", "actTrade_StopLimitDel"})
-      EXPECT_FALSE(Action(Name)->isEnabled()) << Name;
-    // Only an account that may trade has its quote views' trade requests bound.
+      EXPECT_EQ(Action(Name)->isEnabled(), C.CanTrade) << Name;
+    // Only an account that may trade has its views' trade requests bound.
     EXPECT_EQ(QObject::disconnect(Grid_, &TQVRateGrid::OnSymbolTrade, Window_.get(), nullptr), C.CanTrade);
     auto* Tiles = Window_->findChild<TQVRatePanel*>();
     EXPECT_EQ(QObject::disconnect(Tiles, &TQVRatePanel::OnSymbolTrade, Window_.get(), nullptr), C.CanTrade);
+    auto* Positions = Window_->findChild<TQVOrderGridS*>();
+    EXPECT_EQ(QObject::disconnect(Positions, &TQVOrderGridS::OnBillCloseTradeEvent, Window_.get(), nullptr),
+              C.CanTrade);
+    EXPECT_EQ(QObject::disconnect(Positions, &TQVOrderGridS::OnBillStopLimit, Window_.get(), nullptr), C.CanTrade);
+    auto* Pending = Window_->findChild<TQVPendOrderGridS*>();
+    EXPECT_EQ(QObject::disconnect(Pending, &TQVPendOrderGridS::OnBillPendViewEvent, Window_.get(), nullptr),
+              C.CanTrade);
     // Refreshing the account and leaving stay available to every account.
     EXPECT_TRUE(Action("actAccountRefresh")->isEnabled());
     EXPECT_TRUE(Action("actSysExit")->isEnabled());

@@ -2,6 +2,8 @@
 // orders, closing and modifying positions, changing and deleting pending orders.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -12,11 +14,17 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "DeskSim.h"
 #include "Public/AnsiCodec.h"
 #include "client/desk/UOrderDlgParts.h"
+#include "client/desk/UDeskUtils.h"
 #include "client/desk/UQVOrderGridS.h"
+#include "client/desk/UQVPendOrderGridS.h"
+#include "client/desk/UQVRateGrid.h"
+#include "client/desk/UQVRatePanel.h"
 #include "client/desk/UfrmExplorer.h"
 #include "client/desk/UfrmOrderNewDlgEx.h"
 #include "client/desk/UfrmOrderSellDlgEx.h"
@@ -29,6 +37,7 @@
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
 #include "client/session/UClientTrading.h"
+#include "client/session/UOrderEntry.h"
 #include "client/session/USessionData.h"
 #include "client/transport/UIPClientTrading.h"
 
@@ -438,6 +447,110 @@ TEST_F(OrderDialogs, LateResultReachesNobodyAndIsNotTakenForTheNextOne) {
   EXPECT_TRUE(Sentence.contains(QString::fromUtf8("卖出"))) << Sentence.toStdString();
   ASSERT_TRUE(WaitFor([&] { return DM_->Session->Bills.Count() > 0 && Newest() > Before; }));
   EXPECT_TRUE(Sentence.contains(QString::fromStdString("#" + Newest()))) << Sentence.toStdString();
+}
+
+// What a gesture opened: the dialog, its page, its title and the name its title strip shows.
+struct TOpened {
+  QString Dialog, Page, Title, Name;
+};
+
+// Runs Gesture, which runs a modal dialog, and closes the dialog once it is up.
+TOpened RunGesture(const std::function<void()>& Gesture) {
+  TOpened Seen;
+  QTimer Closer;
+  Closer.setInterval(50);
+  QObject::connect(&Closer, &QTimer::timeout, [&] {
+    auto* Dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!Dlg) return;
+    auto* Pages = Dlg->findChild<QTabWidget*>("PageControl1");
+    auto* Name = Dlg->findChild<QLabel*>("Label1");
+    Seen = {Dlg->objectName(), Pages ? Pages->currentWidget()->objectName() : QString(), Dlg->windowTitle(),
+            Name ? Name->text() : QString()};
+    Dlg->reject();
+  });
+  Closer.start();
+  Gesture();
+  return Seen;
+}
+
+TEST_F(OrderDialogs, EveryTradeGestureOfTheMainWindowOpensItsDialog) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.2000));
+  const std::string Ticket = AdminOpen("EURUSD", "sell", 1);
+  TCustBillItem Order;
+  BuildOrder({1, true, 1, 1.1500}, *DM_->Session->Products.FindItem("EURUSD"), DM_->Session->Customer, Order);
+  std::string ErrorText;
+  ASSERT_TRUE(DM_->Trading->PlaceOrder(Order, ErrorText));
+  ASSERT_TRUE(WaitFor([&] { return DM_->Session->PendBills.Count() > 0; }));
+  const std::string PendTicket = DM_->Session->PendBills.Items(DM_->Session->PendBills.Count() - 1)->BillId;
+
+  auto* Rates = Window_->findChild<TQVRateGrid*>();
+  auto* Tiles = Window_->findChild<TQVRatePanel*>();
+  auto* Positions = Window_->findChild<TQVOrderGridS*>();
+  auto* Pending = Window_->findChild<TQVPendOrderGridS*>();
+  auto* Tabs = Window_->findChild<QTabWidget*>("PageControl1");
+  auto Trigger = [this](const char* Name) { return [this, Name] { Window_->findChild<QAction*>(Name)->trigger(); }; };
+  auto RowOf = [](TQVBillGrid* Grid, const std::string& Id) {
+    for (int Row = 0; Row < Grid->DataRowCount(); ++Row)
+      if (Grid->GetDataCell(TQVBillGrid::colBillId, Row) == QString::fromStdString(Id)) return Row;
+    return -1;
+  };
+  ASSERT_TRUE(WaitFor([&] { return RowOf(Pending, PendTicket) >= 0; }));
+  const int PositionRow = RowOf(Positions, Ticket);
+  const int PendRow = RowOf(Pending, PendTicket);
+  ASSERT_GE(PositionRow, 0);
+  const QString Euro = QString::fromUtf8("欧元美元");
+  const QString OrderTitle = QStringLiteral("Order # ") + QString::fromStdString(Ticket);
+  const QString PendTitle = QStringLiteral("Pending Order # ") + QString::fromStdString(PendTicket);
+
+  struct Case {
+    const char* Gesture;
+    std::function<void()> Run;
+    TOpened Expected;
+  };
+  const Case Cases[] = {
+      {"quote list trade", [&] { emit Rates->OnSymbolTrade(Rates, "EURUSD", TTradeType::ttSell); },
+       {"frmOrderNewDlgEx", "tbsMO", "", Euro}},
+      {"tile trade", [&] { emit Tiles->OnSymbolTrade(Tiles, "EURUSD", TTradeType::ttBuy); },
+       {"frmOrderNewDlgEx", "tbsMO", "", Euro}},
+      {"market order action", Trigger("actTrade_New"), {"frmOrderNewDlgEx", "tbsMO", "", Euro}},
+      {"pending order action", Trigger("actTradePend_New"), {"frmOrderNewDlgEx", "tbsPend", "", Euro}},
+      {"sell button", [this] { Window_->findChild<QPushButton*>("btnSell")->click(); },
+       {"frmOrderNewDlgEx", "tbsMO", "", GbkToQString(DM_->Session->Products.Items(0)->sName)}},
+      {"buy button", [this] { Window_->findChild<QPushButton*>("btnBuy")->click(); },
+       {"frmOrderNewDlgEx", "tbsMO", "", GbkToQString(DM_->Session->Products.Items(0)->sName)}},
+      {"position double-click", [&] { Positions->DataCellDblClick(PositionRow, TQVBillGrid::colOpenPrice); },
+       {"frmOrderSellDlgEx", "tbsCT", OrderTitle, Euro}},
+      {"stop double-click", [&] { Positions->DataCellDblClick(PositionRow, TQVBillGrid::colStop); },
+       {"frmOrderSellDlgEx", "tbsUpdate", OrderTitle, Euro}},
+      {"close action", [&] { Positions->DataRowSelected(PositionRow); Window_->findChild<QAction*>("actTrade_Close")->trigger(); },
+       {"frmOrderSellDlgEx", "tbsCT", OrderTitle, Euro}},
+      {"modify action", Trigger("actTrade_StopLimitDel"), {"frmOrderSellDlgEx", "tbsUpdate", OrderTitle, Euro}},
+      {"pending double-click", [&] { Pending->DataCellDblClick(PendRow, TQVBillGrid::colOpenPrice); },
+       {"frmTradePendDlg", "tbsPend", PendTitle, ""}},
+      {"modify action on the pending tab",
+       [&] {
+         Tabs->setCurrentWidget(Pending->parentWidget());
+         Pending->setCurrentIndex(Pending->model()->index(PendRow, 0));
+         Window_->findChild<QAction*>("actTrade_StopLimitDel")->trigger();
+       },
+       {"frmTradePendDlg", "tbsPend", PendTitle, ""}},
+  };
+  emit Rates->OnSymbolSelected(Rates, "EURUSD");
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Gesture);
+    const TOpened Seen = RunGesture(C.Run);
+    EXPECT_EQ(Seen.Dialog, C.Expected.Dialog);
+    EXPECT_EQ(Seen.Page, C.Expected.Page);
+    if (!C.Expected.Title.isEmpty()) {
+      EXPECT_EQ(Seen.Title, C.Expected.Title);
+    }
+    if (!C.Expected.Name.isEmpty()) {
+      EXPECT_EQ(Seen.Name, C.Expected.Name);
+    }
+  }
+  std::string Ignored;
+  DM_->Trading->CancelPendingOrder(*Position(PendTicket, true), Ignored);
 }
 
 }  // namespace
