@@ -431,13 +431,14 @@ int TDealerBook::ChangePassword(const std::string& CustId, const std::string& Di
   return 0;
 }
 
-int TDealerBook::Deposit(const std::string& CustId, double Amount, const std::string& Note) {
+int TDealerBook::Deposit(const std::string& CustId, double Amount, const std::string& Note,
+                         const std::string& Type) {
   TCustomerItem* customer = Customer(CustId);
   if (!customer) return kNoAccount;
   if (!std::isfinite(Amount) || Amount == 0) return kBadQuantity;
   if (Amount < 0 && -Amount > customer->Balance) return kNoMargin;
   Change([&] {
-    AddFund(*customer, Amount > 0 ? "DP" : "WH", Amount, nullptr, Note);
+    AddFund(*customer, !Type.empty() ? Type : Amount > 0 ? "DP" : "WH", Amount, nullptr, Note);
     PushAccount(CustId);
   });
   return 0;

@@ -89,7 +89,8 @@ class TDealerBook {
   int Login(const TCustomerItem& Request) const;
   int Register(TCustomerItem& Account);
   int ChangePassword(const std::string& CustId, const std::string& Digest);
-  int Deposit(const std::string& CustId, double Amount, const std::string& Note);
+  // A fund movement of Type; without one a deposit ("DP") or, below zero, a withdrawal ("WH").
+  int Deposit(const std::string& CustId, double Amount, const std::string& Note, const std::string& Type = {});
   // Charges or credits the overnight premium of every open position.
   void Rollover();
   void AddMail(const std::string& CustId, const std::string& Subject, const std::string& Content);

@@ -504,12 +504,13 @@ std::string TDealerServer::Admin(const std::string& Line) {
     Commands_->RefuseLogins = arg == "on";
     return "ok";
   }
-  if (command == "deposit" || command == "withdraw") {
+  if (command == "deposit" || command == "withdraw" || command == "dividend") {
     std::string text;
     if (!(in >> arg >> text)) return "error usage: " + command + " CUSTID AMOUNT";
     double amount = 0;
     if (!AdminNumber(text, kMaxAdminAmount, amount)) return NumberRefusal("AMOUNT", kMaxAdminAmount);
-    const int refused = Book_->Deposit(arg, command == "deposit" ? amount : -amount, rest());
+    const int refused = Book_->Deposit(arg, command == "withdraw" ? -amount : amount, rest(),
+                                       command == "dividend" ? "DV" : "");
     return refused ? "error " + std::to_string(refused) : "ok";
   }
   if (command == "open") {
