@@ -41,6 +41,8 @@
 #include "client/desk/UQVRatePanel.h"
 #include "client/desk/UReportPreview.h"
 #include "client/desk/UfrmAccountRpt.h"
+#include "client/desk/UfrmAbout.h"
+#include "client/desk/UfrmAccountDV.h"
 #include "client/desk/UfrmAccountDlgX.h"
 #include "client/desk/UfrmAccountPwd.h"
 #include "client/model/UClientConfig.h"
@@ -217,6 +219,8 @@ void TfrmExplorer::CreateActions() {
 
   connect(actAccountInfo, &QAction::triggered, this, [this] { TfrmAccountDlgX(DM_, this).exec(); });
   connect(actAccountPwd, &QAction::triggered, this, [this] { TfrmAccountPwd(DM_, this).exec(); });
+  connect(actAccountRpt3, &QAction::triggered, this, [this] { TfrmAccountDV(DM_, this).exec(); });
+  connect(actSysAbout, &QAction::triggered, this, [this] { TfrmAbout(*DM_.Distribution, this).exec(); });
   connect(actAccountRefresh, &QAction::triggered, this, [this] { DM_.RefreshAccount(); });
   connect(actTrade_CloseALL, &QAction::triggered, this, &TfrmExplorer::CloseAllClick);
   connect(actTrade_New, &QAction::triggered, this, [this] { OpenNewOrder(DM_, this, SelectedSymbol_, false); });
@@ -589,7 +593,7 @@ void TfrmExplorer::BindTrading() {
 
 void TfrmExplorer::ApplyTradeRules() {
   // Their dialogs are not part of the desk yet.
-  for (QAction* Action : {actChart, actAccountRpt3, actSysMessages, actSysAbout})
+  for (QAction* Action : {actChart, actSysMessages})
     Action->setEnabled(false);
   for (QAction* Action : ChartTools_) Action->setEnabled(false);
   for (QAction* Action : ChartPeriods_) Action->setEnabled(false);

@@ -8,7 +8,14 @@
 #include <QTest>
 
 #include "DeskSim.h"
+#include "client/desk/UDeskUtils.h"
 #include "client/desk/UGridTexts.h"
+#include "client/desk/UQVColGrid.h"
+#include "client/desk/UfrmAbout.h"
+#include "client/desk/UfrmAccountDV.h"
+#include "Public/SoftDistribution.h"
+#include "Public/AnsiCodec.h"
+#include <QTextBrowser>
 #include "client/desk/UfrmAccountDlgX.h"
 #include "client/desk/UfrmAccountPwd.h"
 #include "client/desk/UfrmExplorer.h"
@@ -157,6 +164,51 @@ TEST_F(AccountDialogs, NewPasswordLogsInAndTheOldNoLonger) {
   EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("修改密码成功。")});
   EXPECT_TRUE(LogsIn(kPwdAccount, "fresh789"));
   EXPECT_FALSE(LogsIn(kPwdAccount, "OLDPASS1"));
+}
+
+TEST_F(AccountDialogs, DividendGridKeepsTwoRowsAndSumsThePeriod) {
+  Login("100002", kDemoPassword);
+  TfrmAccountDV Dialog(*DM_);
+  Dialog.show();
+  auto* Grid = Dialog.findChild<TQVColGrid*>("grdDividends");
+  auto* Income = Dialog.findChild<QLabel*>("lblIncome");
+  // The search that runs by itself finds nothing: two empty rows and a blank sum.
+  ASSERT_TRUE(WaitFor([&] { return !Income->text().isEmpty(); }));
+  EXPECT_EQ(Grid->DataRowCount(), 2);
+  EXPECT_EQ(Grid->GetDataCell(1, 0), "");
+  EXPECT_EQ(Income->text(), QStringLiteral("红利收益： "));
+  EXPECT_EQ(Dialog.findChild<QLabel*>("lblRate")->text(), QStringLiteral("收益率(日)：万分之2"));
+
+  for (const char* Line : {"dividend 100002 1234.5 first", "dividend 100002 0.25 second", "dividend 100002 10 third",
+                           "deposit 100002 500 not a dividend"})
+    ASSERT_EQ(Sim_->Admin(Line), "ok") << Line;
+  Dialog.btnSearchClick();
+  ASSERT_EQ(Grid->DataRowCount(), 3);
+  EXPECT_EQ(Grid->GetDataCell(0, 2), "3");
+  EXPECT_EQ(Grid->GetDataCell(2, 0), "1,234.50");
+  EXPECT_EQ(Grid->GetDataCell(3, 1), "second");
+  EXPECT_EQ(Grid->GetDataCell(1, 0).size(), 19) << Grid->GetDataCell(1, 0).toStdString();
+  EXPECT_EQ(Income->text(), QStringLiteral("红利收益： 1,244.75"));
+  EXPECT_TRUE(Dialog.findChild<QPushButton*>("btnSearch")->isEnabled());
+  SaveScreenshot(&Dialog, "account-dividends");
+}
+
+TEST_F(AccountDialogs, AboutBoxNamesTheDealerInItsStatement) {
+  Login(kDemoAccount, kDemoPassword);
+  TSoftDistribution& M = *DM_->Distribution;
+  M.CompShortName = "Orvalle & Co";
+  M.SoftStatement = Utf8ToGbk("<p>本软件由 <CompShortName> 提供。<b>&lt;compshortname&gt;</b> <COMPSHORTNAME></p>"
+                              "<img src=\"http://127.0.0.1:9/none.png\">");
+  EXPECT_EQ(AboutStatement(M), QStringLiteral("<p>本软件由 Orvalle &amp; Co 提供。<b>&lt;compshortname&gt;</b> "
+                                              "Orvalle &amp; Co</p><img src=\"http://127.0.0.1:9/none.png\">"));
+  TfrmAbout Dialog(M);
+  Dialog.show();
+  EXPECT_EQ(Dialog.findChild<QLabel*>("lblSoftName")->text(), GbkToQString(M.SoftName));
+  EXPECT_EQ(Dialog.findChild<QLabel*>("lblCompShortName")->text(), "Orvalle & Co");
+  // The program carries no version resource here, so the line stays empty.
+  EXPECT_EQ(Dialog.findChild<QLabel*>("lblVersion")->text(), "");
+  EXPECT_TRUE(Dialog.findChild<QTextBrowser*>("htmlStatement")->toPlainText().contains("Orvalle & Co 提供"));
+  SaveScreenshot(&Dialog, "about");
 }
 
 }  // namespace
