@@ -606,8 +606,9 @@ void TfrmExplorer::ApplyTradeRules() {
   actTrade_CloseALL->setVisible(false);
 
   const bool Funding = DM_.Session->Customer.itype != 0 && DM_.Session->Customer.bCanFund != 0;
-  mnuFundTransfer->setEnabled(Funding);
-  mnuFundCustody->setEnabled(Funding);
+  // Entries an account may not use are hidden rather than greyed.
+  mnuFundTransfer->setVisible(Funding);
+  mnuFundCustody->setVisible(Funding && !DM_.Distribution->TradeHost5B.empty());
 }
 
 void TfrmExplorer::ReadExternalPrograms() {

@@ -268,10 +268,9 @@ TEST_F(MainWindow, FundingEntriesServeLiveAccountsThatMayFund) {
     Open(C.Account, C.Type);
     auto* Transfer = Window_->findChild<QAction*>("mnuFundTransfer");
     auto* Custody = Window_->findChild<QAction*>("mnuFundCustody");
-    EXPECT_EQ(Transfer->isEnabled(), C.Enabled);
-    // Without an address the custody entry is hidden, which also disables it.
-    EXPECT_EQ(Custody->isVisible(), *C.CustodyAddress != 0);
-    EXPECT_EQ(Custody->isEnabled(), C.Enabled && Custody->isVisible());
+    // An account that may not fund does not see the entries; the custody entry needs its address too.
+    EXPECT_EQ(Transfer->isVisible(), C.Enabled);
+    EXPECT_EQ(Custody->isVisible(), C.Enabled && *C.CustodyAddress != 0);
     Window_.reset();
     DM_.reset();
   }
