@@ -42,6 +42,7 @@
 #include "client/desk/UReportPreview.h"
 #include "client/desk/UfrmAccountRpt.h"
 #include "client/desk/UfrmAbout.h"
+#include "client/desk/UfrmCustFundInOut.h"
 #include "client/desk/UfrmAccountDV.h"
 #include "client/desk/UfrmAccountDlgX.h"
 #include "client/desk/UfrmAccountPwd.h"
@@ -324,8 +325,13 @@ void TfrmExplorer::CreateMenus() {
   mnuFundTransfer->setObjectName("mnuFundTransfer");
   connect(mnuFundCustody, &QAction::triggered, this,
           [this] { Launch(FundCustodyTarget(*DM_.Distribution, DM_.Session->Customer.CustId)); });
-  connect(mnuFundTransfer, &QAction::triggered, this,
-          [this] { Launch(FundTransferTarget(*DM_.Distribution, DM_.Session->Customer.CustId)); });
+  connect(mnuFundTransfer, &QAction::triggered, this, [this] {
+    const TLaunchTarget Target = FundTransferTarget(*DM_.Distribution, DM_.Session->Customer.CustId);
+    if (DM_.Distribution->CustPayType != 0) return Launch(Target);
+    TfrmCustFundInOut Page(this);
+    Page.Navigate(Target.Target);
+    Page.exec();
+  });
 
   QMenu* Reports = NewMenu("mnuReports", "账户报表");
   // The dividend entry is kept in the menu but not shown.

@@ -1,0 +1,23 @@
+#include "client/desk/UfrmCustFundInOut.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+TfrmCustFundInOut::TfrmCustFundInOut(QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  setObjectName("frmCustFundInOut");
+  setWindowTitle(QStringLiteral("客户出入金"));
+  auto* Layout = new QVBoxLayout(this);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Browser_ = new QWebEngineView(this);
+  Browser_->setObjectName("WebBrowser1");
+  Layout->addWidget(Browser_);
+  resize(1049, 606);
+  if (QScreen* Screen = QGuiApplication::primaryScreen())
+    move(Screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmCustFundInOut::Navigate(const QString& Address) { Browser_->load(QUrl::fromUserInput(Address)); }
