@@ -110,13 +110,6 @@ QWidget* AddMessagePage(QTabWidget* PageControl, const char* Name, const char* C
   return Page;
 }
 
-void SetCloseCommand(QDialog* Dialog, bool Enabled) {
-  if (bool(Dialog->windowFlags() & Qt::WindowCloseButtonHint) == Enabled) return;
-  const bool Shown = Dialog->isVisible();
-  Dialog->setWindowFlag(Qt::WindowCloseButtonHint, Enabled);
-  if (Shown) Dialog->show();
-}
-
 bool AskLeaveWaiting(QWidget* Owner) {
   return AskYesNo(Owner, QString::fromUtf8("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
 }

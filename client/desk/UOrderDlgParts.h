@@ -72,5 +72,3 @@ QWidget* AddMessagePage(QTabWidget* PageControl, const char* Name, const char* C
 // Asks whether to leave the waiting page; the order goes on at the server either way.
 bool AskLeaveWaiting(QWidget* Owner);
 
-// Enables or greys the window's Close command; a shown dialog is shown again with its new frame.
-void SetCloseCommand(QDialog* Dialog, bool Enabled);

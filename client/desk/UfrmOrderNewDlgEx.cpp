@@ -406,11 +406,11 @@ void TfrmOrderNewDlgEx::ShowPage(QWidget* Page) {
     PageControl1->setTabVisible(PageControl1->indexOf(Each), Visible);
   }
   PageControl1->setCurrentWidget(Page);
-  SetCloseCommand(this, Page != tbsWaiting);
 }
 
 // The Close command and Escape are refused while the result is awaited: leaving then goes
-// through the question of the waiting page.
+// through the question of the waiting page. The window's frame is left alone: changing its
+// flags hides a modal dialog, which ends its exec() and left the desk deaf to the mouse.
 void TfrmOrderNewDlgEx::reject() {
   if (PageControl1->currentWidget() == tbsWaiting) return;
   TfrmBaseDlgEx::reject();

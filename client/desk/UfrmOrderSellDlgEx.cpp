@@ -382,7 +382,6 @@ void TfrmOrderSellDlgEx::ShowPage(QWidget* Page) {
     PageControl1->setTabVisible(PageControl1->indexOf(Each), Visible);
   }
   PageControl1->setCurrentWidget(Page);
-  SetCloseCommand(this, Page != tbsWaiting);
 }
 
 void TfrmOrderSellDlgEx::reject() {

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "DeskSim.h"
 #include "Public/AnsiCodec.h"
@@ -217,6 +218,34 @@ TEST_F(OrderDialogs, ValidationTurnsTheOffendingEditRedAndSendsNothing) {
   }
 }
 
+// Run as the main window runs it, through exec(): the dialog stays up through the waiting and
+// done pages, ends only with the done page's OK, and leaves no modal window behind.
+TEST_F(OrderDialogs, ModalRunEndsOnlyWithTheDonePagesOk) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.1000));
+  TfrmOrderNewDlgEx Dlg(*DM_);
+  Dlg.Open("EURUSD", false);
+  ASSERT_EQ(Sim_->Admin("delay 300").rfind("ok", 0), 0u);
+  std::vector<QWidget*> Seen;  // the pages shown while the dialog was up, in order
+  QTimer::singleShot(0, &Dlg, [&] { QTest::mouseClick(Dlg.Label19, Qt::LeftButton); });
+  QTimer Watch;
+  QObject::connect(&Watch, &QTimer::timeout, &Dlg, [&] {
+    if (!Dlg.isVisible()) return;
+    if (Seen.empty() || Seen.back() != Page(Dlg)) Seen.push_back(Page(Dlg));
+    if (Page(Dlg) == Dlg.tbsOK) Dlg.AdvGlowButton2->click();
+  });
+  Watch.start(20);
+  QTimer::singleShot(10000, &Dlg, [&] { Dlg.done(-1); });  // a bound, should the run hang
+  const int Result = Dlg.exec();
+  Watch.stop();
+  Sim_->Admin("delay 0");
+  EXPECT_EQ(Result, QDialog::Accepted);
+  ASSERT_GE(Seen.size(), 2u);
+  EXPECT_EQ(Seen[Seen.size() - 2], Dlg.tbsWaiting);
+  EXPECT_EQ(Seen.back(), Dlg.tbsOK);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(OrderDialogs, MarketBuyEndToEnd) {
   Open();
   ASSERT_TRUE(Quote("EURUSD", 1.1000));
@@ -233,7 +262,6 @@ TEST_F(OrderDialogs, MarketBuyEndToEnd) {
   ASSERT_EQ(Sim_->Admin("delay 800").rfind("ok", 0), 0u);
   QTest::mouseClick(Dlg.Label19, Qt::LeftButton);
   ASSERT_EQ(Page(Dlg), Dlg.tbsWaiting);
-  EXPECT_FALSE(Dlg.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(Dlg.close());
   {
     TModalAnswerer No(QMessageBox::No);
@@ -244,7 +272,6 @@ TEST_F(OrderDialogs, MarketBuyEndToEnd) {
   SaveScreenshot(&Dlg, "order-new-waiting");
   ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsOK; }));
   Sim_->Admin("delay 0");
-  EXPECT_TRUE(Dlg.windowFlags() & Qt::WindowCloseButtonHint);
   SaveScreenshot(&Dlg, "order-new-done");
   ASSERT_TRUE(WaitFor([&] { return Positions->DataRowCount() == Before + 1; }));
   std::string Ticket;
