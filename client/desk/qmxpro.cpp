@@ -39,6 +39,9 @@ class TQmxApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The deposit page's web engine shares its drawing context; it must be said before the
+  // application object exists.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   TQmxApplication App(argc, argv);
   const QString Icon = QString::fromStdString(JoinPath({AppDir(), "qmx.ico"}));
   if (QFile::exists(Icon)) QApplication::setWindowIcon(QIcon(Icon));
