@@ -32,6 +32,7 @@ class TQVColGrid::TCellModel : public QAbstractTableModel {
     bool IsFlicker = false;
     Qt::Alignment Align = Qt::AlignLeft;
     QFont Font;
+    Qt::Alignment TitleAlign = {};
   };
 
   explicit TCellModel(TQVColGrid* Grid) : QAbstractTableModel(Grid), Grid_(Grid) {}
@@ -81,7 +82,7 @@ class TQVColGrid::TCellModel : public QAbstractTableModel {
       case Qt::DisplayRole:
         return column.Title;
       case Qt::TextAlignmentRole:
-        return QVariant::fromValue(column.Align | Qt::AlignVCenter);
+        return QVariant::fromValue((column.TitleAlign ? column.TitleAlign : column.Align) | Qt::AlignVCenter);
       case Qt::FontRole: {
         QFont font = Grid_->horizontalHeader()->font();
         Grid_->GetTitleFont(Section, font);
@@ -278,6 +279,12 @@ bool TQVColGrid::IsColumnFlicker(int Col) const {
 void TQVColGrid::SetColumnAlignment(int Col, Qt::Alignment Horizontal) {
   if (Col < 0 || Col >= Model_->columnCount()) return;
   Model_->Columns[size_t(Col)].Align = Horizontal;
+  Model_->ColumnsChanged();
+}
+
+void TQVColGrid::SetTitleAlignment(int Col, Qt::Alignment Horizontal) {
+  if (Col < 0 || Col >= Model_->columnCount()) return;
+  Model_->Columns[size_t(Col)].TitleAlign = Horizontal;
   Model_->ColumnsChanged();
 }
 

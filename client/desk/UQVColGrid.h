@@ -48,6 +48,8 @@ class TQVColGrid : public QTableView {
   void SetColumnFlicker(int Col, bool Flag);
   bool IsColumnFlicker(int Col) const;
   void SetColumnAlignment(int Col, Qt::Alignment Horizontal);
+  // The title's own alignment; until set, the title aligns as the column's cells.
+  void SetTitleAlignment(int Col, Qt::Alignment Horizontal);
   void SetColumnFont(int Col, const QFont& Font);
   void SetColumnWidths(const std::vector<int>& Widths);
   // Widens a column until its widest cell shows whole; never narrows it.
