@@ -12,6 +12,8 @@ namespace {
 const char kUserListSection[] = "userlisg";
 const char kUserConfig[] = "userConfig";
 const char kNetSetting[] = "NetSetting";
+const char kNews[] = "News";
+constexpr int32_t kNewsInterval = 901;
 
 // The firewall's properties keep their declared names and places; their values live in the
 // settings every connection takes.
@@ -65,7 +67,14 @@ void TClientConfig::LoadConfig(const std::string& Dir, bool DebugMode) {
   Dir_ = Dir;
   if (DebugMode) TIniSerializer().ReadFromIni(JoinPath({Dir_, "CntConfig.ini"}), this, "SvrConfig");
   ReadUserConfig();
+  ReadNewsConfig();
   ApplyDefaults();
+}
+
+void TClientConfig::ReadNewsConfig() {
+  const TIniFile ini(JoinPath({Dir_, "CntConfig.ini"}));
+  NewsHost = ini.ReadString(kNews, "Host", "");
+  NewsInterval = ini.ReadInteger(kNews, "Interval", 0);
 }
 
 void TClientConfig::ReadUserConfig() {
@@ -94,6 +103,7 @@ void TClientConfig::ApplyDefaults() {
   if (Trade_Port == 0) Trade_Port = 4791;
   if (Tick_Port == 0) Tick_Port = 4792;
   if (SYSResourceFile.empty()) SYSResourceFile = "Simplified";
+  if (NewsInterval <= 0) NewsInterval = kNewsInterval;
 }
 
 bool TClientConfig::SaveUserConfig() {

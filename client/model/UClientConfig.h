@@ -35,6 +35,12 @@ class TClientConfig : public TPersistentEx {
   // Declared as ProxyIs, ProxyHost, ProxyPort, ProxyUser and ProxyPassword.
   TFirewall Firewall;
 
+  // The news feeds' server ("http://host:port"), from [News] of CntConfig.ini in every mode:
+  // the dealer's feeds live apart from its trading servers. Empty fetches no news.
+  std::string NewsHost;
+  // Seconds between two fetches of the news feed.
+  int32_t NewsInterval = 0;
+
   std::string SYSResourceFile;
   std::vector<std::string> UserList;
   std::string LastUser;
@@ -46,6 +52,7 @@ class TClientConfig : public TPersistentEx {
 
  private:
   void ReadUserConfig();
+  void ReadNewsConfig();
   void ApplyDefaults();
   std::string UserCfg() const;
 

@@ -94,6 +94,27 @@ TEST(ClientConfig, FirewallPropertiesAreTheConnectionsFirewall) {
   }
 }
 
+TEST_F(ConfigFixture, NewsSectionIsReadInEveryModeWithTheQuarterHourByDefault) {
+  struct Case {
+    const char* text;
+    const char* host;
+    int interval;
+  } cases[] = {
+      {"[News]\r\nHost=http://127.0.0.1:8080\r\nInterval=5\r\n", "http://127.0.0.1:8080", 5},
+      {"[News]\r\nHost=news.example.com\r\nInterval=-3\r\n", "news.example.com", 901},
+      {"[Client]\r\nDebug=1\r\n", "", 901},
+  };
+  for (const Case& c : cases) {
+    Write("CntConfig.ini", c.text);
+    for (bool debug : {false, true}) {
+      TClientConfig cfg;
+      cfg.LoadConfig(dir.string(), debug);
+      EXPECT_EQ(cfg.NewsHost, c.host) << c.text;
+      EXPECT_EQ(cfg.NewsInterval, c.interval) << c.text;
+    }
+  }
+}
+
 TEST_F(ConfigFixture, UserConfigRoundTripsThroughTheFile) {
   TClientConfig cfg;
   cfg.LoadConfig(dir.string(), false);
