@@ -150,6 +150,15 @@ void TextSeeds() {
   Seed("fuzz_formula", "ma", "MA1:MA(CLOSE,5);\r\nMA2:=EMA(C,12)-EMA(C,26);\r\nX:IF(C>O,HHV(H,3),LLV(L,3));" + Bars);
   Seed("fuzz_formula", "cross", "INPUT:N(9,1,100);\r\nRSV:=(C-LLV(L,N))/(HHV(H,N)-LLV(L,N))*100;\r\nK:SMA(RSV,3,1);\r\n"
        "DRAWTEXT(CROSS(K,50),L,'UP'),COLORRED;" + Bars);
+  Seed("fuzz_rss_feed", "feed",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>Market News</title>"
+       "<link>http://127.0.0.1/</link><description>Market briefs</description>\n"
+       "<item><title>DJ EURUSD edges higher to 1.0842</title><link>http://127.0.0.1/news/1</link>"
+       "<description>&lt;p&gt;EURUSD trades at &lt;b&gt;1.0842&lt;/b&gt;.&lt;/p&gt;</description>"
+       "<pubDate>March 5, 2013 14:20:00</pubDate></item>\n"
+       "<item><title>伦敦金回落至2034.56</title><link>http://127.0.0.1/news/2</link>"
+       "<description><![CDATA[<p>伦敦金报2034.56。</p>]]></description>"
+       "<pubDate>Smarch 31,</pubDate></item>\n</channel></rss>\n");
 }
 
 }  // namespace
