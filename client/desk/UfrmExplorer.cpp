@@ -36,6 +36,7 @@
 #include "client/desk/UQVHistOrderGrid.h"
 #include "client/desk/UQVOrderGridS.h"
 #include "client/desk/UQVPendOrderGridS.h"
+#include "client/desk/UQVRSSNewsGrid.h"
 #include "client/desk/UTradeDialogs.h"
 #include "client/desk/UQVRateGrid.h"
 #include "client/desk/UQVRatePanel.h"
@@ -46,6 +47,7 @@
 #include "client/desk/UfrmAccountDV.h"
 #include "client/desk/UfrmAccountDlgX.h"
 #include "client/desk/UfrmAccountPwd.h"
+#include "client/desk/UfrmBroadcastDlg.h"
 #include "client/model/UClientConfig.h"
 #include "client/model/UCustBills.h"
 #include "client/model/UCustHistorys.h"
@@ -238,6 +240,10 @@ void TfrmExplorer::CreateActions() {
   };
   connect(actAccountRpt1, &QAction::triggered, this, [Statement] { Statement(ShowCustomerReport); });
   connect(actAccountRpt2, &QAction::triggered, this, [Statement] { Statement(ShowActivityReport); });
+  connect(actSysMessages, &QAction::triggered, this, [this] {
+    BroadcastDlg_->show();
+    BroadcastDlg_->raise();
+  });
 }
 
 void TfrmExplorer::CreateChartActions() {
@@ -454,12 +460,12 @@ QTabWidget* TfrmExplorer::CreateAccountTabs() {
   GridHosts_[1] = NewGridHost(PageControl1, "tsBills");
   GridHosts_[2] = NewGridHost(PageControl1, "tsPendBills");
   QWidget* History = CreateHistoryPage();
-  auto* News = NewGridHost(PageControl1, "tsNews");
+  GridHosts_[5] = NewGridHost(PageControl1, "tsNews");
   GridHosts_[4] = NewGridHost(PageControl1, "tsAccount");
   PageControl1->addTab(GridHosts_[1], QStringLiteral("持仓订单"));
   PageControl1->addTab(GridHosts_[2], QStringLiteral("委托订单"));
   PageControl1->addTab(History, QStringLiteral("交易记录"));
-  PageControl1->addTab(News, QStringLiteral("市场新闻"));
+  PageControl1->addTab(GridHosts_[5], QStringLiteral("市场新闻"));
   PageControl1->addTab(GridHosts_[4], QStringLiteral("账户信息"));
   PageControl1->setCurrentWidget(GridHosts_[4]);
   return PageControl1;
@@ -571,6 +577,11 @@ void TfrmExplorer::CreateGrids() {
   });
   AccountGrid_ = NewGrid<TQVAccountInfoGrid>(GridHosts_[4], Resources,
                                              [&](TQVAccountInfoGrid& G) { G.SetCustomer(&DM_.Session->Customer); });
+  NewsGrid_ = NewGrid<TQVRSSNewsGrid>(GridHosts_[5], Resources, [&](TQVRSSNewsGrid& G) {
+    G.FeedURL = TQVRSSNewsGrid::FeedURLOf(DM_.Config->NewsHost, Resources->LanguageIndex());
+    G.FetchInterval = DM_.Config->NewsInterval;
+  });
+  BroadcastDlg_ = new TfrmBroadcastDlg(DM_, DM_.Session->Mails, this);
 }
 
 void TfrmExplorer::BindPopup(TQVColGrid* Grid, QMenu* Popup) {
@@ -593,13 +604,16 @@ void TfrmExplorer::BindTrading() {
   connect(Trading, &TClientTrading::OnBillsChanged, this, [this] { BillGrid_->Reload(); });
   connect(Trading, &TClientTrading::OnPendBillsChanged, this, [this] { PendGrid_->Reload(); });
   connect(Trading, &TClientTrading::OnHistorysChanged, this, [this] { HistGrid_->Reload(); });
+  connect(Trading, &TClientTrading::OnMailsChanged, this, [this] {
+    if (DM_.Session->Mails.Count() > 0) BroadcastDlg_->ShowLatest();
+  });
   // Posted, as the server's end message arrives inside a socket event: the loop ends after it.
   connect(&DM_, &TAppDM::OnServerExit, this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TfrmExplorer::ApplyTradeRules() {
   // Their dialogs are not part of the desk yet.
-  for (QAction* Action : {actChart, actSysMessages})
+  for (QAction* Action : {actChart})
     Action->setEnabled(false);
   for (QAction* Action : ChartTools_) Action->setEnabled(false);
   for (QAction* Action : ChartPeriods_) Action->setEnabled(false);
@@ -684,6 +698,7 @@ void TfrmExplorer::Timer_IdleTimer() {
     SetTradeButtons(First.Bid, First.Ask, First.Digit);
     ChartHolder_->setText(Text(First.sName) + "\n" + Text(First.Symbol));
   }
+  NewsGrid_->StartNews();
   actTrade_CloseALL->setVisible(DM_.Session->BatchCloseAll);
 }
 

@@ -31,6 +31,8 @@ class TQVOrderGridS;
 class TQVPendOrderGridS;
 class TQVHistOrderGrid;
 class TQVAccountInfoGrid;
+class TQVRSSNewsGrid;
+class TfrmBroadcastDlg;
 class TTickUpdateObserver;
 struct TObjGame;
 struct TTick;
@@ -101,7 +103,7 @@ class TfrmExplorer : public QMainWindow {
   QDateEdit* dtHistEndDate;
   QTimeEdit* dtHistEndTime;
   QLabel* lblCustInfo;
-  QWidget* GridHosts_[5] = {};
+  QWidget* GridHosts_[6] = {};
 
   TQVRateGrid* RateGrid_ = nullptr;
   TQVRatePanel* RatePanel_ = nullptr;
@@ -109,6 +111,8 @@ class TfrmExplorer : public QMainWindow {
   TQVPendOrderGridS* PendGrid_ = nullptr;
   TQVHistOrderGrid* HistGrid_ = nullptr;
   TQVAccountInfoGrid* AccountGrid_ = nullptr;
+  TQVRSSNewsGrid* NewsGrid_ = nullptr;
+  TfrmBroadcastDlg* BroadcastDlg_ = nullptr;
 
   QAction* actAccountInfo;
   QAction* actTrade_New;

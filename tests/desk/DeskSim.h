@@ -24,6 +24,8 @@ class TDealerSimProcess {
   ~TDealerSimProcess();
 
   bool Running() const { return TradePort > 0; }
+  // The simulator's data folder; its news feeds are under "news".
+  QString DataDir() const { return Data_.path(); }
   // One admin line; the answer line ("ok ..." or "error ...").
   std::string Admin(const std::string& Line);
 

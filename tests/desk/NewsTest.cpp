@@ -4,9 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAction>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -17,8 +22,16 @@
 #include "DeskSim.h"
 #include "LoopbackHttpServer.h"
 #include "client/desk/UDeskSkin.h"
+#include "client/desk/UDeskUtils.h"
 #include "client/desk/UFormNewsDetail.h"
 #include "client/desk/UQVRSSNewsGrid.h"
+#include "client/desk/UfrmBroadcastDlg.h"
+#include "client/desk/UfrmExplorer.h"
+#include "client/model/UCustomer.h"
+#include "client/model/UProducts.h"
+#include "client/session/UAppDM.h"
+#include "client/session/UClientTrading.h"
+#include "client/session/USessionData.h"
 
 namespace {
 
@@ -236,6 +249,110 @@ TEST(NewsDetail, LoadsNoPictureOrStyleSheetTheItemNames) {
   EXPECT_FALSE(Detail.HtmlViewer->toPlainText().contains("ran"));
   QTest::qWait(300);
   EXPECT_EQ(Server.Requests("/pic.png"), 0);
+}
+
+// ---- The main window over the dealer simulator -------------------------------------------
+
+class NewsAndBroadcasts : public TDealerSimSuite {
+ protected:
+  static void SetUpTestSuite() { StartDealer(); }
+
+  void TearDown() override {
+    Window_.reset();
+    DM_.reset();
+  }
+
+  void Open() {
+    DM_ = std::make_unique<TAppDM>(Folder_->Path(), false);
+    DM_->DataModuleCreate();
+    ASSERT_TRUE(LoginAndDownload(*DM_, kDemoAccount, kDemoPassword));
+    Window_ = std::make_unique<TfrmExplorer>(*DM_);
+    Window_->resize(1280, 760);
+    Window_->show();
+    Window_->Timer_IdleTimer();
+  }
+
+  std::unique_ptr<TAppDM> DM_;
+  std::unique_ptr<TfrmExplorer> Window_;
+};
+
+TEST_F(NewsAndBroadcasts, NewsTabListsTheDealersFeedFromTheConfiguredHost) {
+  const QString Feeds = Sim_->DataDir() + "/news";
+  THttpServer Server;
+  const int Port = Server.Start(Feeds);
+  ASSERT_GT(Port, 0);
+  Folder_->Write("CntConfig.ini", "[News]\r\nHost=127.0.0.1:" + std::to_string(Port) + "\r\n");
+  Open();
+  auto* Grid = Window_->findChild<TQVRSSNewsGrid*>();
+  ASSERT_NE(Grid, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Grid->DataRowCount() > 0; }));
+
+  // A fresh installation speaks simplified Chinese: the Chinese feed, every item of it.
+  const QString Chinese = "/CHS/news/content/xml/rss.xml";
+  EXPECT_EQ(Server.Requests(Chinese), 1);
+  QFile File(Feeds + Chinese);
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Grid->DataRowCount(), File.readAll().count("<item>"));
+  const QString Title = Grid->GetDataCell(1, 0);
+  const TProducts& Products = DM_->Session->Products;
+  bool NamesAProduct = false;
+  for (int I = 0; I < Products.Count(); ++I)
+    NamesAProduct = NamesAProduct || Title.startsWith(GbkToQString(Products.Items(I)->sName));
+  EXPECT_TRUE(NamesAProduct) << Title.toStdString();
+
+  auto* Tabs = Window_->findChild<QTabWidget*>("PageControl1");
+  ASSERT_NE(Tabs, nullptr);
+  Tabs->setCurrentWidget(Grid->parentWidget());
+  EXPECT_EQ(Tabs->tabText(Tabs->currentIndex()), QStringLiteral("市场新闻"));
+  SaveScreenshot(Window_.get(), "main_news_tab");
+  Grid->DataCellDblClick(0, 0);
+  ASSERT_NE(Grid->Detail(), nullptr);
+  EXPECT_TRUE(Grid->Detail()->lblTitle->text().endsWith(Title));
+  SaveScreenshot(Grid->Detail(), "news_detail_dealer");
+}
+
+TEST_F(NewsAndBroadcasts, EveryBroadcastReachesTheTrader) {
+  Open();
+  // A reply on the trading connection behind the start command: the dealer pushes to it now.
+  TCustomerItem Account;
+  std::string Error;
+  ASSERT_TRUE(DM_->Trading->GetCustomer(kDemoAccount, Account, Error));
+  auto* Dialog = Window_->findChild<TfrmBroadcastDlg*>();
+  ASSERT_NE(Dialog, nullptr);
+  EXPECT_FALSE(Dialog->isVisible());
+  const auto Shows = [&](const char* Subject) {
+    return WaitFor([&] { return Dialog->isVisible() && Dialog->edtSubject->text() == Subject; });
+  };
+  const auto Buttons = [&] { return std::pair{Dialog->btnPrev->isEnabled(), Dialog->btnNext->isEnabled()}; };
+
+  for (const char* Mail : {"First|One", "Second|Two", "Third|Three"})
+    ASSERT_EQ(Sim_->Admin(std::string("mail ") + kDemoAccount + " " + Mail), "ok");
+  ASSERT_TRUE(Shows("Third"));
+  EXPECT_EQ(Dialog->edtFrom->text(), QStringLiteral("dealer"));
+  EXPECT_EQ(Dialog->memContent->toPlainText(), QStringLiteral("Three"));
+  EXPECT_EQ(Buttons(), std::pair(true, false));
+  EXPECT_FALSE(Dialog->isModal());
+  EXPECT_TRUE(Dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+  SaveScreenshot(Dialog, "broadcast_dialog");
+
+  Dialog->btnPrev->click();
+  EXPECT_EQ(Dialog->edtSubject->text(), QStringLiteral("Second"));
+  EXPECT_EQ(Buttons(), std::pair(true, true));
+
+  // A fourth arriving while the window is open is shown at once.
+  ASSERT_EQ(Sim_->Admin(std::string("mail ") + kDemoAccount + " Fourth|Four"), "ok");
+  ASSERT_TRUE(Shows("Fourth"));
+  EXPECT_EQ(Buttons(), std::pair(true, false));
+
+  // Put away, and opened again from the menu where it was left.
+  Dialog->btnExit->click();
+  EXPECT_FALSE(Dialog->isVisible());
+  auto* Menu = Window_->findChild<QAction*>("actSysMessages");
+  ASSERT_NE(Menu, nullptr);
+  ASSERT_TRUE(Menu->isEnabled());
+  Menu->trigger();
+  EXPECT_TRUE(Dialog->isVisible());
+  EXPECT_EQ(Dialog->edtSubject->text(), QStringLiteral("Fourth"));
 }
 
 }  // namespace
