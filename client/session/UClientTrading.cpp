@@ -5,6 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <QTimer>
+
 #include "Public/Serializer.h"
 #include "client/model/UClientConfig.h"
 #include "client/model/UCustFunds.h"
@@ -132,11 +134,20 @@ TClientTrading::TClientTrading(TSessionData& Session, TClientConfig& Config,
       Config_(Config),
       Resources_(Resources),
       Quotes_(Quotes),
-      Channel_(std::make_unique<TIPClientTrading>()) {
+      Channel_(std::make_unique<TIPClientTrading>()),
+      ReloginTimer_(new QTimer(this)) {
   Channel_->Compress = true;
   Channel_->KeepAlive = true;
   connect(Channel_.get(), &TIPClientTrading::OnConnected, this, [this] { DoConnected(); });
-  connect(Channel_.get(), &TIPClientTrading::OnDisconnected, this, [this] { OrderResults_.Clear(); });
+  connect(Channel_.get(), &TIPClientTrading::OnDisconnected, this, [this] {
+    OrderResults_.Clear();
+    DoDisconnected();
+  });
+  // A refusal leaves the connection open, so no reconnect would ask again.
+  ReloginTimer_->setInterval(TIPClientBase::kKeepAliveInterval);
+  connect(ReloginTimer_, &QTimer::timeout, this, [this] {
+    if (Connected()) DoConnected();
+  });
   connect(Channel_.get(), &TIPClientTrading::OnTradingRecvData, this,
           [this](int Code, const QByteArray& Data) {
             DoPush(Code, reinterpret_cast<const uint8_t*>(Data.constData()), Data.size());
@@ -460,10 +471,50 @@ bool TClientTrading::SendStartCommand() {
   return Channel_->SendCommand(Command(TCmd::SendStartCommand).Code, nullptr, 0);
 }
 
-// The transport raises this twice for one connect; logging in twice is harmless.
+bool TClientTrading::ReloadAccount(std::string& ErrorText) {
+  TCustomerItem& Account = Session_.Customer;
+  if (!QueryBillsOfState(Account.CustId, 1, ErrorText, Session_.Bills)) {
+    ErrorText = TextById(MsgNetwork);
+    return false;
+  }
+  emit OnBillsChanged();
+  if (!QueryBillsOfState(Account.CustId, 2, ErrorText, Session_.PendBills)) {
+    ErrorText = TextById(MsgNetwork);
+    return false;
+  }
+  emit OnPendBillsChanged();
+  // Last, so that the account's totals count the positions just read.
+  return GetCustomer(Account.CustId, Account, ErrorText);
+}
+
+// The transport raises this twice for one connect, the second time possibly while the first
+// login again still waits for its answer: one login per connect is enough. What changed while
+// the link was down reached no one, so the account is read again before it counts as current.
 void TClientTrading::DoConnected() {
   if (LoggedIn != 1 || Session_.Customer.bOnline != 1) return;
-  Relogin(Session_.Customer);
+  if (Relogging_ || LinkState_ == TLinkState::Online) return;
+  Relogging_ = true;
+  const bool Back = Relogin(Session_.Customer);
+  Relogging_ = false;
+  if (!Back) {
+    SetLinkState(TLinkState::LoggedOut);
+    ReloginTimer_->start();
+    return;
+  }
+  ReloginTimer_->stop();
+  std::string Unused;
+  ReloadAccount(Unused);
+  SetLinkState(TLinkState::Online);
+}
+
+void TClientTrading::DoDisconnected() {
+  if (LoggedIn == 1 && LinkState_ == TLinkState::Online) SetLinkState(TLinkState::Reconnecting);
+}
+
+void TClientTrading::SetLinkState(TLinkState State) {
+  if (State == LinkState_) return;
+  LinkState_ = State;
+  emit OnLinkStateChanged(State);
 }
 
 void TClientTrading::DoPush(int Code, const uint8_t* Data, int64_t Len) {
@@ -483,16 +534,16 @@ void TClientTrading::DoPush(int Code, const uint8_t* Data, int64_t Len) {
       {5105, &TClientTrading::PushBills},
       {5106, &TClientTrading::PushPendBills},
       {5108, &TClientTrading::PushHistoryAppend},
-      {5302, &TClientTrading::PushOrderResult},
-      {5303, &TClientTrading::PushOrderResult},
-      {5305, &TClientTrading::PushOrderResult},
       {6022, &TClientTrading::PushHistoryReplace},
       {6030, &TClientTrading::PushBillsReplace},
       {6031, &TClientTrading::PushPendBillsReplace},
       {6514, &TClientTrading::PushMails},
   };
+  static const int OrderResultPushes[] = {5302, 5303, 5305, 5306};
   for (const TPush& Push : PushTable)
     if (Push.Code == Code) return (this->*Push.Handle)(Data, Len);
+  if (std::find(std::begin(OrderResultPushes), std::end(OrderResultPushes), Code) != std::end(OrderResultPushes))
+    PushOrderResult(Code, Data, Len);
 }
 
 void TClientTrading::PushServerExit(const uint8_t*, int64_t) { emit OnServerExit(); }
@@ -528,15 +579,22 @@ void TClientTrading::PushPendBills(const uint8_t* Data, int64_t Len) {
 }
 
 void TClientTrading::PushHistoryAppend(const uint8_t* Data, int64_t Len) {
-  Session_.Historys.ReadFromBuf(Data, Len, false, false);
+  const int First = Session_.Historys.Count();
+  if (!Session_.Historys.ReadFromBuf(Data, Len, false, false)) return;
   emit OnHistorysChanged();
+  if (Session_.Historys.Count() > First) emit OnHistoryAppended(First);
 }
 
-// A result that does not decode still answers its order; it is dropped with it.
-void TClientTrading::PushOrderResult(const uint8_t* Data, int64_t Len) {
-  TOrderResultReceiver* Receiver = OrderResults_.Answered();
+// A result that does not decode still answers its order; it is dropped with it. A filled
+// pending order (5306) answers no order of this terminal.
+void TClientTrading::PushOrderResult(int Code, const uint8_t* Data, int64_t Len) {
   TOrderResult Result;
-  if (Receiver && TOrderResult::Decode(Data, Len, Result)) Receiver->DoOrderResult(Result);
+  const bool Decoded = TOrderResult::Decode(Data, Len, Result);
+  if (Code != 5306) {
+    TOrderResultReceiver* Receiver = OrderResults_.Answered();
+    if (Receiver && Decoded) Receiver->DoOrderResult(Result);
+  }
+  if (Decoded) emit OnOrderResult(Code, Result);
 }
 
 void TClientTrading::PushHistoryReplace(const uint8_t* Data, int64_t Len) {

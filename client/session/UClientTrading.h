@@ -31,6 +31,7 @@ class TCustFunds;
 class TCustFundSumms;
 class TCollectionItemEx;
 class TCollectionEx;
+class QTimer;
 
 class TClientTrading : public QObject {
   Q_OBJECT
@@ -56,6 +57,12 @@ class TClientTrading : public QObject {
   void ReleaseOrderResults(const TOrderResultReceiver* Receiver);
 
   TIPClientTrading& Channel() { return *Channel_; }
+
+  // Whether the account's session on the trading server is current: Online after a login,
+  // Reconnecting from a drop until the login again is answered, LoggedOut when that login is
+  // refused or fails; a refused session stays LoggedOut until a later login again succeeds.
+  enum class TLinkState { Online, Reconnecting, LoggedOut };
+  TLinkState LinkState() const { return LinkState_; }
 
   void SetConnected(bool Value);
   bool Connected() const;
@@ -88,6 +95,9 @@ class TClientTrading : public QObject {
 
   bool CloseAll(const std::string& CustId);
   bool RequestAccountRefresh(const std::string& CustId);
+  // Reads the account, its open positions and its pending orders again, raising their change
+  // events; ErrorText names the first read that failed.
+  bool ReloadAccount(std::string& ErrorText);
   bool SendStartCommand();
 
   // The password-change request: the account number and the digest each NUL-terminated in
@@ -109,6 +119,12 @@ class TClientTrading : public QObject {
   void OnMailsChanged();
   // The server asks the client to end (push 108); whoever owns the main loop ends it.
   void OnServerExit();
+  void OnLinkStateChanged(TClientTrading::TLinkState State);
+  // Every order result pushed (5302 market order, 5303 pending order placed, 5305 close,
+  // 5306 pending order filled), whoever placed the order.
+  void OnOrderResult(int Code, const TOrderResult& Result);
+  // Closed trades appended to the history list by a push, from index First on.
+  void OnHistoryAppended(int First);
 
  private:
   struct TReply;
@@ -136,6 +152,8 @@ class TClientTrading : public QObject {
   bool ApplyProducts(const uint8_t* Data, int64_t Len, TProducts& List);
 
   void DoConnected();
+  void DoDisconnected();
+  void SetLinkState(TLinkState State);
   void DoPush(int Code, const uint8_t* Data, int64_t Len);
   void PushServerExit(const uint8_t* Data, int64_t Len);
   void PushCustomer(const uint8_t* Data, int64_t Len);
@@ -145,7 +163,7 @@ class TClientTrading : public QObject {
   void PushBills(const uint8_t* Data, int64_t Len);
   void PushPendBills(const uint8_t* Data, int64_t Len);
   void PushHistoryAppend(const uint8_t* Data, int64_t Len);
-  void PushOrderResult(const uint8_t* Data, int64_t Len);
+  void PushOrderResult(int Code, const uint8_t* Data, int64_t Len);
   void PushHistoryReplace(const uint8_t* Data, int64_t Len);
   void PushBillsReplace(const uint8_t* Data, int64_t Len);
   void PushPendBillsReplace(const uint8_t* Data, int64_t Len);
@@ -157,4 +175,8 @@ class TClientTrading : public QObject {
   TTickContainer& Quotes_;
   std::unique_ptr<TIPClientTrading> Channel_;
   TOrderResultRoute OrderResults_;
+  TLinkState LinkState_ = TLinkState::Online;
+  bool Relogging_ = false;
+  // While a session is refused on a live connection, the login again is retried by this.
+  QTimer* ReloginTimer_;
 };

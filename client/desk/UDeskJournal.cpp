@@ -1,0 +1,123 @@
+#include "client/desk/UDeskJournal.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <cmath>
+
+#include "Public/AnsiCodec.h"
+#include "client/desk/UGridTexts.h"
+#include "client/model/UCustHistorys.h"
+#include "client/model/UCustomer.h"
+#include "client/model/UMails.h"
+#include "client/model/USYSParams.h"
+#include "client/session/UAppDM.h"
+#include "client/session/UClientTrading.h"
+#include "client/session/USessionData.h"
+
+namespace {
+
+constexpr double kCent = 0.005;
+
+QString Text(const std::string& Gbk) { return GbkToQString(Gbk); }
+
+QString Signed(double Value) { return (Value > 0 ? "+" : "") + MoneyText(Value); }
+
+// How a closed trade came about, judged by where it closed against its own stop and limit.
+enum class TCloseKind { Stop, Limit, Other };
+
+TCloseKind CloseKind(const TCustHistoryItem& Trade) {
+  const bool Buy = Trade.ITYPE == 1;
+  const double Price = Trade.CLOSEPRICE;
+  if (Trade.Stop > 0 && (Buy ? Price <= Trade.Stop : Price >= Trade.Stop)) return TCloseKind::Stop;
+  if (Trade.Limit > 0 && (Buy ? Price >= Trade.Limit : Price <= Trade.Limit)) return TCloseKind::Limit;
+  return TCloseKind::Other;
+}
+
+}  // namespace
+
+TDeskJournal::TDeskJournal(TAppDM& DM, QWidget* Parent)
+    : QTreeWidget(Parent),
+      DM_(DM),
+      Balance_(DM.Session->Customer.Balance),
+      MailsSeen_(DM.Session->Mails.Count()) {
+  setObjectName("JournalList");
+  setColumnCount(2);
+  setHeaderLabels({QStringLiteral("时间"), QStringLiteral("事件")});
+  setRootIsDecorated(false);
+  setUniformRowHeights(true);
+  header()->resizeSection(0, 140);
+  TClientTrading* Trading = DM.Trading.get();
+  connect(Trading, &TClientTrading::OnOrderResult, this, &TDeskJournal::OrderResult);
+  connect(Trading, &TClientTrading::OnHistoryAppended, this, &TDeskJournal::TradesClosed);
+  connect(Trading, &TClientTrading::OnCustomerChanged, this, &TDeskJournal::AccountChanged);
+  connect(Trading, &TClientTrading::OnMailsChanged, this, &TDeskJournal::MailsChanged);
+}
+
+void TDeskJournal::Add(const QString& Line) {
+  auto* Item = new QTreeWidgetItem({QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"), Line});
+  insertTopLevelItem(0, Item);
+}
+
+void TDeskJournal::Notice(const QString& Line) {
+  Add(Line);
+  emit OnNotice(Line);
+}
+
+void TDeskJournal::OrderResult(int Code, const TOrderResult& Result) {
+  const QString Ticket = "#" + Text(Result.BillId);
+  if (!Result.Succeeded()) {
+    Add(QStringLiteral("订单 %1 被拒绝: %2").arg(Ticket, Text(DM_.Trading->TextById(Result.MsgId, MsgOrderUnknown))));
+    return;
+  }
+  const QString Price = QString::number(Result.Price);
+  switch (Code) {
+    case 5302: Notice(QStringLiteral("市价订单 %1 成交，价格 %2").arg(Ticket, Price)); break;
+    case 5303: Add(QStringLiteral("委托订单 %1 已下达").arg(Ticket)); break;
+    case 5305: Notice(QStringLiteral("订单 %1 已平仓，价格 %2").arg(Ticket, Price)); break;
+    case 5306: Notice(QStringLiteral("委托订单 %1 成交，价格 %2").arg(Ticket, Price)); break;
+    default: break;
+  }
+}
+
+// Pushed before the account record that books them; a close while the account stands below the
+// forced-sale level is the dealer's, not the trader's.
+void TDeskJournal::TradesClosed(int First) {
+  const TSessionData& S = *DM_.Session;
+  const double Risk = S.Customer.RiskRatio();
+  const bool Forced = Risk != 0 && Risk < S.Params.GetInt("Account_ForceSell", 70);
+  for (int I = First; I < S.Historys.Count(); ++I) {
+    const TCustHistoryItem& Trade = *S.Historys.Items(I);
+    ClosedSinceAccount_ += Trade.Netpl;
+    const QString What = QStringLiteral("#%1 %2 %3 手，价格 %4，盈亏 %5")
+                             .arg(Text(Trade.OPENBILLID), Text(Trade.SYMBOL))
+                             .arg(Trade.QTY)
+                             .arg(Trade.CLOSEPRICE)
+                             .arg(Signed(Trade.Netpl));
+    switch (CloseKind(Trade)) {
+      case TCloseKind::Stop: Notice(QStringLiteral("止损触发 ") + What); break;
+      case TCloseKind::Limit: Notice(QStringLiteral("止盈触发 ") + What); break;
+      case TCloseKind::Other:
+        if (Forced)
+          Notice(QStringLiteral("强制平仓 ") + What);
+        else
+          Add(QStringLiteral("平仓 ") + What);
+    }
+  }
+}
+
+void TDeskJournal::AccountChanged() {
+  const double Balance = DM_.Session->Customer.Balance;
+  const double Moved = Balance - Balance_ - ClosedSinceAccount_;
+  if (std::fabs(Moved) >= kCent)
+    Add(QStringLiteral("%1 %2，余额 %3")
+            .arg(Moved > 0 ? QStringLiteral("入金") : QStringLiteral("出金"), Signed(Moved), MoneyText(Balance)));
+  Balance_ = Balance;
+  ClosedSinceAccount_ = 0;
+}
+
+void TDeskJournal::MailsChanged() {
+  const TMails& Mails = DM_.Session->Mails;
+  for (int I = MailsSeen_; I < Mails.Count(); ++I)
+    Add(QStringLiteral("系统信息: ") + Text(Mails.Items(I)->subject));
+  MailsSeen_ = Mails.Count();
+}

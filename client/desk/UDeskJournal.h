@@ -1,0 +1,36 @@
+// The desk's journal: every order result, fill, triggered stop, forced close, fund movement and
+// broadcast the server pushes, and the connection events the window reports, each with its time.
+#pragma once
+
+#include <QTreeWidget>
+
+class TAppDM;
+struct TOrderResult;
+
+class TDeskJournal : public QTreeWidget {
+  Q_OBJECT
+
+ public:
+  TDeskJournal(TAppDM& DM, QWidget* Parent = nullptr);
+
+  // One line stamped with the local time, newest on top.
+  void Add(const QString& Text);
+
+ signals:
+  // The events a trader must not miss: fills, triggered stops and limits, forced closes.
+  void OnNotice(const QString& Text);
+
+ private:
+  void OrderResult(int Code, const TOrderResult& Result);
+  void TradesClosed(int First);
+  void AccountChanged();
+  void MailsChanged();
+  void Notice(const QString& Text);
+
+  TAppDM& DM_;
+  double Balance_;
+  // Realised by the closes pushed since the last account record; the rest of a balance change
+  // is money moved in or out.
+  double ClosedSinceAccount_ = 0;
+  int MailsSeen_;
+};
