@@ -4,7 +4,7 @@
 #include <QHeaderView>
 #include <cmath>
 
-#include "Public/AnsiCodec.h"
+#include "client/desk/UDeskUtils.h"
 #include "client/desk/UGridTexts.h"
 #include "client/model/UCustHistorys.h"
 #include "client/model/UCustomer.h"

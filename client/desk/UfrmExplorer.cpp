@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -27,6 +28,7 @@
 #include "Public/AnsiCodec.h"
 #include "Public/SoftDistribution.h"
 #include "Public/ToolsUtils.h"
+#include "client/desk/UDeskJournal.h"
 #include "client/desk/UDeskLaunch.h"
 #include "client/desk/UDeskPictures.h"
 #include "client/desk/UDeskUtils.h"
@@ -60,6 +62,7 @@
 #include "client/session/UAppDM.h"
 #include "client/session/UClientTrading.h"
 #include "client/session/USessionData.h"
+#include "client/transport/UIPClientX.h"
 
 namespace {
 
@@ -69,6 +72,8 @@ constexpr int kQuoteListWidth = 350;
 constexpr int kQuoteTilesWidth = 220;
 constexpr int kAccountTabsHeight = 231;
 constexpr int kGameEntries = 4;
+constexpr int kNoticeMs = 6000;
+constexpr int kServerExitNoticeMs = 5000;
 
 QString Text(const std::string& Gbk) { return GbkToQString(Gbk); }
 
@@ -224,7 +229,7 @@ void TfrmExplorer::CreateActions() {
   connect(actAccountPwd, &QAction::triggered, this, [this] { TfrmAccountPwd(DM_, this).exec(); });
   connect(actAccountRpt3, &QAction::triggered, this, [this] { TfrmAccountDV(DM_, this).exec(); });
   connect(actSysAbout, &QAction::triggered, this, [this] { TfrmAbout(*DM_.Distribution, this).exec(); });
-  connect(actAccountRefresh, &QAction::triggered, this, [this] { DM_.RefreshAccount(); });
+  connect(actAccountRefresh, &QAction::triggered, this, &TfrmExplorer::AccountRefreshClick);
   connect(actTrade_CloseALL, &QAction::triggered, this, &TfrmExplorer::CloseAllClick);
   connect(actTrade_New, &QAction::triggered, this, [this] { OpenNewOrder(DM_, this, SelectedSymbol_, false); });
   connect(actTradePend_New, &QAction::triggered, this, [this] { OpenNewOrder(DM_, this, SelectedSymbol_, true); });
@@ -467,6 +472,8 @@ QTabWidget* TfrmExplorer::CreateAccountTabs() {
   PageControl1->addTab(History, QStringLiteral("交易记录"));
   PageControl1->addTab(GridHosts_[5], QStringLiteral("市场新闻"));
   PageControl1->addTab(GridHosts_[4], QStringLiteral("账户信息"));
+  Journal_ = new TDeskJournal(DM_, PageControl1);
+  PageControl1->addTab(Journal_, QStringLiteral("日志"));
   PageControl1->setCurrentWidget(GridHosts_[4]);
   return PageControl1;
 }
@@ -522,6 +529,13 @@ void TfrmExplorer::CreateStatusLine() {
   Layout->addStretch();
   statusBar()->setObjectName("StatusBar1");
   statusBar()->addWidget(Line, 1);
+  lblTradeLink_ = new QLabel;
+  lblTradeLink_->setObjectName("lblTradeLink");
+  lblQuoteLink_ = new QLabel;
+  lblQuoteLink_->setObjectName("lblQuoteLink");
+  statusBar()->addPermanentWidget(lblTradeLink_);
+  statusBar()->addPermanentWidget(lblQuoteLink_);
+  RefreshLinks();
 }
 
 // ---- views and events --------------------------------------------------------------------
@@ -608,7 +622,13 @@ void TfrmExplorer::BindTrading() {
     if (DM_.Session->Mails.Count() > 0) BroadcastDlg_->ShowLatest();
   });
   // Posted, as the server's end message arrives inside a socket event: the loop ends after it.
-  connect(&DM_, &TAppDM::OnServerExit, this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  connect(&DM_, &TAppDM::OnServerExit, this, &TfrmExplorer::ServerExit, Qt::QueuedConnection);
+  connect(Trading, &TClientTrading::OnLinkStateChanged, this,
+          [this](TClientTrading::TLinkState State) { TradeLinkChanged(int(State)); });
+  TIPClientX* Quotes = &DM_.TickContainer->IPClient();
+  connect(Quotes, &TIPClientX::OnConnected, this, [this] { QuoteLinkChanged(true); });
+  connect(Quotes, &TIPClientX::OnDisconnected, this, [this] { QuoteLinkChanged(false); });
+  connect(Journal_, &TDeskJournal::OnNotice, this, &TfrmExplorer::ShowNotice);
 }
 
 void TfrmExplorer::ApplyTradeRules() {
@@ -656,6 +676,116 @@ void TfrmExplorer::RefreshTitle() {
                           Text(Customer.FirstName)));
 }
 
+bool TfrmExplorer::SessionCurrent() const {
+  return DM_.Trading->LinkState() == TClientTrading::TLinkState::Online;
+}
+
+void TfrmExplorer::RefreshLinks() {
+  static const char* const TradeTexts[] = {"交易: 已连接", "交易: 重新连接中", "交易: 已登出"};
+  static const char* const TradeColours[] = {"#5fbf6f", "#e0b040", "#ff4040"};
+  const int Trade = int(DM_.Trading->LinkState());
+  lblTradeLink_->setText(QString::fromUtf8(TradeTexts[Trade]));
+  lblTradeLink_->setStyleSheet(QStringLiteral("color: %1;").arg(TradeColours[Trade]));
+  QString Quote = QuoteUp_ ? QStringLiteral("行情: 已连接") : QStringLiteral("行情: 重新连接中");
+  if (!LastQuoteTime_.isEmpty()) Quote += QStringLiteral("  最新报价 ") + LastQuoteTime_;
+  lblQuoteLink_->setText(Quote);
+  lblQuoteLink_->setStyleSheet(QuoteUp_ ? "color: #5fbf6f;" : "color: #e0b040;");
+}
+
+// The transport raises its connected event twice for one connect; only a change is an event.
+void TfrmExplorer::QuoteLinkChanged(bool Up) {
+  if (Up == QuoteUp_) return;
+  QuoteUp_ = Up;
+  if (Journal_) Journal_->Add(Up ? QStringLiteral("行情连接已建立") : QStringLiteral("行情连接断开，正在重新连接"));
+  RefreshLinks();
+}
+
+void TfrmExplorer::TradeLinkChanged(int State) {
+  switch (TClientTrading::TLinkState(State)) {
+    case TClientTrading::TLinkState::Online:
+      Journal_->Add(QStringLiteral("交易连接已恢复，账户、持仓和委托已重新读取"));
+      SuspendTrading(false);
+      break;
+    case TClientTrading::TLinkState::Reconnecting:
+      Journal_->Add(QStringLiteral("交易连接断开，正在重新连接"));
+      SuspendTrading(true);
+      break;
+    case TClientTrading::TLinkState::LoggedOut: {
+      const QString Line = QStringLiteral("重新登录失败，交易已停用；显示的数据不是最新的。");
+      Journal_->Add(Line);
+      SuspendTrading(true);
+      // Told once: the session stays logged out through every later attempt until one succeeds.
+      auto* Box = new QMessageBox(QMessageBox::Warning, windowTitle(), Line, QMessageBox::Ok, this);
+      Box->setObjectName("LinkLostBox");
+      Box->setAttribute(Qt::WA_DeleteOnClose);
+      Box->setWindowModality(Qt::NonModal);
+      Box->show();
+      break;
+    }
+  }
+  RefreshLinks();
+  RefreshStatus();
+}
+
+void TfrmExplorer::SuspendTrading(bool Suspend) {
+  if (!Suspend) {
+    for (QAction* Action : Suspended_) Action->setEnabled(true);
+    Suspended_.clear();
+    btnSell->setEnabled(true);
+    btnBuy->setEnabled(true);
+    return;
+  }
+  for (QAction* Action : {actTrade_New, actTradePend_New, actTrade_Close, actTrade_StopLimitDel, actTrade_CloseALL,
+                          actTrade_Sell, actTrade_Buy})
+    if (Action->isEnabled()) {
+      Action->setEnabled(false);
+      Suspended_.push_back(Action);
+    }
+  btnSell->setEnabled(false);
+  btnBuy->setEnabled(false);
+}
+
+void TfrmExplorer::AccountRefreshClick() {
+  DM_.RefreshAccount();
+  std::string Error;
+  const QString Line = DM_.Trading->ReloadAccount(Error)
+                           ? QStringLiteral("账户已刷新")
+                           : QStringLiteral("账户刷新失败: ") + Text(Error);
+  Journal_->Add(Line);
+  statusBar()->showMessage(Line, 5000);
+}
+
+// The server ends the run (the account logged in elsewhere, or the dealer closes): the trader
+// reads why before the window goes.
+void TfrmExplorer::ServerExit() {
+  const QString Line = QStringLiteral("服务器结束了本终端的会话，终端即将关闭。");
+  Journal_->Add(Line);
+  auto* Box = new QMessageBox(QMessageBox::Information, windowTitle(), Line, QMessageBox::Ok, this);
+  Box->setObjectName("ServerExitBox");
+  Box->setWindowModality(Qt::NonModal);
+  connect(Box, &QMessageBox::finished, this, [] { QCoreApplication::exit(0); });
+  QTimer::singleShot(kServerExitNoticeMs, this, [] { QCoreApplication::exit(0); });
+  Box->show();
+}
+
+void TfrmExplorer::ShowNotice(const QString& Line) {
+  if (!Notice_) {
+    Notice_ = new QLabel(this);
+    Notice_->setObjectName("lblNotice");
+    Notice_->setStyleSheet(
+        "background: #1f2b38; color: #f0f4f8; border: 1px solid #4a90d9; border-radius: 4px; padding: 8px;");
+    NoticeTimer_ = new QTimer(this);
+    NoticeTimer_->setSingleShot(true);
+    connect(NoticeTimer_, &QTimer::timeout, Notice_, &QWidget::hide);
+  }
+  Notice_->setText(Line);
+  Notice_->adjustSize();
+  Notice_->move(width() - Notice_->width() - 16, height() - statusBar()->height() - Notice_->height() - 16);
+  Notice_->raise();
+  Notice_->show();
+  NoticeTimer_->start(kNoticeMs);
+}
+
 void TfrmExplorer::RefreshStatus() {
   const QString Format = QStringLiteral(
       "账户 <B>%1</B>&nbsp;&nbsp;&nbsp;&nbsp;余额 <B>%2</B>&nbsp;&nbsp;&nbsp;&nbsp;净值 <B>%3</B>"
@@ -667,6 +797,8 @@ void TfrmExplorer::RefreshStatus() {
                             MoneyText(C.usblMrg), MoneyText(C.usedMrg), PriceText(Risk, 2) + "%");
   if (Risk != 0 && Risk < DM_.Session->Params.GetInt("Account_ForceSell", 70) + 20)
     Line = "<font color=\"#FF0000\">" + Line + "</font>";
+  // Figures of a session that is not current are the last known, not the present ones.
+  if (!SessionCurrent()) Line = QStringLiteral("<font color=\"#8793a0\">[数据未更新] ") + Line + "</font>";
   lblCustInfo->setText(Line);
 }
 
@@ -703,6 +835,12 @@ void TfrmExplorer::Timer_IdleTimer() {
 }
 
 void TfrmExplorer::DoTickUpdate(TTickUpdateObserver*, const TTick& Tick) {
+  const QString Now = QTime::currentTime().toString("HH:mm:ss");
+  if (Now != LastQuoteTime_ || !QuoteUp_) {
+    LastQuoteTime_ = Now;
+    QuoteUp_ = true;
+    RefreshLinks();
+  }
   RateGrid_->ApplyTick(Tick);
   RatePanel_->ApplyTick(Tick);
   if (DM_.Session->Bills.Changed || DM_.Session->PendBills.Changed) {
@@ -724,6 +862,7 @@ void TfrmExplorer::SetTradeButtons(double Bid, double Ask, int Digits) {
 // The side the quote board offers does not preset the dialog.
 void TfrmExplorer::SymbolTrade(const std::string& Symbol, TTradeType) {
   SelectedSymbol_ = Symbol;
+  if (!SessionCurrent()) return;
   OpenNewOrder(DM_, this, Symbol, false);
 }
 

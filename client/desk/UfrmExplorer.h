@@ -24,6 +24,7 @@ class QTimer;
 class QToolBar;
 class QWidget;
 class TAppDM;
+class TDeskJournal;
 class TQVColGrid;
 class TQVRateGrid;
 class TQVRatePanel;
@@ -69,6 +70,16 @@ class TfrmExplorer : public QMainWindow {
   void ReadExternalPrograms();
 
   void RefreshTitle();
+  // The trading session's state (TClientTrading::TLinkState) and the quote link's, in the
+  // status line; trading waits while the session is not current.
+  void TradeLinkChanged(int State);
+  void QuoteLinkChanged(bool Up);
+  void RefreshLinks();
+  bool SessionCurrent() const;
+  void SuspendTrading(bool Suspend);
+  void AccountRefreshClick();
+  void ServerExit();
+  void ShowNotice(const QString& Line);
   void DoTickUpdate(TTickUpdateObserver* Sender, const TTick& Tick);
   void SetTradeButtons(double Bid, double Ask, int Digits);
   void SymbolTrade(const std::string& Symbol, TTradeType TradeType);
@@ -103,6 +114,15 @@ class TfrmExplorer : public QMainWindow {
   QDateEdit* dtHistEndDate;
   QTimeEdit* dtHistEndTime;
   QLabel* lblCustInfo;
+  QLabel* lblTradeLink_;
+  QLabel* lblQuoteLink_;
+  QLabel* Notice_ = nullptr;
+  QTimer* NoticeTimer_ = nullptr;
+  TDeskJournal* Journal_ = nullptr;
+  bool QuoteUp_ = false;
+  QString LastQuoteTime_;
+  // The trade actions that were enabled when the session stopped being current.
+  std::vector<QAction*> Suspended_;
   QWidget* GridHosts_[6] = {};
 
   TQVRateGrid* RateGrid_ = nullptr;

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <ctime>
@@ -209,6 +211,92 @@ TEST_F(MainWindow, ServerEndMessageEndsTheRun) {
   Guard.start(15000);
 
   EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// Turns the dealer's login refusal off again however the test ends.
+struct TRefusingLogins {
+  explicit TRefusingLogins(TDealerSimProcess& Sim) : Sim_(Sim) { EXPECT_EQ(Sim_.Admin("refuse on").rfind("ok", 0), 0u); }
+  ~TRefusingLogins() { Sim_.Admin("refuse off"); }
+  TDealerSimProcess& Sim_;
+};
+
+QString LabelText(QWidget* Window, const char* Name) { return Window->findChild<QLabel*>(Name)->text(); }
+
+bool JournalHas(QWidget* Window, const QString& A, const QString& B = {}) {
+  auto* Journal = Window->findChild<QTreeWidget*>("JournalList");
+  for (int I = 0; I < Journal->topLevelItemCount(); ++I) {
+    const QString Line = Journal->topLevelItem(I)->text(1);
+    if (Line.contains(A) && Line.contains(B)) return true;
+  }
+  return false;
+}
+
+TEST_F(MainWindow, DroppedTradingLinkReconnectsAndReadsWhatChangedMeanwhile) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.0900));
+  EXPECT_TRUE(LabelText(Window_.get(), "lblTradeLink").contains("已连接"));
+  EXPECT_TRUE(LabelText(Window_.get(), "lblQuoteLink").contains("最新报价"));
+  const double Balance = DM_->Session->Customer.Balance;
+
+  ASSERT_EQ(Sim_->Admin(std::string("drop ") + kDemoAccount).rfind("ok", 0), 0u);
+  ASSERT_TRUE(WaitFor([&] { return LabelText(Window_.get(), "lblTradeLink").contains("重新连接中"); }));
+  // Made while the link is down: its push reaches no one.
+  ASSERT_EQ(Sim_->Admin(std::string("deposit ") + kDemoAccount + " 1234.56").rfind("ok", 0), 0u);
+  EXPECT_FALSE(Window_->findChild<QPushButton*>("btnSell")->isEnabled());
+  EXPECT_FALSE(Action("actTrade_New")->isEnabled());
+  EXPECT_TRUE(StatusLine().contains("数据未更新"));
+  SaveScreenshot(Window_.get(), "main-reconnecting");
+
+  ASSERT_TRUE(WaitFor([&] { return LabelText(Window_.get(), "lblTradeLink").contains("已连接"); }, 15000));
+  EXPECT_NEAR(DM_->Session->Customer.Balance, Balance + 1234.56, 0.001);
+  EXPECT_TRUE(Window_->findChild<QPushButton*>("btnSell")->isEnabled());
+  EXPECT_TRUE(Action("actTrade_New")->isEnabled());
+  EXPECT_FALSE(StatusLine().contains("数据未更新"));
+  EXPECT_TRUE(JournalHas(Window_.get(), "入金", "1,234.56"));
+  EXPECT_TRUE(JournalHas(Window_.get(), "交易连接已恢复"));
+}
+
+TEST_F(MainWindow, RefusedLoginAgainIsToldOnceAndStopsTradingUntilTheSessionIsBack) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.0900));
+  {
+    TRefusingLogins Refusing(*Sim_);
+    ASSERT_EQ(Sim_->Admin(std::string("drop ") + kDemoAccount).rfind("ok", 0), 0u);
+    ASSERT_TRUE(WaitFor([&] { return LabelText(Window_.get(), "lblTradeLink").contains("已登出"); }, 15000));
+    // Past one more refused attempt: still one message.
+    WaitFor([] { return false; }, 6000);
+    EXPECT_EQ(Window_->findChildren<QMessageBox*>("LinkLostBox").size(), 1);
+    EXPECT_FALSE(Window_->findChild<QPushButton*>("btnSell")->isEnabled());
+    EXPECT_FALSE(Action("actTrade_Close")->isEnabled());
+    EXPECT_TRUE(StatusLine().contains("数据未更新"));
+    SaveScreenshot(Window_.get(), "main-logged-out");
+  }
+  ASSERT_TRUE(WaitFor([&] { return LabelText(Window_.get(), "lblTradeLink").contains("已连接"); }, 15000));
+  EXPECT_TRUE(Window_->findChild<QPushButton*>("btnSell")->isEnabled());
+  EXPECT_TRUE(Action("actTrade_Close")->isEnabled());
+  EXPECT_FALSE(StatusLine().contains("数据未更新"));
+}
+
+TEST_F(MainWindow, TriggeredStopLossAppearsInTheJournalWithItsTicket) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.1000));
+  auto* Positions = Window_->findChild<TQVOrderGridS*>();
+  const int Before = Positions->DataRowCount();
+  ASSERT_TRUE(Buy("EURUSD", 1, 1.0950));
+  ASSERT_TRUE(WaitFor([&] { return Positions->DataRowCount() == Before + 1; }));
+  std::string Ticket;
+  for (int I = 0; I < DM_->Session->Bills.Count(); ++I)
+    if (DM_->Session->Bills.Items(I)->Stop == 1.0950) Ticket = DM_->Session->Bills.Items(I)->BillId;
+  ASSERT_FALSE(Ticket.empty());
+
+  ASSERT_TRUE(Quote("EURUSD", 1.0900));
+  ASSERT_TRUE(WaitFor([&] { return JournalHas(Window_.get(), "止损触发", "#" + QString::fromStdString(Ticket)); }));
+  auto* Notice = Window_->findChild<QLabel*>("lblNotice");
+  ASSERT_NE(Notice, nullptr);
+  EXPECT_TRUE(Notice->isVisible());
+  EXPECT_TRUE(Notice->text().contains(QString::fromStdString(Ticket)));
+  Window_->findChild<QTabWidget*>("PageControl1")->setCurrentWidget(Window_->findChild<QTreeWidget*>("JournalList"));
+  SaveScreenshot(Window_.get(), "main-journal-stop-notice");
 }
 
 TEST_F(MainWindow, NoToTheExitQuestionKeepsTheSessionRunning) {
