@@ -528,6 +528,22 @@ bool TCollectionEx::ReadFromBuf(const uint8_t* Buf, int64_t Len, bool Clear, boo
   return true;
 }
 
+bool TCollectionEx::ReadWholeFromBuf(const uint8_t* Buf, int64_t Len, bool Clear) {
+  std::vector<std::unique_ptr<TCollectionItemEx>> decoded;
+  int64_t position = 0;
+  while (position < Len) {
+    decoded.push_back(NewItem());
+    int64_t consumed = 0;
+    if (!decoded.back()->ReadObjectFromBuf(Buf + position, Len - position, consumed) || consumed <= 0)
+      return false;
+    position += consumed;
+  }
+  TListLock lock(*this);
+  if (Clear) this->Clear();
+  for (auto& item : decoded) Items_.push_back(std::move(item));
+  return true;
+}
+
 bool TCollectionEx::WriteToBuf(uint8_t* Buf, int64_t MaxLen, int64_t& Len) {
   TListLock lock(*this);
   bool result = true;

@@ -166,6 +166,9 @@ class TCollectionEx : public TPersistentEx {
   // so far stay, with the one that failed, partly filled. InsertFirst puts every item at
   // index 0, so the block's order ends up reversed.
   virtual bool ReadFromBuf(const uint8_t* Buf, int64_t Len, bool Clear, bool InsertFirst);
+  // The same, all or nothing: the block is decoded aside and appended (or made the whole list)
+  // only when every record decoded, so a failure leaves the list and its records untouched.
+  bool ReadWholeFromBuf(const uint8_t* Buf, int64_t Len, bool Clear);
   // Encodes all items as one block under the lock. When one does not fit: False, Len covers
   // the records that did, and the debug log says so.
   virtual bool WriteToBuf(uint8_t* Buf, int64_t MaxLen, int64_t& Len);

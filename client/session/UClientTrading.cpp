@@ -234,7 +234,7 @@ bool TClientTrading::FetchList(const TCommandRow& Row, const std::string& Payloa
                                TCollectionEx& List) {
   std::string Unworded;
   return Perform(Row, Payload, Unworded, [&List](const uint8_t* Data, int64_t Len) {
-    return List.ReadFromBuf(Data, Len, true, false);
+    return List.ReadWholeFromBuf(Data, Len, true);
   });
 }
 
@@ -330,7 +330,7 @@ bool TClientTrading::ApplyCompany(const uint8_t* Data, int64_t Len, TCompanyItem
 }
 
 bool TClientTrading::ApplyProducts(const uint8_t* Data, int64_t Len, TProducts& List) {
-  if (!List.ReadFromBuf(Data, Len, true, false)) return false;
+  if (!List.ReadWholeFromBuf(Data, Len, true)) return false;
   {
     TListLock Lock(List);
     for (int i = 0; i < List.Count(); ++i) {
@@ -361,7 +361,7 @@ bool TClientTrading::GetProducts(TProducts& List, std::string& ErrorText) {
 
 bool TClientTrading::GetParams(TSYSParams& List, std::string& ErrorText) {
   return Perform(Command(TCmd::GetParams), {}, ErrorText, [&](const uint8_t* Data, int64_t Len) {
-    return List.ReadFromBuf(Data, Len, true, false);
+    return List.ReadWholeFromBuf(Data, Len, true);
   });
 }
 
@@ -561,7 +561,7 @@ void TClientTrading::PushProducts(const uint8_t* Data, int64_t Len) {
 }
 
 void TClientTrading::PushParams(const uint8_t* Data, int64_t Len) {
-  Session_.Params.ReadFromBuf(Data, Len, true, false);
+  Session_.Params.ReadWholeFromBuf(Data, Len, true);
 }
 
 void TClientTrading::PushBills(const uint8_t* Data, int64_t Len) {
@@ -580,7 +580,7 @@ void TClientTrading::PushPendBills(const uint8_t* Data, int64_t Len) {
 
 void TClientTrading::PushHistoryAppend(const uint8_t* Data, int64_t Len) {
   const int First = Session_.Historys.Count();
-  if (!Session_.Historys.ReadFromBuf(Data, Len, false, false)) return;
+  if (!Session_.Historys.ReadWholeFromBuf(Data, Len, false)) return;
   emit OnHistorysChanged();
   if (Session_.Historys.Count() > First) emit OnHistoryAppended(First);
 }
@@ -598,24 +598,27 @@ void TClientTrading::PushOrderResult(int Code, const uint8_t* Data, int64_t Len)
 }
 
 void TClientTrading::PushHistoryReplace(const uint8_t* Data, int64_t Len) {
-  Session_.Historys.ReadFromBuf(Data, Len, true, false);
+  if (!Session_.Historys.ReadWholeFromBuf(Data, Len, true)) return;
   emit OnHistorysChanged();
 }
 
 void TClientTrading::PushBillsReplace(const uint8_t* Data, int64_t Len) {
-  Session_.Bills.ReadFromBuf(Data, Len, true, false);
+  if (!Session_.Bills.ReadWholeFromBuf(Data, Len, true)) return;
   emit OnBillsChanged();
 }
 
 void TClientTrading::PushPendBillsReplace(const uint8_t* Data, int64_t Len) {
+  TCustBills Update(true);
+  if (!Update.ReadFromBuf(Data, Len, false, false)) return;
   {
     TListLock Lock(Session_.PendBills);
     Session_.PendBills.Clear();
+    Session_.PendBills.MergeFrom(Update);
   }
-  PushPendBills(Data, Len);
+  emit OnPendBillsChanged();
 }
 
 void TClientTrading::PushMails(const uint8_t* Data, int64_t Len) {
-  Session_.Mails.ReadFromBuf(Data, Len, false, false);
+  if (!Session_.Mails.ReadWholeFromBuf(Data, Len, false)) return;
   emit OnMailsChanged();
 }

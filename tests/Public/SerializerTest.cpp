@@ -449,6 +449,34 @@ TEST(Block, FailuresKeepTheItemsDecodedAndThePartialOne) {
   }
 }
 
+// A list others point into changes only when the whole block decoded.
+TEST(Block, WholeReadsChangeNothingUnlessEveryRecordDecodes) {
+  const Bytes huge = [] { Bytes b; PutInt(b, 4); PutInt(b, 0x7fffff00); return b; }();
+  struct Case {
+    const char* what;
+    Bytes block;
+    bool clear;
+    bool ok;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"appended", Concat({NamedRecord(1, "A"), NamedRecord(2, "B")}), false, true, {"9:old", "1:A", "2:B"}},
+      {"replaced", NamedRecord(1, "A"), true, true, {"1:A"}},
+      {"empty block with clear", {}, true, true, {}},
+      {"huge string after a good record", Concat({NamedRecord(1, "A"), huge}), true, false, {"9:old"}},
+      {"two bytes", {4, 0}, true, false, {"9:old"}},
+      {"trailing bytes", Concat({NamedRecord(1, "A"), {1, 0, 0}}), false, false, {"9:old"}},
+  };
+  for (const Case& c : cases) {
+    TNameds list;
+    list.AddItem()->Id = 9;
+    list.Items(0)->Name = "old";
+    const TNamed* const old = list.Items(0);
+    EXPECT_EQ(list.ReadWholeFromBuf(c.block.data(), int64_t(c.block.size()), c.clear), c.ok) << c.what;
+    EXPECT_EQ(Names(list), c.expected) << c.what;
+    if (!c.ok) EXPECT_EQ(list.Items(0), old) << c.what;
+  }
+}
+
 TEST(Block, RecordsOfNoBytesCannotLoopForever) {
   const Bytes junk = {1, 2, 3};
   TEmptys list;

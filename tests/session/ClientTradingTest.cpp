@@ -309,6 +309,62 @@ TEST_F(ClientTrading, PositionPushesMergeReplaceAndSignal) {
   ASSERT_TRUE(WaitUntil([&] { return Exit.count() == 1; }));
 }
 
+// The record with the length of its Marker string raised to almost 2 GiB.
+std::string WithHugeString(std::string Rec, const std::string& Marker) {
+  const size_t At = Rec.find(Marker);
+  EXPECT_GE(At, 4u);
+  Rec.replace(At - 4, 4, FakeTradingServer::Int32(0x7fffff00));
+  return Rec;
+}
+
+// A pushed list that does not decode whole leaves the list and its records as they were and
+// tells nobody: widgets may hold its records.
+TEST_F(ClientTrading, PushedListsThatDoNotDecodeChangeNothing) {
+  ASSERT_TRUE(Trading.SendStartCommand());
+  ASSERT_TRUE(WaitUntil([this] { return Server.Count(6501) == 1; }));
+  TProductItem Product;
+  Product.Symbol = "MARKER";
+  TSYSParamItem Param;
+  Param.ParamId = "MARKER";
+  TCustHistoryItem Closed;
+  Closed.CLOSEBILLID = "MARKER";
+  TMailItem Mail;
+  Mail.content = "MARKER";
+  Spy Exit(&Trading, &TClientTrading::OnServerExit);
+  const Spy ProductsChanged(&Trading, &TClientTrading::OnProductsChanged);
+  const Spy HistorysChanged(&Trading, &TClientTrading::OnHistorysChanged);
+  const Spy BillsChanged(&Trading, &TClientTrading::OnBillsChanged);
+  const Spy PendChanged(&Trading, &TClientTrading::OnPendBillsChanged);
+  const Spy MailsChanged(&Trading, &TClientTrading::OnMailsChanged);
+  struct Case {
+    uint16_t Code;
+    TCollectionEx& List;
+    std::string Good;  // one whole record with "MARKER" in a string
+    const Spy* Changed;  // none: the list has no change event
+  };
+  const Case Cases[] = {
+      {2012, Products, Record(Product), &ProductsChanged},
+      {2041, Session.Params, Record(Param), nullptr},
+      {5108, Session.Historys, Record(Closed), &HistorysChanged},
+      {6022, Session.Historys, Record(Closed), &HistorysChanged},
+      {6030, Bills, Record(Bill("MARKER", 1)), &BillsChanged},
+      {6031, PendBills, Record(Bill("MARKER", 2)), &PendChanged},
+      {6514, Session.Mails, Record(Mail), &MailsChanged},
+  };
+  for (const Case& C : Cases) {
+    C.List.Clear();
+    const TCollectionItemEx* Kept = C.List.Add();
+    const int ExitsBefore = Exit.count();
+    Server.Push(C.Code, C.Good + WithHugeString(C.Good, "MARKER"));
+    Server.Push(C.Code, std::string("\x01\x02", 2));
+    Server.Push(108, "");  // pushes arrive in order: once this one is seen, so were those
+    ASSERT_TRUE(WaitUntil([&] { return Exit.count() == ExitsBefore + 1; })) << C.Code;
+    ASSERT_EQ(C.List.Count(), 1) << C.Code;
+    EXPECT_EQ(C.List.Item(0), Kept) << C.Code;
+    if (C.Changed) EXPECT_EQ(C.Changed->count(), 0) << C.Code;
+  }
+}
+
 TEST_F(ClientTrading, ReconnectLogsInAgainWithTheStoredAccount) {
   Server.On(306, FakeTradingServer::Always(FakeTradingServer::Reply(103)));
   Server.On(307, FakeTradingServer::Always(FakeTradingServer::Reply(103)));
