@@ -54,7 +54,7 @@ void TQVRatePanel::Reload() {
     for (int i = 0; i < Products_->Count(); ++i) {
       TProductItem* p = Products_->Items(i);
       if (IndexOfSymbol(p->Symbol) >= 0) continue;
-      auto* tile = new TQVTickControl(this, p, widget());
+      auto* tile = new TQVTickControl(this, p->Symbol, widget());
       tile->DisplayName = GbkToQString(p->sName);
       tile->BidCaption = Caption("Bid", "卖");
       tile->AskCaption = Caption("Ask", "买");

@@ -9,7 +9,6 @@
 #include "client/desk/UGridTexts.h"
 #include "client/desk/UQVRatePanel.h"
 #include "client/desk/UQVRateGrid.h"
-#include "client/model/UProducts.h"
 
 namespace {
 
@@ -41,14 +40,12 @@ TBigFigure SplitBigFigure(const std::string& PriceText, int Digits) {
   return f;
 }
 
-TQVTickControl::TQVTickControl(TQVRatePanel* Panel, TProductItem* Product, QWidget* Parent)
-    : QWidget(Parent), Panel(Panel), Product(Product) {
+TQVTickControl::TQVTickControl(TQVRatePanel* Panel, const std::string& Symbol, QWidget* Parent)
+    : QWidget(Parent), Panel(Panel), Symbol_(Symbol) {
   setFixedSize(kWidth, kHeight);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
-
-const std::string& TQVTickControl::Symbol() const { return Product->Symbol; }
 
 void TQVTickControl::ApplyTick(const TTick& Tick) {
   std::memcpy(&CurrentTick, &Tick, sizeof CurrentTick);

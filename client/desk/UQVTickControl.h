@@ -12,7 +12,6 @@
 #include "client/model/UTick.h"
 
 class TQVRatePanel;
-class TProductItem;
 
 // The three parts of a price text drawn in big-figure style: the head small, the big part
 // large, the tail small and raised. Prices with at least two decimals give the last three
@@ -29,10 +28,9 @@ class TQVTickControl : public QWidget {
   static constexpr int kWidth = 198;
   static constexpr int kHeight = 114;
 
-  TQVTickControl(TQVRatePanel* Panel, TProductItem* Product, QWidget* Parent);
+  TQVTickControl(TQVRatePanel* Panel, const std::string& Symbol, QWidget* Parent);
 
   TQVRatePanel* const Panel;
-  TProductItem* const Product;  // not owned
   // Converted once when the tile is made, not at every repaint.
   QString DisplayName;
   QString BidCaption, AskCaption, LowCaption, HighCaption;
@@ -45,7 +43,8 @@ class TQVTickControl : public QWidget {
   int SmallFontSize = 7;
   TTick CurrentTick{};
 
-  const std::string& Symbol() const;
+  // The product's symbol, kept rather than its record: the next product push replaces records.
+  const std::string& Symbol() const { return Symbol_; }
   void ApplyTick(const TTick& Tick);
 
  protected:
@@ -54,6 +53,8 @@ class TQVTickControl : public QWidget {
   void mouseMoveEvent(QMouseEvent* Event) override;
 
  private:
+  const std::string Symbol_;
+
   QRect BidHalf() const;
   QRect AskHalf() const;
   QRect ChartBox() const;

@@ -84,6 +84,21 @@ TEST_F(PanelFixture, TicksReachTheTileOfTheirProduct) {
   EXPECT_EQ(Panel.Tile(0)->CurrentTick.Bid, 0);
 }
 
+// The tiles outlive the records they were made from: a product push replaces every record
+// before the panel hears of it, and ticks keep arriving meanwhile.
+TEST_F(PanelFixture, TilesKeepTheirSymbolsWhenTheProductRecordsAreReplaced) {
+  Products.Clear();
+  AddDeskProduct(Products, "GBPUSD", "英镑美元", 5, 0.00001);
+  AddDeskProduct(Products, "AUDUSD", "澳元美元", 5, 0.00001);
+  EXPECT_EQ(Panel.IndexOfSymbol("EURUSD"), 0);
+  EXPECT_EQ(Panel.IndexOfSymbol("GBPUSD"), -1);
+  Panel.ApplyTick(MakeTick("USDJPY", 150.1, 150.12, 1));
+  EXPECT_EQ(Panel.Tile(2)->CurrentTick.Bid, 150.1);
+  Panel.Reload();
+  EXPECT_EQ(Panel.TileCount(), 2);
+  EXPECT_EQ(Panel.IndexOfSymbol("AUDUSD"), 1);
+}
+
 TEST_F(PanelFixture, TileClicksTradeChartOrSelect) {
   QSignalSpy trades(&Panel, &TQVRatePanel::OnSymbolTrade);
   QSignalSpy charts(&Panel, &TQVRatePanel::OnSymbolNewChart);
