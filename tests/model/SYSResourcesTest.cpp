@@ -35,6 +35,7 @@ TEST_F(ResourcesFixture, DefaultsAnswerWithoutALanguageFile) {
       {"ResSigoffSysConfirmMessage", "你确定退出 %s ?"},
       {"60007", "60007"},
       {"30015", "价格已发生改变,操作失败."},
+      {"10002", "网络连接无效或操作超时"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(res.GetText("", c.resId, "Are you sure exit the %s ?"), Utf8ToGbk(c.expectedUtf8)) << c.resId;
