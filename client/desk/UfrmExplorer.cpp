@@ -665,7 +665,12 @@ void TfrmExplorer::RunGame(int Index) {
   if (Index >= 0 && Index < int(Games_.size())) Launch(GameTarget(Games_[size_t(Index)], DM_.ProgramDir));
 }
 
-void TfrmExplorer::CloseAllClick() { DM_.Trading->CloseAll(DM_.Session->Customer.CustId); }
+// Every position goes at once, at the market: the trader confirms it first.
+void TfrmExplorer::CloseAllClick() {
+  if (!AskYesNo(this, Text(DM_.Resources->GetText("", "CloseAllConfirm", Utf8ToGbk("确定按市价平仓所有持仓订单吗?")))))
+    return;
+  DM_.Trading->CloseAll(DM_.Session->Customer.CustId);
+}
 
 void TfrmExplorer::RefreshTitle() {
   const TCustomerItem& Customer = DM_.Session->Customer;

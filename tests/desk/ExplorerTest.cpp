@@ -182,6 +182,28 @@ TEST_F(MainWindow, OpenPositionAppearsAndRevaluesWithTheQuotes) {
       << StatusLine().toStdString();
 }
 
+TEST_F(MainWindow, CloseAllAsksFirstAndClosesOnlyOnYes) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.1000));
+  auto* Positions = Window_->findChild<TQVOrderGridS*>();
+  const int Held = Positions->DataRowCount() + 1;  // the shared account may hold earlier tests' positions
+  ASSERT_TRUE(AdminBuy("EURUSD", 1));
+  ASSERT_TRUE(WaitFor([&] { return Positions->DataRowCount() == Held; }));
+  auto* CloseAll = Window_->findChild<QAction*>("actTrade_CloseALL");
+  ASSERT_NE(CloseAll, nullptr);
+  {
+    TModalAnswerer No(QMessageBox::No);
+    CloseAll->trigger();
+    EXPECT_EQ(No.Texts.size(), 1);
+    WaitFor([] { return false; }, 500);  // time for a close that must not come
+    EXPECT_EQ(Positions->DataRowCount(), Held);
+  }
+  TModalAnswerer Yes(QMessageBox::Yes);
+  CloseAll->trigger();
+  EXPECT_EQ(Yes.Texts.size(), 1);
+  EXPECT_TRUE(WaitFor([&] { return Positions->DataRowCount() == 0; }));
+}
+
 TEST_F(MainWindow, StatusLineTurnsRedBelowTheForcedSaleLevelPlusTwenty) {
   Open();
   // The simulator's "Account_ForceSell" is 70: the warning starts below a risk ratio of 90.
