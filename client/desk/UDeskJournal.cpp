@@ -6,9 +6,11 @@
 
 #include "client/desk/UDeskUtils.h"
 #include "client/desk/UGridTexts.h"
+#include "client/model/UCustBills.h"
 #include "client/model/UCustHistorys.h"
 #include "client/model/UCustomer.h"
 #include "client/model/UMails.h"
+#include "client/model/UProducts.h"
 #include "client/model/USYSParams.h"
 #include "client/session/UAppDM.h"
 #include "client/session/UClientTrading.h"
@@ -63,13 +65,22 @@ void TDeskJournal::Notice(const QString& Line) {
   emit OnNotice(Line);
 }
 
+// A price to its product's decimals, as the grids show it; a product no longer listed keeps the
+// number as it came.
+QString TDeskJournal::PriceOf(const std::string& Symbol, double Price) const {
+  const TProductItem* Product = DM_.Session->Products.FindItem(Symbol);
+  return Product ? PriceText(Price, Product->Digit) : QString::number(Price);
+}
+
 void TDeskJournal::OrderResult(int Code, const TOrderResult& Result) {
   const QString Ticket = "#" + Text(Result.BillId);
   if (!Result.Succeeded()) {
     Add(QStringLiteral("订单 %1 被拒绝: %2").arg(Ticket, Text(DM_.Trading->TextById(Result.MsgId, MsgOrderUnknown))));
     return;
   }
-  const QString Price = QString::number(Result.Price);
+  TCustBillItem* Bill = nullptr;
+  const bool Known = DM_.Session->Bills.FindBill(Result.BillId, Bill) || DM_.Session->PendBills.FindBill(Result.BillId, Bill);
+  const QString Price = Known ? PriceOf(Bill->Symbol, Result.Price) : QString::number(Result.Price);
   switch (Code) {
     case 5302: Notice(QStringLiteral("市价订单 %1 成交，价格 %2").arg(Ticket, Price)); break;
     case 5303: Add(QStringLiteral("委托订单 %1 已下达").arg(Ticket)); break;
@@ -91,7 +102,7 @@ void TDeskJournal::TradesClosed(int First) {
     const QString What = QStringLiteral("#%1 %2 %3 手，价格 %4，盈亏 %5")
                              .arg(Text(Trade.OPENBILLID), Text(Trade.SYMBOL))
                              .arg(Trade.QTY)
-                             .arg(Trade.CLOSEPRICE)
+                             .arg(PriceOf(Trade.SYMBOL, Trade.CLOSEPRICE))
                              .arg(Signed(Trade.Netpl));
     switch (CloseKind(Trade)) {
       case TCloseKind::Stop: Notice(QStringLiteral("止损触发 ") + What); break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QTreeWidget>
+#include <string>
 
 class TAppDM;
 struct TOrderResult;
@@ -21,6 +22,7 @@ class TDeskJournal : public QTreeWidget {
   void OnNotice(const QString& Text);
 
  private:
+  QString PriceOf(const std::string& Symbol, double Price) const;
   void OrderResult(int Code, const TOrderResult& Result);
   void TradesClosed(int First);
   void AccountChanged();

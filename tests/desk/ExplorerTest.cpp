@@ -317,6 +317,8 @@ TEST_F(MainWindow, TriggeredStopLossAppearsInTheJournalWithItsTicket) {
   ASSERT_NE(Notice, nullptr);
   EXPECT_TRUE(Notice->isVisible());
   EXPECT_TRUE(Notice->text().contains(QString::fromStdString(Ticket)));
+  // The closing price reads as the grids show it, to the product's four decimals.
+  EXPECT_TRUE(Notice->text().contains(QStringLiteral("价格 1.0900"))) << Notice->text().toStdString();
   Window_->findChild<QTabWidget*>("PageControl1")->setCurrentWidget(Window_->findChild<QTreeWidget*>("JournalList"));
   SaveScreenshot(Window_.get(), "main-journal-stop-notice");
 }
