@@ -353,10 +353,12 @@ TReportOutput TReportLayout::Run(const TReportData& Data) const {
 }
 
 const std::string& TReportLayout::BuiltInText(const std::string& LayoutName) {
-  static const std::string Single = R"layout(var ReportStatement | This statement is issued by [DBCompany.CName]. Please check it and report any discrepancy to [DBCompany.Email] within seven days of its date; after that it is taken as confirmed.
+  // Both statements open with the same account and fund blocks under their own heading and close
+  // with the same footer; only their tables differ.
+  static const std::string Head = R"layout(var ReportStatement | This statement is issued by [DBCompany.CName]. Please check it and report any discrepancy to [DBCompany.Email] within seven days of its date; after that it is taken as confirmed.
 title [DBCompany.CName]
-heading 客户结单 Account Statement
-field 账户 Account | [DBCustomer.CustId]
+)layout";
+  static const std::string Figures = R"layout(field 账户 Account | [DBCustomer.CustId]
 field 客户名称 Name | [DBCustomer.FirstName]
 field 地址 Address | [DBCustomer.Address]
 field 电子邮件 E-mail | [DBCustomer.Email]
@@ -380,7 +382,11 @@ field 浮动盈亏 Floating P/L | [DBCustomer.MTMpl:money]
 field 可用保证金 Usable margin | [DBCustomer.usblMrg:money]
 field 已用保证金% Used margin % | [DBCustomer.usedMrgScale:percent]
 field 可用保证金% Usable margin % | [DBCustomer.usblMrgScale:percent]
-table DBHistoryList | 平仓交易 Closed trades
+)layout";
+  static const std::string Footer = R"layout(text Prepared by: [DBCompany.CName], [DBCompany.Address]
+text [ReportStatement]
+)layout";
+  static const std::string Single = Head + "heading 客户结单 Account Statement\n" + Figures + R"layout(table DBHistoryList | 平仓交易 Closed trades
 column 单号 Ticket | [OPENBILLID]
 column 商品 Symbol | [Symbol]
 column 手数 Lots | [TradeNum:lots] | total
@@ -403,37 +409,8 @@ column 开仓价 Price | [OpenPrice:price]
 column 金额 Amount | [Amount-CloseAmount:money] | total
 column 浮动盈亏 Floating P/L | [MTMpl:money] | total
 end
-text Prepared by: [DBCompany.CName], [DBCompany.Address]
-text [ReportStatement]
-)layout";
-  static const std::string Trade = R"layout(var ReportStatement | This statement is issued by [DBCompany.CName]. Please check it and report any discrepancy to [DBCompany.Email] within seven days of its date; after that it is taken as confirmed.
-title [DBCompany.CName]
-heading 活动报表 Activity Statement
-field 账户 Account | [DBCustomer.CustId]
-field 客户名称 Name | [DBCustomer.FirstName]
-field 地址 Address | [DBCustomer.Address]
-field 电子邮件 E-mail | [DBCustomer.Email]
-field 电话 Telephone | [DBCustomer.Tel]
-field 报表日期 Report date | [date]
-field 报表期间 Period | [startdt] 至 [enddt]
-heading 资金摘要 Fund summary
-field 期初余额 Opening balance | [DBFundSummary.Balance_Start:money]
-field 平仓盈亏 Profit and loss | [DBFundSummary.Amount_PL:money]
-field 加工费 Commission | [DBFundSummary.Amount_CF:money]
-field 隔夜费 Interest | [DBFundSummary.Amount_PF:money]
-field 存款 Deposits | [DBFundSummary.Amount_DP:money]
-field 取款 Withdrawals | [DBFundSummary.Amount_WH:money]
-field 调整 Adjustments | [DBFundSummary.Amount_AD:money]
-field 期末余额 Closing balance | [DBFundSummary.Balance_End:money]
-heading 账户状况 Account figures
-field 余额 Balance | [DBCustomer.Balance:money]
-field 净值 Equity | [DBCustomer.Equity:money]
-field 已用保证金 Used margin | [DBCustomer.usedMrg:money]
-field 浮动盈亏 Floating P/L | [DBCustomer.MTMpl:money]
-field 可用保证金 Usable margin | [DBCustomer.usblMrg:money]
-field 已用保证金% Used margin % | [DBCustomer.usedMrgScale:percent]
-field 可用保证金% Usable margin % | [DBCustomer.usblMrgScale:percent]
-table DBFundList | 资金明细 Fund movements
+)layout" + Footer;
+  static const std::string Trade = Head + "heading 活动报表 Activity Statement\n" + Figures + R"layout(table DBFundList | 资金明细 Fund movements
 column 类型 Type | [stype]
 column 单号 Ticket | [BillId]
 column 数量 Qty | [Qty:int]
@@ -445,8 +422,6 @@ column 平仓时间 Closed | [dtClose:datetime]
 column 平仓价 Price | [ClosePrice:price]
 column 金额 Amount | [Amount:money] | total
 end
-text Prepared by: [DBCompany.CName], [DBCompany.Address]
-text [ReportStatement]
-)layout";
+)layout" + Footer;
   return SameText(LayoutName, "qmx_RptCustTrade") ? Trade : Single;
 }
