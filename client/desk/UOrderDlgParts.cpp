@@ -110,6 +110,27 @@ QWidget* AddMessagePage(QTabWidget* PageControl, const char* Name, const char* C
   return Page;
 }
 
+QTabWidget* AddTitledPages(QDialog* Dialog, QLabel*& Title) {
+  auto* Layout = new QVBoxLayout(Dialog);
+  Title = NewLabel(Dialog, "Label1");
+  QFont Font = Title->font();
+  Font.setBold(true);
+  Font.setPointSize(Font.pointSize() + 3);
+  Title->setFont(Font);
+  Layout->addWidget(Title);
+  auto* Pages = new QTabWidget(Dialog);
+  Pages->setObjectName("PageControl1");
+  Layout->addWidget(Pages);
+  return Pages;
+}
+
+QWidget* AddWaitingPage(QTabWidget* PageControl, const char* ButtonName, QPushButton*& Cancel) {
+  QLabel* Text = nullptr;
+  QWidget* Page = AddMessagePage(PageControl, "tbsWaiting", "等待", "Label24", ButtonName, "取消操作", Text, Cancel);
+  Text->setText(QString::fromUtf8("请等待,订单正在处理...\n\n请等待系统回应,可能需要等一会"));
+  return Page;
+}
+
 bool AskLeaveWaiting(QWidget* Owner) {
   return AskYesNo(Owner, QString::fromUtf8("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
 }

@@ -65,6 +65,12 @@ void SetPriceEditDigits(QDoubleSpinBox* Edit, int Digit, double Step);
 // The edit's text in pure red, or in the window-text colour again.
 void SetEditAlarm(QWidget* Edit, bool On);
 
+// The order dialogs' frame: a bold title label "Label1" over the page control "PageControl1".
+QTabWidget* AddTitledPages(QDialog* Dialog, QLabel*& Title);
+
+// The waiting page "tbsWaiting": the wait sentence over its cancel button.
+QWidget* AddWaitingPage(QTabWidget* PageControl, const char* ButtonName, QPushButton*& Cancel);
+
 // A page of PageControl with one centred message label and one button under it.
 QWidget* AddMessagePage(QTabWidget* PageControl, const char* Name, const char* Caption, const char* LabelName,
                         const char* ButtonName, const char* ButtonCaption, QLabel*& Label, QPushButton*& Button);

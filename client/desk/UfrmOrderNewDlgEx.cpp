@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "Public/AnsiCodec.h"
@@ -37,23 +36,11 @@ TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(TAppDM& AppDM, QWidget* Parent)
     : TfrmBaseDlgEx(AppDM, Parent), Order(std::make_unique<TCustBillItem>()) {
   setObjectName("frmOrderNewDlgEx");
   setWindowTitle(U("订单"));
-  auto* Layout = new QVBoxLayout(this);
-  Label1 = NewLabel(this, "Label1");
-  QFont Title = Label1->font();
-  Title.setBold(true);
-  Title.setPointSize(Title.pointSize() + 3);
-  Label1->setFont(Title);
-  Layout->addWidget(Label1);
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName("PageControl1");
-  Layout->addWidget(PageControl1);
+  PageControl1 = AddTitledPages(this, Label1);
 
   tbsMO = CreateMarketPage();
   tbsPend = CreatePendingPage();
-  QLabel* WaitText = nullptr;
-  tbsWaiting = AddMessagePage(PageControl1, "tbsWaiting", "等待", "Label24", "AdvGlowButton1", "取消操作", WaitText,
-                              AdvGlowButton1);
-  WaitText->setText(U("请等待,订单正在处理...\n\n请等待系统回应,可能需要等一会"));
+  tbsWaiting = AddWaitingPage(PageControl1, "AdvGlowButton1", AdvGlowButton1);
   tbsOK = AddMessagePage(PageControl1, "tbsOK", "确定", "Label26", "AdvGlowButton2", "确定", Label26, AdvGlowButton2);
   tbsFailed =
       AddMessagePage(PageControl1, "tbsFailed", "失败", "Label27", "AdvGlowButton3", "确定", Label27, AdvGlowButton3);

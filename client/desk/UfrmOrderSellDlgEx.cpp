@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "client/desk/UDeskUtils.h"
@@ -44,22 +43,10 @@ class TWaitCursor {
 TfrmOrderSellDlgEx::TfrmOrderSellDlgEx(TAppDM& AppDM, QWidget* Parent)
     : TfrmBaseDlgEx(AppDM, Parent), CloseOrder(std::make_unique<TCustBillItem>()) {
   setObjectName("frmOrderSellDlgEx");
-  auto* Layout = new QVBoxLayout(this);
-  Label1 = NewLabel(this, "Label1");
-  QFont Title = Label1->font();
-  Title.setBold(true);
-  Title.setPointSize(Title.pointSize() + 3);
-  Label1->setFont(Title);
-  Layout->addWidget(Label1);
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName("PageControl1");
-  Layout->addWidget(PageControl1);
+  PageControl1 = AddTitledPages(this, Label1);
   tbsCT = CreateClosePage();
   tbsUpdate = CreateModifyPage();
-  QLabel* WaitText = nullptr;
-  tbsWaiting = AddMessagePage(PageControl1, "tbsWaiting", "等待", "Label24", "AdvGlowButton3", "取消操作", WaitText,
-                              AdvGlowButton3);
-  WaitText->setText(U("请等待,订单正在处理...\n\n请等待系统回应,可能需要等一会"));
+  tbsWaiting = AddWaitingPage(PageControl1, "AdvGlowButton3", AdvGlowButton3);
   tbsOK = AddMessagePage(PageControl1, "tbsOK", "确定", "Label11", "AdvGlowButton1", "确定", Label11, AdvGlowButton1);
   tbsFailed =
       AddMessagePage(PageControl1, "tbsFailed", "错误", "Label26", "AdvGlowButton2", "确定", Label26, AdvGlowButton2);

@@ -1,4 +1,4 @@
-// Widgets need one QApplication for the whole test program.
+// Widgets and painting need one QApplication (fonts, pixmaps) for the whole test program.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,7 +13,7 @@ class TAppEnvironment : public testing::Environment {
 
  private:
   int Argc_ = 1;
-  char Name_[16] = "test_desk";
+  char Name_[16] = "qmx_widgets";
   char* Argv_[2] = {Name_, nullptr};
   std::unique_ptr<QApplication> App_;
 };
