@@ -11,6 +11,8 @@ QString MoneyText(double Value, bool BlankIfZero) {
   return QString::fromStdString(s);
 }
 
+QString PercentText(double Value) { return MoneyText(Value) + QLatin1Char('%'); }
+
 QString PriceText(double Value, int Digits, bool BlankIfZero, bool Thousands) {
   std::string s;
   if (Thousands) FormatAmount(Digits, BlankIfZero, "", s, Value);

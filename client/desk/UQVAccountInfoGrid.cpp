@@ -67,9 +67,8 @@ void TQVAccountInfoGrid::Refresh() {
 void TQVAccountInfoGrid::WriteFigures() {
   SetDataCell(1, 0, GbkToQString(Customer_->FirstName));
   for (int row = 1; row < kRows; ++row) {
-    QString text = MoneyText(kFigures[row - 1].Value(*Customer_));
-    if (row == kRiskRow) text += QLatin1Char('%');
-    SetDataCell(1, row, text);
+    const double value = kFigures[row - 1].Value(*Customer_);
+    SetDataCell(1, row, row == kRiskRow ? PercentText(value) : MoneyText(value));
   }
 }
 

@@ -33,9 +33,9 @@ const TFigure kFigures[] = {
     {"Balance", "余额：", [](const TCustomerItem& C) { return MoneyText(C.Balance); }},
     {"Equity", "净值：", [](const TCustomerItem& C) { return MoneyText(C.Equity); }},
     {"MC", "冻结：", [](const TCustomerItem& C) { return MoneyText(C.MC); }},
-    {"usedMrgScale", "已用保证金%：", [](const TCustomerItem& C) { return MoneyText(C.usedMrgScale); }},
+    {"usedMrgScale", "已用保证金%：", [](const TCustomerItem& C) { return PercentText(C.usedMrgScale); }},
     {"usblMrg", "可用保证金：", [](const TCustomerItem& C) { return MoneyText(C.usblMrg); }},
-    {"usblMrgScale", "可用保证金%：", [](const TCustomerItem& C) { return MoneyText(C.usblMrgScale); }},
+    {"usblMrgScale", "可用保证金%：", [](const TCustomerItem& C) { return PercentText(C.usblMrgScale); }},
 };
 
 }  // namespace

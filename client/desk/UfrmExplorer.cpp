@@ -799,7 +799,7 @@ void TfrmExplorer::RefreshStatus() {
   const TCustomerItem& C = DM_.Session->Customer;
   const double Risk = C.RiskRatio();
   QString Line = Format.arg(Text(C.CustId), MoneyText(C.Balance), MoneyText(C.Equity), MoneyText(C.MTMpl),
-                            MoneyText(C.usblMrg), MoneyText(C.usedMrg), PriceText(Risk, 2) + "%");
+                            MoneyText(C.usblMrg), MoneyText(C.usedMrg), PercentText(Risk));
   if (Risk != 0 && Risk < DM_.Session->Params.GetInt("Account_ForceSell", 70) + 20)
     Line = "<font color=\"#FF0000\">" + Line + "</font>";
   // Figures of a session that is not current are the last known, not the present ones.

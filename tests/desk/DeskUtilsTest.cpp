@@ -8,6 +8,7 @@
 
 #include "client/desk/UDeskLanguage.h"
 #include "client/desk/UDeskUtils.h"
+#include "client/desk/UGridTexts.h"
 
 TEST(DeskUtils, GbkBridgeRoundTrips) {
   struct Case {
@@ -21,6 +22,34 @@ TEST(DeskUtils, GbkBridgeRoundTrips) {
   }
   // GBK holds a CJK character in two bytes; the bridge must not hand UTF-8 to the records.
   EXPECT_EQ(QStringToGbk(QStringLiteral("信息")).size(), 4u);
+}
+
+// Money and percentages read alike wherever they are shown: separators, two decimals, and
+// half a cent rounded away from zero as written, not as the binary value lies.
+TEST(DeskUtils, MoneyAndPercentagesShareOneFormat) {
+  struct Case {
+    double Value;
+    const char* Money;
+    const char* Percent;
+  };
+  const Case Cases[] = {
+      {0, "0.00", "0.00%"},
+      {-1234.5, "-1,234.50", "-1,234.50%"},
+      {1234567890.124, "1,234,567,890.12", "1,234,567,890.12%"},
+      {0.005, "0.01", "0.01%"},
+      {-0.005, "-0.01", "-0.01%"},
+      {2.675, "2.68", "2.68%"},
+      {1048.8, "1,048.80", "1,048.80%"},
+      {-0.004, "0.00", "0.00%"},
+      {999.995, "1,000.00", "1,000.00%"},
+  };
+  for (const Case& C : Cases) {
+    EXPECT_EQ(MoneyText(C.Value), QString(C.Money)) << C.Value;
+    EXPECT_EQ(PercentText(C.Value), QString(C.Percent)) << C.Value;
+  }
+  // Columns that leave a zero figure blank.
+  EXPECT_EQ(MoneyText(0, true), QString());
+  EXPECT_EQ(MoneyText(-3, true), QStringLiteral("-3.00"));
 }
 
 // What a window left at its own size by a missing window manager is given instead.

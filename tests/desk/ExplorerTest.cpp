@@ -211,13 +211,19 @@ TEST_F(MainWindow, StatusLineTurnsRedBelowTheForcedSaleLevelPlusTwenty) {
     double Equity;
     double UsedMargin;
     bool Red;
+    const char* Risk;  // as the account grid writes it
   };
-  const Case Cases[] = {{89.99, 100, true}, {90, 100, false}, {5000, 100, false}, {0, 0, false}, {10, 100, true}};
+  const Case Cases[] = {{89.99, 100, true, "89.99%"},
+                        {90, 100, false, "90.00%"},
+                        {5000, 100, false, "5,000.00%"},
+                        {0, 0, false, "0.00%"},
+                        {10, 100, true, "10.00%"}};
   for (const Case& C : Cases) {
     DM_->Session->Customer.Equity = C.Equity;
     DM_->Session->Customer.usedMrg = C.UsedMargin;
     Window_->RefreshStatus();
     EXPECT_EQ(StatusLine().startsWith("<font color=\"#FF0000\">"), C.Red) << C.Equity << " / " << C.UsedMargin;
+    EXPECT_TRUE(StatusLine().contains(QStringLiteral("风险率 <B>%1</B>").arg(C.Risk))) << StatusLine().toStdString();
   }
 }
 
