@@ -571,11 +571,15 @@ void TfrmExplorer::CreateGrids() {
   BindPopup(BillGrid_, BillPopup_);
   connect(BillGrid_, &TQVOrderGridS::OnBillSelected, this,
           [this](QObject*, const std::string& BillId, const std::string&) { SelectedBillId_ = BillId; });
+  // The grids' double-clicks trade as the suspended actions do: not while the session is not current.
   if (CanTrade) {
-    connect(BillGrid_, &TQVOrderGridS::OnBillCloseTradeEvent, this,
-            [this](QObject*, const std::string& BillId) { OpenPositionDialog(DM_, this, BillId, false); });
+    connect(BillGrid_, &TQVOrderGridS::OnBillCloseTradeEvent, this, [this](QObject*, const std::string& BillId) {
+      if (SessionCurrent()) OpenPositionDialog(DM_, this, BillId, false);
+    });
     connect(BillGrid_, &TQVOrderGridS::OnBillStopLimit, this,
-            [this](QObject*, const std::string& BillId, TTradePendType) { OpenPositionDialog(DM_, this, BillId, true); });
+            [this](QObject*, const std::string& BillId, TTradePendType) {
+              if (SessionCurrent()) OpenPositionDialog(DM_, this, BillId, true);
+            });
   }
 
   PendGrid_ = NewGrid<TQVPendOrderGridS>(GridHosts_[2], Resources, [&](TQVPendOrderGridS& G) {
@@ -583,8 +587,9 @@ void TfrmExplorer::CreateGrids() {
     G.SetBills(&DM_.Session->PendBills);
   });
   if (CanTrade)
-    connect(PendGrid_, &TQVPendOrderGridS::OnBillPendViewEvent, this,
-            [this](QObject*, const std::string& BillId) { OpenPendingDialog(DM_, this, BillId); });
+    connect(PendGrid_, &TQVPendOrderGridS::OnBillPendViewEvent, this, [this](QObject*, const std::string& BillId) {
+      if (SessionCurrent()) OpenPendingDialog(DM_, this, BillId);
+    });
   HistGrid_ = NewGrid<TQVHistOrderGrid>(GridHosts_[3], Resources, [&](TQVHistOrderGrid& G) {
     G.Products = Products;
     G.SetHistorys(&DM_.Session->Historys);

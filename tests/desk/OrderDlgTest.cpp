@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -578,6 +579,55 @@ TEST_F(OrderDialogs, EveryTradeGestureOfTheMainWindowOpensItsDialog) {
   }
   std::string Ignored;
   DM_->Trading->CancelPendingOrder(*Position(PendTicket, true), Ignored);
+}
+
+// While the session is not current the positions and pending orders on screen may be gone at the
+// dealer: none of the grids' gestures opens an order dialog until the session is back.
+TEST_F(OrderDialogs, GridGesturesWaitForTheTradingLink) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.2000));
+  ASSERT_FALSE(AdminOpen("EURUSD", "buy", 1).empty());
+  TCustBillItem Order;
+  BuildOrder({1, true, 1, 1.1500}, *DM_->Session->Products.FindItem("EURUSD"), DM_->Session->Customer, Order);
+  std::string ErrorText;
+  ASSERT_TRUE(DM_->Trading->PlaceOrder(Order, ErrorText));
+  ASSERT_TRUE(WaitFor([&] { return DM_->Session->PendBills.Count() > 0; }));
+  auto* Positions = Window_->findChild<TQVOrderGridS*>();
+  auto* Pending = Window_->findChild<TQVPendOrderGridS*>();
+  ASSERT_TRUE(WaitFor([&] { return Positions->DataRowCount() > 0 && Pending->DataRowCount() > 0; }));
+
+  const std::function<void()> Gestures[] = {
+      [&] { Positions->DataCellDblClick(0, TQVBillGrid::colOpenPrice); },
+      [&] { Positions->DataCellDblClick(0, TQVBillGrid::colStop); },
+      [&] { Positions->DataCellDblClick(0, TQVBillGrid::colLimit); },
+      [&] { Pending->DataCellDblClick(0, TQVBillGrid::colOpenPrice); },
+  };
+  auto* Popup = Window_->findChild<QMenu*>("BillPopup");
+  auto Reachable = [Popup] {
+    QStringList Live;
+    for (QAction* Action : Popup->actions())
+      if (!Action->isSeparator() && Action->isVisible() && Action->isEnabled()) Live << Action->objectName();
+    return Live;
+  };
+  {
+    // The dealer refuses the logins again until the end of the block, whatever ends it.
+    const std::unique_ptr<TDealerSimProcess, void (*)(TDealerSimProcess*)> Refusing(
+        Sim_, [](TDealerSimProcess* Sim) { Sim->Admin("refuse off"); });
+    ASSERT_EQ(Sim_->Admin("refuse on").rfind("ok", 0), 0u);
+    ASSERT_EQ(Sim_->Admin(std::string("drop ") + kDemoAccount).rfind("ok", 0), 0u);
+    ASSERT_TRUE(WaitFor([&] { return DM_->Trading->LinkState() == TClientTrading::TLinkState::LoggedOut; }, 15000));
+    // The rows stay on screen, marked stale: the gestures find what they used to open.
+    ASSERT_GT(Positions->DataRowCount(), 0);
+    ASSERT_GT(Pending->DataRowCount(), 0);
+    for (const auto& Gesture : Gestures) EXPECT_EQ(RunGesture(Gesture).Dialog, QString());
+    EXPECT_EQ(Reachable(), QStringList());
+  }
+  ASSERT_TRUE(WaitFor([&] { return DM_->Trading->LinkState() == TClientTrading::TLinkState::Online; }, 15000));
+  ASSERT_TRUE(WaitFor([&] { return Positions->DataRowCount() > 0 && Pending->DataRowCount() > 0; }));
+  EXPECT_EQ(RunGesture(Gestures[0]).Dialog, "frmOrderSellDlgEx");
+  EXPECT_EQ(RunGesture(Gestures[3]).Dialog, "frmTradePendDlg");
+  EXPECT_TRUE(Reachable().contains("actTrade_Close"));
+  DM_->Trading->CancelPendingOrder(*Position(DM_->Session->PendBills.Items(0)->BillId, true), ErrorText);
 }
 
 }  // namespace
