@@ -68,8 +68,6 @@ namespace {
 
 constexpr int kIdleDelayMs = 2000;
 constexpr int kQuoteAreaWidth = 400;
-constexpr int kQuoteListWidth = 350;
-constexpr int kQuoteTilesWidth = 220;
 constexpr int kAccountTabsHeight = 231;
 constexpr int kGameEntries = 4;
 constexpr int kNoticeMs = 6000;
@@ -894,14 +892,9 @@ void TfrmExplorer::StopLimitDelClick() {
   OpenPositionDialog(DM_, this, PositionTicket(), true);
 }
 
-void TfrmExplorer::cmbProListTypeChange(int Index) {
-  const bool Tiles = Index == 1;
-  QuoteStack_->setCurrentIndex(Tiles ? 1 : 0);
-  QList<int> Sizes = UpperSplitter_->sizes();
-  const int Total = Sizes.value(0) + Sizes.value(1);
-  const int Width = Tiles ? kQuoteTilesWidth : kQuoteListWidth;
-  UpperSplitter_->setSizes({Width, std::max(0, Total - Width)});
-}
+// The trader sized the quote area for the quotes, not for one of their two views: switching
+// views leaves it as wide as it was.
+void TfrmExplorer::cmbProListTypeChange(int Index) { QuoteStack_->setCurrentIndex(Index == 1 ? 1 : 0); }
 
 void TfrmExplorer::btnHistSearchClick() {
   const TDateTime Start = ToDateTime(dtHistStartDate->date(), dtHistStartTime->time());

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSplitter>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -468,6 +469,22 @@ TEST_F(MainWindow, ExternalProgramsFillAtMostFourEntries) {
     }
     Window_.reset();
     DM_.reset();
+  }
+}
+
+TEST_F(MainWindow, QuoteAreaKeepsItsWidthBetweenListAndTiles) {
+  Open();
+  auto* Splitter = Window_->findChild<QSplitter*>("UpperSplitter");
+  auto* ListType = Window_->findChild<QComboBox*>("cmbProListType");
+  const int Total = Splitter->sizes().value(0) + Splitter->sizes().value(1);
+  for (const int Width : {300, 520}) {
+    Splitter->setSizes({Width, Total - Width});
+    for (const int View : {1, 0, 1, 0}) {
+      ListType->setCurrentIndex(View);
+      emit ListType->activated(View);
+      QApplication::processEvents();
+      EXPECT_EQ(Splitter->sizes().value(0), Width) << "view " << View;
+    }
   }
 }
 
