@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
@@ -39,6 +40,8 @@ TFormNewsDetail::TFormNewsDetail(QWidget* Parent)
   setObjectName("FormNewsDetail");
   setWindowTitle(QStringLiteral("市场新闻"));
   resize(662, 488);
+  // Read like a dialog, put away like one.
+  new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
   auto* Header = new QFrame(this);
   Header->setObjectName("pnHeader");

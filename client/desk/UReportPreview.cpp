@@ -47,7 +47,9 @@ TfrmReportPreview::TfrmReportPreview(std::unique_ptr<TReportPages> Pages, QWidge
   setWindowTitle("报表预览");
   resize(900, 760);
   auto* Bar = new QToolBar(this);
-  Bar->addAction("打印", this, &TfrmReportPreview::PrintReport)->setObjectName("actPrint");
+  QAction* Print = Bar->addAction("打印", this, &TfrmReportPreview::PrintReport);
+  Print->setObjectName("actPrint");
+  Print->setShortcut(QKeySequence::Print);
   Bar->addAction("导出", this, &TfrmReportPreview::ExportReport)->setObjectName("actExport");
   Bar->addSeparator();
   Bar->addAction("放大", this, [this] { SetZoom(Zoom_ * 1.25); })->setObjectName("actZoomIn");

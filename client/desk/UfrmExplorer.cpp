@@ -215,6 +215,9 @@ void TfrmExplorer::CreateActions() {
     Action->setToolTip(QString::fromUtf8(Row.Hint));
     this->*Row.Member = Action;
   }
+  // The market order for the product the quote list has chosen, at one key; it follows the
+  // action's state, so it is dead where trading is.
+  actTrade_New->setShortcut(Qt::Key_F9);
   QStyle* S = style();
   actAccountInfo->setIcon(S->standardIcon(QStyle::SP_FileDialogInfoView));
   actAccountRpt1->setIcon(S->standardIcon(QStyle::SP_FileDialogDetailedView));

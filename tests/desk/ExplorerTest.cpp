@@ -19,12 +19,15 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 #include <ctime>
 #include <string>
 
 #include "DeskSim.h"
 #include "Public/SoftDistribution.h"
 #include "client/desk/UDeskLaunch.h"
+#include "client/desk/UFormNewsDetail.h"
 #include "client/desk/UQVHistOrderGrid.h"
 #include "client/desk/UQVOrderGridS.h"
 #include "client/desk/UQVPendOrderGridS.h"
@@ -34,7 +37,10 @@
 #include "client/desk/UReportEngine.h"
 #include "client/desk/UReportPreview.h"
 #include "client/desk/UfrmAccountRpt.h"
+#include "client/desk/UfrmBroadcastDlg.h"
+#include "client/desk/UfrmCustRegister.h"
 #include "client/desk/UfrmExplorer.h"
+#include "client/desk/UfrmWarningDlg.h"
 #include "client/model/UCustBills.h"
 #include "client/model/UCustomer.h"
 #include "client/model/UProducts.h"
@@ -629,3 +635,114 @@ TEST_F(MainWindow, StatementActionsAskForThePeriodAndShowThePreview) {
     EXPECT_EQ(Tables, std::string(C.Dataset) == "DBCustBills" ? 2 : 1);
   }
 }
+
+namespace {
+
+// The classes of the modal windows that received a key, and of those still up when the keys
+// were spent.
+struct TPlayed {
+  QStringList Keyed;
+  QStringList Left;
+};
+
+// Runs Open, which runs modal windows, and plays Keys to them one after another: each key goes
+// to the modal window in front when its turn comes, as a person would type it. The windows still
+// up once the keys are spent are closed, in the order they came up.
+TPlayed PlayKeys(const std::function<void()>& Open, const std::vector<QKeyCombination>& Keys) {
+  TPlayed Played;
+  size_t Next = 0;
+  QTimer Player;
+  Player.setInterval(100);
+  QObject::connect(&Player, &QTimer::timeout, [&] {
+    QWidget* Front = QApplication::activeModalWidget();
+    if (!Front) return;
+    const QString Class = Front->metaObject()->className();
+    if (Next < Keys.size()) {
+      Played.Keyed << Class;
+      QWidget* Target = Front->focusWidget() ? Front->focusWidget() : Front;
+      const QKeyCombination Key = Keys[Next++];
+      // Typed from the event loop, not from inside this slot: a window the key opens runs its
+      // own loop, during which this timer must go on.
+      QMetaObject::invokeMethod(Target, [Target, Key] { QTest::keyClick(Target, Key.key(), Key.keyboardModifiers()); },
+                                Qt::QueuedConnection);
+      return;
+    }
+    Played.Left << Class;
+    Front->close();
+  });
+  Player.start();
+  Open();
+  return Played;
+}
+
+TEST_F(MainWindow, EscapeClosesEveryDialog) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.1000));
+  ASSERT_TRUE(AdminBuy("EURUSD", 1));
+  ASSERT_TRUE(WaitFor([&] { return DM_->Session->Bills.Count() > 0; }));
+  emit Grid_->OnSymbolSelected(Grid_, "EURUSD");
+  auto Trigger = [this](const char* Name) { return [this, Name] { Action(Name)->trigger(); }; };
+  struct Case {
+    std::function<void()> Open;
+    const char* Dialog;
+  };
+  const Case Cases[] = {
+      {Trigger("actAccountInfo"), "TfrmAccountDlgX"},
+      {Trigger("actAccountPwd"), "TfrmAccountPwd"},
+      {Trigger("actAccountRpt1"), "TfrmAccountRpt"},
+      {Trigger("actAccountRpt3"), "TfrmAccountDV"},
+      {Trigger("actSysAbout"), "TfrmAbout"},
+      {Trigger("actTrade_New"), "TfrmOrderNewDlgEx"},
+      {Trigger("actTrade_Close"), "TfrmOrderSellDlgEx"},
+      {[this] { ShowCustomerReport(*DM_, DM_->Session->Params.ServerNow(), 0, Window_.get()); }, "TfrmReportPreview"},
+      {[this] { TfrmCustRegister(*DM_, Window_.get()).exec(); }, "TfrmCustRegister"},
+      {[this] { TfrmWarningDlg(*DM_, Window_.get()).exec(); }, "TfrmWarningDlg"},
+  };
+  for (const Case& C : Cases) {
+    const TPlayed Played = PlayKeys(C.Open, {Qt::Key_Escape});
+    EXPECT_EQ(Played.Keyed, QStringList{C.Dialog});
+    EXPECT_EQ(Played.Left, QStringList()) << C.Dialog;
+  }
+
+  // The windows that stay beside the desk without holding it.
+  Action("actSysMessages")->trigger();
+  auto* Broadcasts = Window_->findChild<TfrmBroadcastDlg*>();
+  TFormNewsDetail News(Window_.get());
+  News.ShowNews("2026-12-12", "Title", "<p>Text</p>");
+  for (QWidget* Beside : std::initializer_list<QWidget*>{Broadcasts, &News}) {
+    ASSERT_TRUE(Beside->isVisible());
+    Beside->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Beside));
+    QWidget* Target = Beside->focusWidget() ? Beside->focusWidget() : Beside;
+    QTest::keyClick(Target, Qt::Key_Escape);
+    EXPECT_FALSE(Beside->isVisible()) << Beside->metaObject()->className();
+  }
+}
+
+TEST_F(MainWindow, F9OpensTheMarketOrderWhereTradingIsAllowed) {
+  struct Case {
+    const char* Account;
+    QStringList Opened;
+  };
+  for (const Case& C : {Case{kDemoAccount, {"TfrmOrderNewDlgEx"}}, Case{"100003", {}}}) {
+    SCOPED_TRACE(C.Account);
+    Open(C.Account);
+    emit Grid_->OnSymbolSelected(Grid_, "EURUSD");
+    Window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window_.get()));
+    EXPECT_EQ(PlayKeys([this] { QTest::keyClick(Grid_, Qt::Key_F9); }, {}).Left, C.Opened);
+    Window_.reset();
+    DM_.reset();
+  }
+}
+
+TEST_F(MainWindow, CtrlPPrintsTheStatementPreview) {
+  Open();
+  const TPlayed Played = PlayKeys(
+      [this] { ShowCustomerReport(*DM_, DM_->Session->Params.ServerNow(), 0, Window_.get()); },
+      {QKeyCombination(Qt::ControlModifier, Qt::Key_P)});
+  EXPECT_EQ(Played.Keyed, QStringList{"TfrmReportPreview"});
+  EXPECT_EQ(Played.Left, (QStringList{"QPrintDialog", "TfrmReportPreview"}));
+}
+
+}  // namespace
