@@ -244,6 +244,11 @@ void TfrmLoginX::BuildOptionPanel() {
   AdvGlowButton1->setObjectName("AdvGlowButton1");
   AdvGlowButton1->setGeometry(150, 190, 85, 30);
   connect(AdvGlowButton1, &QPushButton::clicked, this, &TfrmLoginX::TogglePanels);
+  btnOptionCancel = new QPushButton(QStringLiteral("取消"), P);
+  btnOptionCancel->setObjectName("btnOptionCancel");
+  btnOptionCancel->setGeometry(245, 190, 85, 30);
+  connect(btnOptionCancel, &QPushButton::clicked, this, &TfrmLoginX::btnOptionCancelClick);
+  connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TfrmLoginX::ComboBox1Change);
   pnOption->hide();
 }
 
@@ -274,6 +279,7 @@ void TfrmLoginX::FormCreate() {
   Edit2->setText(QString::number(Firewall.Port));
   Edit3->setText(Text(Firewall.User));
   Edit4->setText(Text(Firewall.Password));
+  ComboBox1Change();
 
   if (cmbUser->count() > 0) {
     const int Last = cmbUser->findText(Text(Config.LastUser), Qt::MatchFixedString | Qt::MatchCaseSensitive);
@@ -284,6 +290,7 @@ void TfrmLoginX::FormCreate() {
   const bool Agreement = QFile::exists(QString::fromStdString(JoinPath({DM_.ProgramDir, "confirm.rtf"})));
   lblConfirm->setVisible(Agreement);
   chbConfirm->setVisible(Agreement);
+  chbConfirm->setChecked(Agreement && Config.ConfirmAgreed);
 
   if (const QScreen* Screen = QGuiApplication::primaryScreen())
     move(Screen->availableGeometry().center() - rect().center());
@@ -438,13 +445,40 @@ void TfrmLoginX::SaveChoices(int ServerIndex, int NetLine) {
   Config.LastUser = chbRemind->isChecked() ? QStringToGbk(cmbUser->currentText()) : std::string();
   Config.LastServer = ServerIndex;
   Config.LastNet = NetLine;
+  if (!chbConfirm->isHidden()) Config.ConfirmAgreed = chbConfirm->isChecked();
   Config.SaveUserConfig();
 }
 
 void TfrmLoginX::TogglePanels() {
   const bool Options = !pnOption->isHidden();
+  if (!Options) OptionsAtOpen_ = CurrentOptions();
   pnOption->setVisible(!Options);
   RzPanel1->setVisible(Options);
+}
+
+void TfrmLoginX::btnOptionCancelClick() {
+  ShowOptions(OptionsAtOpen_);
+  TogglePanels();
+}
+
+TfrmLoginX::TOptions TfrmLoginX::CurrentOptions() const {
+  return {cmbNet->currentIndex(), cmbServer->currentIndex(), ComboBox1->currentIndex(),
+          Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text()};
+}
+
+void TfrmLoginX::ShowOptions(const TOptions& Options) {
+  cmbNet->setCurrentIndex(Options.Net);
+  cmbServer->setCurrentIndex(Options.Server);
+  ComboBox1->setCurrentIndex(Options.ProxyType);
+  Edit1->setText(Options.Host);
+  Edit2->setText(Options.Port);
+  Edit3->setText(Options.User);
+  Edit4->setText(Options.Password);
+}
+
+void TfrmLoginX::ComboBox1Change() {
+  const bool Proxy = ComboBox1->currentIndex() > 0;
+  for (QLineEdit* Edit : {Edit1, Edit2, Edit3, Edit4}) Edit->setEnabled(Proxy);
 }
 
 void TfrmLoginX::Label4Click() {

@@ -51,6 +51,9 @@ class TfrmLoginX : public QDialog {
   void SetBusy(bool Busy);
   void btnCancelClick();
   void TogglePanels();
+  void btnOptionCancelClick();
+  // The firewall's host, port, user and password mean something only with a firewall type.
+  void ComboBox1Change();
   void Label4Click();
   void lblConfirmClick();
   bool TakeFirewallSettings();
@@ -86,6 +89,16 @@ class TfrmLoginX : public QDialog {
   QLineEdit* Edit3;
   QLineEdit* Edit4;
   QPushButton* AdvGlowButton1;
+  QPushButton* btnOptionCancel;
+
+  // The options panel's choices as they were when it opened, for its Cancel.
+  struct TOptions {
+    int Net, Server, ProxyType;
+    QString Host, Port, User, Password;
+  };
+  TOptions OptionsAtOpen_{};
+  TOptions CurrentOptions() const;
+  void ShowOptions(const TOptions& Options);
 
   // An attempt runs inside the trading operations' waits, which keep the event loop turning: the
   // dialog stays responsive but only to a cancel, which takes effect when the wait returns.

@@ -93,6 +93,7 @@ void TClientConfig::ReadUserConfig() {
   Firewall.Password = ini.ReadString(kNetSetting, "FirewallPassword", "");
   SavePassword = ini.ReadString(kUserConfig, "savepassword", "") == "1";
   UserPassword = ini.ReadString(kUserConfig, "userpassword", "");
+  ConfirmAgreed = ini.ReadString(kUserConfig, "ConfirmAgreed", "") == "1";
 }
 
 void TClientConfig::ApplyDefaults() {
@@ -115,6 +116,7 @@ bool TClientConfig::SaveUserConfig() {
   ini.WriteInteger(kUserConfig, "LastNet", LastNet);
   ini.WriteString(kUserConfig, "savepassword", SavePassword ? "1" : "");
   ini.WriteString(kUserConfig, "userpassword", UserPassword);
+  ini.WriteString(kUserConfig, "ConfirmAgreed", ConfirmAgreed ? "1" : "");
 
   if (!LastUser.empty() && std::find(UserList.begin(), UserList.end(), LastUser) == UserList.end())
     UserList.push_back(LastUser);

@@ -49,6 +49,8 @@ class TClientConfig : public TPersistentEx {
   int32_t LastNet = 0;
   bool SavePassword = false;
   std::string UserPassword;
+  // The market-entry agreement was accepted at a login: its box starts ticked.
+  bool ConfirmAgreed = false;
 
  private:
   void ReadUserConfig();

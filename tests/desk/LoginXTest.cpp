@@ -84,7 +84,8 @@ class LoginDialog : public TDealerSimSuite {
     QStringList Live;
     for (const char* Name : {"cmbtype", "Label4", "cmblanguage", "lblConfirm", "chbConfirm", "cmbUser", "chbRemind",
                              "edtPwd", "BitBtn4", "BitBtn1", "btnCancel", "lblHomePage", "cmbNet", "cmbServer",
-                             "ComboBox1", "Edit1", "Edit2", "Edit3", "Edit4", "AdvGlowButton1", "Image2"}) {
+                             "ComboBox1", "Edit1", "Edit2", "Edit3", "Edit4", "AdvGlowButton1", "btnOptionCancel",
+                             "Image2"}) {
       auto* Control = Dialog.findChild<QWidget*>(Name);
       if (Control->isEnabled() && !Control->isHidden()) Live << Name;
     }
@@ -244,6 +245,84 @@ TEST_F(LoginDialog, RememberedChoicesFillTheDialog) {
   EXPECT_EQ(Dialog.findChild<QLineEdit*>("Edit2")->text(), "1081");
   EXPECT_EQ(Dialog.findChild<QLineEdit*>("Edit3")->text(), "me");
   EXPECT_EQ(Dialog.findChild<QLineEdit*>("Edit4")->text(), "secret");
+}
+
+TEST_F(LoginDialog, FirewallFieldsServeOnlyAFirewallType) {
+  Folder_->Write("user.cfg", "[NetSetting]\r\nFirewallTypes=2\r\nFirewallHost=10.0.0.1\r\n");
+  auto DM = NewDM();
+  TfrmLoginX Dialog(*DM);
+  auto* Type = Dialog.findChild<QComboBox*>("ComboBox1");
+  const char* const Fields[] = {"Edit1", "Edit2", "Edit3", "Edit4"};
+  // The saved SOCKS4 setting opens with its fields live; then every type in turn.
+  for (const int Index : {2, 0, 1, 3, 0}) {
+    SCOPED_TRACE(Index);
+    if (Type->currentIndex() != Index) Type->setCurrentIndex(Index);
+    for (const char* Field : Fields) EXPECT_EQ(Dialog.findChild<QLineEdit*>(Field)->isEnabled(), Index > 0) << Field;
+  }
+  // Greyed, not cleared: choosing the type again brings the host back.
+  Type->setCurrentIndex(2);
+  EXPECT_EQ(Dialog.findChild<QLineEdit*>("Edit1")->text(), "10.0.0.1");
+}
+
+TEST_F(LoginDialog, OptionsCancelRestoresWhatThePanelShowedWhenItOpened) {
+  auto DM = NewDM();
+  TfrmLoginX Dialog(*DM);
+  Dialog.show();
+  auto* Options = Dialog.findChild<QWidget*>("pnOption");
+  auto Combo = [&](const char* Name) { return Dialog.findChild<QComboBox*>(Name); };
+  auto Edit = [&](const char* Name) { return Dialog.findChild<QLineEdit*>(Name); };
+  auto Shown = [&] {
+    return QStringList{QString::number(Combo("cmbNet")->currentIndex()), QString::number(Combo("cmbServer")->currentIndex()),
+                       QString::number(Combo("ComboBox1")->currentIndex()), Edit("Edit1")->text(),
+                       Edit("Edit2")->text(), Edit("Edit3")->text(), Edit("Edit4")->text()};
+  };
+  auto Change = [&](int Type, const QString& Host) {
+    Combo("cmbNet")->setCurrentIndex(2);
+    Combo("cmbServer")->setCurrentIndex(1);
+    Combo("ComboBox1")->setCurrentIndex(Type);
+    for (const char* Name : {"Edit1", "Edit2", "Edit3", "Edit4"}) Edit(Name)->clear();
+    QTest::keyClicks(Edit("Edit1"), Host);
+    QTest::keyClicks(Edit("Edit2"), "3128");
+    QTest::keyClicks(Edit("Edit3"), "me");
+    QTest::keyClicks(Edit("Edit4"), "secret");
+  };
+
+  const QStringList Original = Shown();
+  Dialog.findChild<QPushButton*>("BitBtn1")->click();
+  ASSERT_TRUE(Options->isVisible());
+  Change(1, "proxy.lan");
+  Dialog.findChild<QPushButton*>("btnOptionCancel")->click();
+  EXPECT_FALSE(Options->isVisible());
+  EXPECT_EQ(Shown(), Original);
+
+  // Kept with "确定", the new choices are what the next Cancel returns to.
+  Dialog.findChild<QPushButton*>("BitBtn1")->click();
+  Change(3, "socks.lan");
+  const QStringList Confirmed = Shown();
+  Dialog.findChild<QPushButton*>("AdvGlowButton1")->click();
+  Dialog.findChild<QPushButton*>("BitBtn1")->click();
+  Change(2, "other.lan");
+  Dialog.findChild<QPushButton*>("btnOptionCancel")->click();
+  EXPECT_EQ(Shown(), Confirmed);
+  EXPECT_TRUE(Edit("Edit1")->isEnabled());
+}
+
+TEST_F(LoginDialog, AcceptedAgreementIsTickedAtTheNextStart) {
+  Folder_->Write("confirm.rtf", "{\\rtf1 Agreement\\par}");
+  {
+    auto DM = NewDM();
+    TfrmLoginX Dialog(*DM);
+    auto* Confirm = Dialog.findChild<QCheckBox*>("chbConfirm");
+    EXPECT_FALSE(Confirm->isChecked());
+    Confirm->setChecked(true);
+    Submit(Dialog, kDemoAccount, kDemoPassword);
+    ASSERT_EQ(Dialog.result(), QDialog::Accepted);
+  }
+  auto DM = NewDM();
+  TfrmLoginX Dialog(*DM);
+  EXPECT_TRUE(Dialog.findChild<QCheckBox*>("chbConfirm")->isChecked());
+  Submit(Dialog, kDemoAccount, kDemoPassword);
+  EXPECT_EQ(Dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(LoginDialog, PracticeRegistrationFillsTheAccountAndPassword) {

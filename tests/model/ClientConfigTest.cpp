@@ -32,6 +32,7 @@ TEST_F(ConfigFixture, FreshInstallationGetsTheDefaults) {
   EXPECT_EQ(cfg.SYSResourceFile, "Simplified");
   EXPECT_EQ(cfg.Firewall.Type, 0);
   EXPECT_EQ(cfg.Firewall.Port, 1080);
+  EXPECT_FALSE(cfg.ConfirmAgreed);  // nobody has accepted the agreement yet
   EXPECT_EQ(cfg.QMX_Host, "127.0.0.1");
   EXPECT_EQ(cfg.Trade_Port, 4791);
   EXPECT_EQ(cfg.Tick_Port, 4792);
@@ -125,6 +126,7 @@ TEST_F(ConfigFixture, UserConfigRoundTripsThroughTheFile) {
   cfg.LastNet = 1;
   cfg.SavePassword = true;
   cfg.UserPassword = "0123456789abcdef";
+  cfg.ConfirmAgreed = true;
   cfg.Firewall.Type = 3;
   cfg.Firewall.Host = "socks.lan";
   cfg.Firewall.Port = 1081;
@@ -146,6 +148,7 @@ TEST_F(ConfigFixture, UserConfigRoundTripsThroughTheFile) {
   EXPECT_EQ(back.LastNet, 1);
   EXPECT_TRUE(back.SavePassword);
   EXPECT_EQ(back.UserPassword, "0123456789abcdef");
+  EXPECT_TRUE(back.ConfirmAgreed);
   EXPECT_EQ(back.Firewall.Type, 3);
   EXPECT_EQ(back.Firewall.Host, "socks.lan");
   EXPECT_EQ(back.Firewall.Port, 1081);
