@@ -32,6 +32,14 @@ void ApplyDeskSkin(QApplication& App) {
   pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
   pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(107, 119, 133));
   App.setPalette(pal);
+  // The style draws the edge of a check box's square and of a radio button's circle in the window
+  // colour darkened, which on the dark frame leaves an unticked box invisible: the marks get a
+  // light window colour of their own for that edge, around the edits' dark well.
+  QPalette marks = pal;
+  marks.setColor(QPalette::Window, QColor(176, 188, 202));
+  marks.setColor(QPalette::Base, QColor(17, 22, 27));
+  App.setPalette(marks, "QCheckBox");
+  App.setPalette(marks, "QRadioButton");
 
   QFont font = App.font();
   font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), font.family()});

@@ -10,10 +10,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -323,6 +326,46 @@ TEST_F(LoginDialog, AcceptedAgreementIsTickedAtTheNextStart) {
   EXPECT_TRUE(Dialog.findChild<QCheckBox*>("chbConfirm")->isChecked());
   Submit(Dialog, kDemoAccount, kDemoPassword);
   EXPECT_EQ(Dialog.result(), QDialog::Accepted);
+}
+
+// The contrast ratio of two colours as accessibility guidelines measure it, from 1 to 21.
+double Contrast(const QColor& A, const QColor& B) {
+  auto Luminance = [](const QColor& C) {
+    auto Linear = [](double V) { return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4); };
+    return 0.2126 * Linear(C.redF()) + 0.7152 * Linear(C.greenF()) + 0.0722 * Linear(C.blueF());
+  };
+  const double La = Luminance(A), Lb = Luminance(B);
+  return (std::max(La, Lb) + 0.05) / (std::min(La, Lb) + 0.05);
+}
+
+// An unticked box must read against the dark panel it sits on: the edge of its square stands
+// out from the panel as a control's edge should (3 : 1), and a tick changes its inside.
+TEST_F(LoginDialog, UntickedBoxesStandOutOnTheDarkPanel) {
+  Folder_->Write("confirm.rtf", "{\\rtf1 Agreement\\par}");
+  auto DM = NewDM();
+  TfrmLoginX Dialog(*DM);
+  Dialog.show();
+  for (const char* Name : {"chbConfirm", "chbRemind"}) {
+    SCOPED_TRACE(Name);
+    auto* Box = Dialog.findChild<QCheckBox*>(Name);
+    QStyleOptionButton Option;
+    Option.initFrom(Box);
+    const QRect Square = Box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &Option, Box);
+    auto Picture = [&] {
+      return Dialog.grab(QRect(Box->mapTo(&Dialog, QPoint(0, 0)) - QPoint(4, 0), Box->size() + QSize(4, 0))).toImage();
+    };
+    Box->setChecked(false);
+    const QImage Unticked = Picture();
+    const QColor Panel = Unticked.pixelColor(1, Square.center().y());
+    const QPoint Edge = Square.topLeft() + QPoint(4, Square.height() / 2);
+    EXPECT_GE(Contrast(Unticked.pixelColor(Edge), Panel), 3.0)
+        << Unticked.pixelColor(Edge).name().toStdString() << " on " << Panel.name().toStdString();
+    Box->setChecked(true);
+    const QImage Ticked = Picture();
+    EXPECT_NE(Ticked.copy(Square.translated(4, 0)), Unticked.copy(Square.translated(4, 0)));
+    Box->setChecked(false);
+  }
+  SaveScreenshot(&Dialog, "login-unticked");
 }
 
 TEST_F(LoginDialog, PracticeRegistrationFillsTheAccountAndPassword) {
