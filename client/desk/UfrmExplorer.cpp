@@ -75,6 +75,23 @@ constexpr int kServerExitNoticeMs = 5000;
 
 QString Text(const std::string& Gbk) { return GbkToQString(Gbk); }
 
+// The status line's texts change with the session, so they are looked up rather than localized
+// once as captions; all of them at once, so that a harvesting run asks for every one.
+enum TStatusText { stTradeUp, stTradeRetry, stTradeOff, stQuoteUp, stQuoteRetry, stLastQuote, stStale, stAccount };
+const char* const kStatusTexts[][2] = {
+    {"TradeLinkUp", "交易: 已连接"},
+    {"TradeLinkRetry", "交易: 重新连接中"},
+    {"TradeLinkOff", "交易: 已登出"},
+    {"QuoteLinkUp", "行情: 已连接"},
+    {"QuoteLinkRetry", "行情: 重新连接中"},
+    {"LastQuoteAt", "最新报价"},
+    {"StaleFigures", "[数据未更新]"},
+    {"AccountStatusLine",
+     "账户 <B>%1</B>&nbsp;&nbsp;&nbsp;&nbsp;余额 <B>%2</B>&nbsp;&nbsp;&nbsp;&nbsp;净值 <B>%3</B>"
+     "&nbsp;&nbsp;&nbsp;&nbsp;浮动盈亏 <B>%4</B>&nbsp;&nbsp;&nbsp;&nbsp;可用预付款 <B>%5</B>"
+     "&nbsp;&nbsp;&nbsp;&nbsp;已用预付款 <B>%6</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>%7</B>"},
+};
+
 TDateTime ToDateTime(const QDate& Date, const QTime& Time) {
   return double(QDate(1899, 12, 30).daysTo(Date)) + Time.msecsSinceStartOfDay() / 86400000.0;
 }
@@ -530,10 +547,12 @@ void TfrmExplorer::CreateStatusLine() {
   Layout->addStretch();
   statusBar()->setObjectName("StatusBar1");
   statusBar()->addWidget(Line, 1);
+  for (const auto& [Key, Default] : kStatusTexts) StatusTexts_ << GlobalText(Key, Default);
   lblTradeLink_ = new QLabel;
   lblTradeLink_->setObjectName("lblTradeLink");
   lblQuoteLink_ = new QLabel;
   lblQuoteLink_->setObjectName("lblQuoteLink");
+  for (QLabel* Link : {lblTradeLink_, lblQuoteLink_}) Link->setProperty("Tag", kKeepCaptionTag);
   statusBar()->addPermanentWidget(lblTradeLink_);
   statusBar()->addPermanentWidget(lblQuoteLink_);
   RefreshLinks();
@@ -692,13 +711,12 @@ bool TfrmExplorer::SessionCurrent() const {
 }
 
 void TfrmExplorer::RefreshLinks() {
-  static const char* const TradeTexts[] = {"交易: 已连接", "交易: 重新连接中", "交易: 已登出"};
   static const char* const TradeColours[] = {"#5fbf6f", "#e0b040", "#ff4040"};
   const int Trade = int(DM_.Trading->LinkState());
-  lblTradeLink_->setText(QString::fromUtf8(TradeTexts[Trade]));
+  lblTradeLink_->setText(StatusTexts_[stTradeUp + Trade]);
   lblTradeLink_->setStyleSheet(QStringLiteral("color: %1;").arg(TradeColours[Trade]));
-  QString Quote = QuoteUp_ ? QStringLiteral("行情: 已连接") : QStringLiteral("行情: 重新连接中");
-  if (!LastQuoteTime_.isEmpty()) Quote += QStringLiteral("  最新报价 ") + LastQuoteTime_;
+  QString Quote = StatusTexts_[QuoteUp_ ? stQuoteUp : stQuoteRetry];
+  if (!LastQuoteTime_.isEmpty()) Quote += "  " + StatusTexts_[stLastQuote] + " " + LastQuoteTime_;
   lblQuoteLink_->setText(Quote);
   lblQuoteLink_->setStyleSheet(QuoteUp_ ? "color: #5fbf6f;" : "color: #e0b040;");
 }
@@ -798,10 +816,7 @@ void TfrmExplorer::ShowNotice(const QString& Line) {
 }
 
 void TfrmExplorer::RefreshStatus() {
-  const QString Format = QStringLiteral(
-      "账户 <B>%1</B>&nbsp;&nbsp;&nbsp;&nbsp;余额 <B>%2</B>&nbsp;&nbsp;&nbsp;&nbsp;净值 <B>%3</B>"
-      "&nbsp;&nbsp;&nbsp;&nbsp;浮动盈亏 <B>%4</B>&nbsp;&nbsp;&nbsp;&nbsp;可用预付款 <B>%5</B>"
-      "&nbsp;&nbsp;&nbsp;&nbsp;已用预付款 <B>%6</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>%7</B>");
+  const QString& Format = StatusTexts_[stAccount];
   const TCustomerItem& C = DM_.Session->Customer;
   const double Risk = C.RiskRatio();
   QString Line = Format.arg(Text(C.CustId), MoneyText(C.Balance), MoneyText(C.Equity), MoneyText(C.MTMpl),
@@ -809,7 +824,7 @@ void TfrmExplorer::RefreshStatus() {
   if (Risk != 0 && Risk < DM_.Session->Params.GetInt("Account_ForceSell", 70) + 20)
     Line = "<font color=\"#FF0000\">" + Line + "</font>";
   // Figures of a session that is not current are the last known, not the present ones.
-  if (!SessionCurrent()) Line = QStringLiteral("<font color=\"#8793a0\">[数据未更新] ") + Line + "</font>";
+  if (!SessionCurrent()) Line = "<font color=\"#8793a0\">" + StatusTexts_[stStale] + " " + Line + "</font>";
   lblCustInfo->setText(Line);
 }
 
@@ -818,14 +833,14 @@ void TfrmExplorer::showEvent(QShowEvent* Event) {
   RefreshStatus();
 }
 
-QString TfrmExplorer::SellBuyText(const char* Key, const char* Default) {
+QString TfrmExplorer::GlobalText(const char* Key, const char* Default) const {
   return Text(DM_.Resources->GetText("", Key, Utf8ToGbk(Default)));
 }
 
 void TfrmExplorer::Timer_IdleTimer() {
   if (SellText_.isEmpty()) {
-    SellText_ = SellBuyText("Sell", "卖出");
-    BuyText_ = SellBuyText("Buy", "买入");
+    SellText_ = GlobalText("Sell", "卖出");
+    BuyText_ = GlobalText("Buy", "买入");
   }
   Timer_Idle->stop();
   DM_.RegisterObservers();

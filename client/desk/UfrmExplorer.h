@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,7 +90,7 @@ class TfrmExplorer : public QMainWindow {
   void btnHistSearchClick();
   void RunGame(int Index);
   void CloseAllClick();
-  QString SellBuyText(const char* Key, const char* Default);
+  QString GlobalText(const char* Key, const char* Default) const;
 
   TAppDM& DM_;
   std::unique_ptr<TTickUpdateObserver> Observer_;
@@ -121,6 +122,7 @@ class TfrmExplorer : public QMainWindow {
   TDeskJournal* Journal_ = nullptr;
   bool QuoteUp_ = false;
   QString LastQuoteTime_;
+  QStringList StatusTexts_;
   // The trade actions that were enabled when the session stopped being current.
   std::vector<QAction*> Suspended_;
   QWidget* GridHosts_[6] = {};
