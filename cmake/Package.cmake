@@ -19,6 +19,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/data/confirm.rtf
   ${PROJECT_SOURCE_DIR}/data/qmxpro.svg
   ${PROJECT_SOURCE_DIR}/tools/dealersim/dealersim.seed
+  ${language_files}
   DESTINATION .)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/data/install-desktop DESTINATION .)
 

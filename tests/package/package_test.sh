@@ -15,7 +15,8 @@ archive=$(ls -t "$build"/orvalle-qmx-*-Linux.tar.gz | head -n 1)
 mkdir "$work/unpacked"
 tar -xzf "$archive" -C "$work/unpacked"
 app=$(echo "$work"/unpacked/orvalle-qmx-*)
-for f in qmxpro qmxtum dealersim mkmanifest qmxcli lngtool Distribution.dst Chart.ind confirm.rtf qmxpro.svg install-desktop; do
+for f in qmxpro qmxtum dealersim mkmanifest qmxcli lngtool Distribution.dst Chart.ind confirm.rtf qmxpro.svg install-desktop \
+  English.lng Traditional.lng Simplified.lng; do
   [[ -e $app/$f ]] || fail "$f missing from the archive"
 done
 [[ -w $app ]] || fail "the program folder is not writable"
