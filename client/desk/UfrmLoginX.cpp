@@ -166,7 +166,7 @@ void TfrmLoginX::BuildMainPanel() {
 
   NewLabel(P, "Label1", "帐号类型", 70, 8);
   cmbtype = NewCombo(P, "cmbtype", {QStringLiteral("模拟账户"), QStringLiteral("实盘账户")}, 150, 8);
-  Label4 = NewLink(P, "Label4", "注册模拟帐号", 345, 8, 120);
+  Label4 = NewLink(P, "Label4", "注册模拟帐号", 345, 8, 160);
 
   NewLabel(P, "Label2", "选择语言", 70, 42);
   cmblanguage = NewCombo(P, "cmblanguage", {"English", QStringLiteral("简体中文"), QStringLiteral("繁體中文")}, 150, 42);

@@ -1,0 +1,283 @@
+// The language files that ship beside qmxpro: they hold every text the desk looks up, and the
+// desk speaks the language picked at login without cutting or overlapping its captions.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DeskSim.h"
+#include "Public/AnsiCodec.h"
+#include "Public/ToolsUtils.h"
+#include "client/desk/UDeskUtils.h"
+#include "client/desk/UQVRateGrid.h"
+#include "client/desk/UfrmAccountDV.h"
+#include "client/desk/UfrmAccountDlgX.h"
+#include "client/desk/UfrmAccountPwd.h"
+#include "client/desk/UfrmAccountRpt.h"
+#include "client/desk/UfrmCustRegister.h"
+#include "client/desk/UfrmExplorer.h"
+#include "client/desk/UfrmLoginX.h"
+#include "client/desk/UfrmOrderNewDlgEx.h"
+#include "client/desk/UfrmOrderSellDlgEx.h"
+#include "client/desk/UfrmTradePendDlg.h"
+#include "client/desk/UfrmWarningDlg.h"
+#include "client/model/USYSResources.h"
+#include "client/session/UAppDM.h"
+
+namespace {
+
+using TEntries = TCollectionOf<TResItem, TCollectionEx>;
+using TKey = std::pair<std::string, std::string>;  // owner and key, upper-cased as lookups compare
+
+// The language files as the build writes them into qmxpro's folder.
+const QString kProgramDir = QFileInfo(QStringLiteral(QMXPRO_EXE)).absolutePath();
+
+struct TLanguage {
+  const char* Word;  // the file's name
+  int ListIndex;     // its entry in the login dialog's language list
+};
+const TLanguage kLanguages[] = {{"English", 0}, {"Simplified", 1}, {"Traditional", 2}};
+
+TKey KeyOf(const TResItem& Item) { return {UpperCase(Item.ClassId), UpperCase(Item.ResID)}; }
+
+std::map<TKey, const TResItem*> Index(const TEntries& Entries) {
+  std::map<TKey, const TResItem*> Found;
+  for (int I = 0; I < Entries.Count(); ++I) Found.emplace(KeyOf(*Entries.Items(I)), Entries.Items(I));
+  return Found;
+}
+
+// Every entry the table holds now, with the text a lookup fell back on.
+void Collect(const TSYSResources& Resources, std::map<TKey, TResItem>& Asked) {
+  for (int I = 0; I < Resources.Count(); ++I) Asked.emplace(KeyOf(*Resources.Items(I)), *Resources.Items(I));
+}
+
+// The placeholders of a text in their order, printf's and Qt's: a translation must keep them.
+QStringList Conversions(const QString& Text) {
+  static const QRegularExpression Placeholder(QStringLiteral("%(?:[-.\\d]*[sdfxu]|\\d+)"));
+  QStringList Found;
+  for (const auto& M : Placeholder.globalMatch(Text)) Found << M.captured();
+  return Found;
+}
+
+// A text as a table line writes it.
+QString Escaped(QString Text) {
+  return Text.replace('\\', QLatin1String("\\\\")).replace('\t', QLatin1String("\\t")).replace('\n', QLatin1String("\\n")).replace('\r', QLatin1String("\\r"));
+}
+
+bool HasHan(const QString& Text) {
+  for (const QChar C : Text)
+    if (C.unicode() >= 0x3400 && C.unicode() <= 0x9FFF) return true;
+  return false;
+}
+
+// Characters found only in simplified writing: a traditional text holding one was copied, not
+// translated.
+const QString kSimplifiedOnly = QStringLiteral(
+    "账户价买卖单报设码录网络线择语务称认统图亏损额险资时间标题类订币删开关数这发对应为过请输错误无"
+    "则实现条场处证种号据户诉读书仓汇盘见历");
+
+// Each visible text control of Form whose caption is wider than the control, and each pair
+// of text controls under one parent that overlap.
+QStringList LayoutFaults(QWidget* Form) {
+  QStringList Faults;
+  std::map<QWidget*, std::vector<QWidget*>> Siblings;
+  for (QWidget* W : Form->findChildren<QWidget*>()) {
+    if (!W->isVisibleTo(Form) || W->objectName().isEmpty()) continue;
+    int Needed = 0;
+    if (auto* Label = qobject_cast<QLabel*>(W)) {
+      if (Label->text().isEmpty() || Label->wordWrap()) continue;
+      Needed = Label->sizeHint().width();
+    } else if (auto* Button = qobject_cast<QAbstractButton*>(W)) {
+      if (Button->text().isEmpty()) continue;
+      Needed = Button->sizeHint().width();
+    } else if (!qobject_cast<QComboBox*>(W) && !qobject_cast<QLineEdit*>(W)) {
+      continue;
+    }
+    if (Needed > W->width())
+      Faults << QStringLiteral("%1 cut: needs %2, has %3").arg(W->objectName()).arg(Needed).arg(W->width());
+    for (QWidget* Other : Siblings[W->parentWidget()])
+      if (Other->geometry().intersects(W->geometry()))
+        Faults << QStringLiteral("%1 overlaps %2").arg(W->objectName(), Other->objectName());
+    Siblings[W->parentWidget()].push_back(W);
+  }
+  return Faults;
+}
+
+void ExpectWellLaidOut(QWidget* Form, const std::string& What) {
+  const QStringList Faults = LayoutFaults(Form);
+  EXPECT_TRUE(Faults.isEmpty()) << What << ": " << Faults.join("; ").toStdString();
+}
+
+void SaveLanguageScreenshot(QWidget* Window, const std::string& Name) {
+  const QString Dir = QStringLiteral(QMX_BINARY_DIR "/screenshots/lang");
+  QDir().mkpath(Dir);
+  EXPECT_TRUE(Window->grab().save(Dir + "/" + QString::fromStdString(Name) + ".png")) << Name;
+}
+
+class Languages : public TDealerSimSuite {
+ protected:
+  static void SetUpTestSuite() { StartDealer(); }
+
+  void TearDown() override {
+    Window_.reset();
+    DM_.reset();
+  }
+
+  // The main window over the demo account, in the language the table holds now.
+  void OpenWindow() {
+    ASSERT_TRUE(LoginAndDownload(*DM_, kDemoAccount, kDemoPassword));
+    Window_ = std::make_unique<TfrmExplorer>(*DM_);
+    Window_->resize(1280, 760);
+    Window_->show();
+    Window_->Timer_IdleTimer();
+  }
+
+  // Builds each dialog of the desk once and hands it to Visit.
+  void ForEachDialog(const std::function<void(QDialog&)>& Visit) {
+    TAppDM& DM = *DM_;
+    const std::function<std::unique_ptr<QDialog>()> Makers[] = {
+        [&] { return std::make_unique<TfrmAccountDlgX>(DM, Window_.get()); },
+        [&] { return std::make_unique<TfrmAccountPwd>(DM, Window_.get()); },
+        [&] { return std::make_unique<TfrmAccountRpt>(DM, Window_.get()); },
+        [&] { return std::make_unique<TfrmAccountDV>(DM, Window_.get()); },
+        [&] { return std::make_unique<TfrmCustRegister>(DM, Window_.get()); },
+        [&] { return std::make_unique<TfrmWarningDlg>(DM, Window_.get()); },
+        [&] { return std::make_unique<TfrmOrderNewDlgEx>(DM, Window_.get()); },
+        [&] { return std::make_unique<TfrmOrderSellDlgEx>(DM, Window_.get()); },
+        [&] { return std::make_unique<TfrmTradePendDlg>(DM, Window_.get()); },
+    };
+    for (const auto& Make : Makers) {
+      const std::unique_ptr<QDialog> Dialog = Make();
+      Visit(*Dialog);
+    }
+  }
+
+  std::unique_ptr<TAppDM> DM_;
+  std::unique_ptr<TfrmExplorer> Window_;
+};
+
+// With no language file beside it the desk falls back on its built-in texts and remembers every
+// pair it asked for, as the harvesting run does; each shipped file must answer all of them.
+TEST_F(Languages, ShippedFilesHoldEveryTextTheDeskLooksUp) {
+  std::map<TKey, TResItem> Asked;
+  DM_ = std::make_unique<TAppDM>(Folder_->Path(), false);
+  DM_->DataModuleCreate();
+  {
+    TfrmLoginX Login(*DM_);
+    Collect(*DM_->Resources, Asked);
+  }
+  OpenWindow();
+  ForEachDialog([](QDialog&) {});
+  {
+    TModalAnswerer No(QMessageBox::No);
+    Window_->findChild<QAction*>("actTrade_CloseALL")->trigger();
+  }
+  Collect(*DM_->Resources, Asked);
+  ASSERT_GT(Asked.size(), 100u);
+
+  for (const TLanguage& Language : kLanguages) {
+    TEntries File;
+    File.FileName = JoinPath({kProgramDir.toStdString(), std::string(Language.Word) + ".lng"});
+    ASSERT_TRUE(File.LoadFromFile()) << File.FileName;
+    const auto Texts = Index(File);
+    QStringList Missing, Wrong;
+    for (const auto& [Key, Item] : Asked) {
+      const QString Default = GbkToQString(Item.Resource);
+      const QString Line = GbkToQString(Item.ClassId + "\t" + Item.ResID + "\t") + Escaped(Default);
+      const auto Found = Texts.find(Key);
+      if (Found == Texts.end()) {
+        Missing << Line;
+        continue;
+      }
+      const QString Text = GbkToQString(Found->second->Resource);
+      if (Conversions(Text) != Conversions(Default)) Wrong << Line + "  ->  " + Text + "  (conversions differ)";
+      if (Text.isEmpty() != Default.isEmpty()) Wrong << Line + "  ->  (empty)";
+      if (std::string(Language.Word) == "English" && HasHan(Text)) Wrong << Line + "  ->  " + Text + "  (untranslated)";
+      if (std::string(Language.Word) == "Traditional" && Text.contains(QRegularExpression("[" + kSimplifiedOnly + "]")))
+        Wrong << Line + "  ->  " + Text + "  (simplified characters)";
+    }
+    EXPECT_TRUE(Missing.isEmpty()) << Language.Word << ".lng lacks " << Missing.size()
+                                   << " texts (table lines with the built-in text):\n"
+                                   << Missing.join('\n').toStdString();
+    EXPECT_TRUE(Wrong.isEmpty()) << Language.Word << ".lng:\n" << Wrong.join('\n').toStdString();
+  }
+}
+
+// The language picked in the login dialog reaches its captions, the main window's menus, grid
+// titles, tabs and status line, and every dialog; no caption is cut and no two controls
+// overlap. Picking English first checks that the next choice replaces every English caption.
+TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
+  struct Case {
+    TLanguage Language;
+    const char* LogIn;
+    const char* FileMenu;
+    const char* SymbolTitle;
+    const char* PositionsTab;
+    const char* TradeLink;
+    const char* AccountDialog;
+  };
+  const Case Cases[] = {
+      {kLanguages[0], "Log In", "File", "Symbol", "Positions", "Trading: connected", "Account Information"},
+      {kLanguages[1], "登录", "文件", "商品", "持仓订单", "交易: 已连接", "账户信息"},
+      {kLanguages[2], "登入", "檔案", "商品", "持倉", "交易: 已連接", "帳戶資料"},
+  };
+  for (const TLanguage& Language : kLanguages) {
+    const QString Name = QString::fromUtf8(Language.Word) + ".lng";
+    ASSERT_TRUE(QFile::copy(kProgramDir + "/" + Name, QString::fromStdString(Folder_->File(Name.toUtf8()))));
+  }
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Language.Word);
+    const std::string Word = C.Language.Word;
+    DM_ = std::make_unique<TAppDM>(Folder_->Path(), false);
+    DM_->DataModuleCreate();
+    {
+      TfrmLoginX Login(*DM_);
+      Login.show();
+      auto* Languages = Login.findChild<QComboBox*>("cmblanguage");
+      for (const int Index : {kLanguages[0].ListIndex, C.Language.ListIndex}) {
+        Languages->setCurrentIndex(Index);
+        emit Languages->activated(Index);
+      }
+      EXPECT_EQ(Login.findChild<QAbstractButton*>("BitBtn4")->text().toStdString(), C.LogIn);
+      ExpectWellLaidOut(&Login, "login");
+      SaveLanguageScreenshot(&Login, "login-" + Word);
+      Login.findChild<QAbstractButton*>("BitBtn1")->click();
+      ExpectWellLaidOut(&Login, "login settings");
+      SaveLanguageScreenshot(&Login, "login-settings-" + Word);
+    }
+    OpenWindow();
+    EXPECT_EQ(Window_->findChild<QMenu*>("mnuFile")->title().toStdString(), C.FileMenu);
+    const auto* Quotes = Window_->findChild<TQVRateGrid*>();
+    EXPECT_EQ(Quotes->model()->headerData(1, Qt::Horizontal).toString().toStdString(), C.SymbolTitle);
+    const auto* Tabs = Window_->findChild<QTabWidget*>("PageControl1");
+    EXPECT_EQ(Tabs->tabText(0).toStdString(), C.PositionsTab);
+    EXPECT_EQ(Window_->findChild<QLabel*>("lblTradeLink")->text().toStdString(), C.TradeLink);
+    ExpectWellLaidOut(Window_.get(), "main window");
+    SaveLanguageScreenshot(Window_.get(), "main-" + Word);
+    ForEachDialog([&](QDialog& Dialog) {
+      Dialog.show();
+      ExpectWellLaidOut(&Dialog, Dialog.objectName().toStdString());
+      SaveLanguageScreenshot(&Dialog, Dialog.objectName().toStdString() + "-" + Word);
+      if (Dialog.objectName() == "frmAccountDlgX") EXPECT_EQ(Dialog.windowTitle().toStdString(), C.AccountDialog);
+    });
+    Window_.reset();
+    DM_.reset();
+  }
+}
+
+}  // namespace
