@@ -425,7 +425,7 @@ QWidget* TfrmExplorer::CreateQuoteArea() {
   const auto [Area, Layout, Header, HeaderLayout] = NewBandedPanel("pnQuotes", "pnQuoteHeader");
   auto* cmbProListType = new QComboBox(Header);
   cmbProListType->setObjectName("cmbProListType");
-  cmbProListType->addItems({QStringLiteral("产品列表"), QStringLiteral("产品格子")});
+  cmbProListType->addItems({GlobalText("ProductList", "产品列表"), GlobalText("ProductTiles", "产品格子")});
   auto* lblTickHint = new QLabel(Header);
   lblTickHint->setObjectName("lblTickHint");
   lblTickHint->setTextFormat(Qt::RichText);

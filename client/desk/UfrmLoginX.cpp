@@ -320,6 +320,12 @@ void TfrmLoginX::cmblanguageChange() {
   cmbtype->setItemText(0, Text(Resources.GetText("", "PRACTICE", Utf8ToGbk("模拟账户"))));
   cmbtype->setItemText(1, Text(Resources.GetText("", "LIVE", Utf8ToGbk("真实账户"))));
   cmbtype->setCurrentIndex(Type);
+  // List entries are no captions: they follow the language here, keeping the choices made.
+  const QString Auto = Text(Resources.GetText("", "AutoSelect", Utf8ToGbk("自动选择")));
+  cmbNet->setItemText(0, Auto);
+  cmbNet->setItemText(1, Text(Resources.GetText("", "TelecomLine", Utf8ToGbk("电信线路"))));
+  cmbNet->setItemText(2, Text(Resources.GetText("", "UnicomLine", Utf8ToGbk("联通线路"))));
+  cmbServer->setItemText(0, Auto);
 }
 
 bool TfrmLoginX::Execute() { return exec() == QDialog::Accepted; }
