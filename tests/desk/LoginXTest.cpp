@@ -262,9 +262,12 @@ TEST_F(LoginDialog, FirewallFieldsServeOnlyAFirewallType) {
     if (Type->currentIndex() != Index) Type->setCurrentIndex(Index);
     for (const char* Field : Fields) EXPECT_EQ(Dialog.findChild<QLineEdit*>(Field)->isEnabled(), Index > 0) << Field;
   }
-  // Greyed, not cleared: choosing the type again brings the host back.
+  // Greyed, not cleared: choosing the type again brings the host back; and greyed to the eye.
+  auto* Host = Dialog.findChild<QLineEdit*>("Edit1");
+  const QImage Dead = Host->grab().toImage();
   Type->setCurrentIndex(2);
-  EXPECT_EQ(Dialog.findChild<QLineEdit*>("Edit1")->text(), "10.0.0.1");
+  EXPECT_EQ(Host->text(), "10.0.0.1");
+  EXPECT_NE(Host->grab().toImage(), Dead);
 }
 
 TEST_F(LoginDialog, OptionsCancelRestoresWhatThePanelShowedWhenItOpened) {
