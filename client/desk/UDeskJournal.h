@@ -2,6 +2,7 @@
 // broadcast the server pushes, and the connection events the window reports, each with its time.
 #pragma once
 
+#include <QStringList>
 #include <QTreeWidget>
 #include <string>
 
@@ -30,6 +31,7 @@ class TDeskJournal : public QTreeWidget {
   void Notice(const QString& Text);
 
   TAppDM& DM_;
+  QStringList Texts_;  // in the order of the journal's text table
   double Balance_;
   // Realised by the closes pushed since the last account record; the rest of a balance change
   // is money moved in or out.

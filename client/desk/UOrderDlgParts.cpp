@@ -12,8 +12,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "Public/AnsiCodec.h"
 #include "client/desk/UDeskUtils.h"
 #include "client/desk/UGridTexts.h"
+#include "client/model/USYSResources.h"
 
 TPricePanel::TPricePanel(QWidget* Parent) : QFrame(Parent) {
   setFrameShape(QFrame::StyledPanel);
@@ -62,8 +64,28 @@ QCheckBox* NewCheckBox(QWidget* Parent, const char* Name, const char* Caption) {
   return Box;
 }
 
-QString DistanceHint(const char* Prefix, double Distance, int Digit) {
-  return Distance == 0 ? QString() : QString::fromUtf8(Prefix) + PriceText(Distance, Digit);
+QString DistanceHint(const QString& Prefix, double Distance, int Digit) {
+  return Distance == 0 ? QString() : Prefix + " " + PriceText(Distance, Digit);
+}
+
+QStringList OrderWords(TSYSResources* Resources) {
+  static const char* const Words[][2] = {
+      {"ResultMarketOrder", "市价订单"},
+      {"ResultPendingOrder", "委托订单"},
+      {"ResultAtPrice", "于价位:"},
+      {"ResultAt", "于价位"},
+      {"ResultSucceeded", "成功"},
+      {"ResultClose", "平仓"},
+      {"HintFromMarket", "距离当前价格"},
+      {"HintFromEntry", "距离委托价"},
+      {"LimitEntry", "止盈"},
+      {"StopEntry", "止损"},
+      {"LeaveWaiting", "无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"},
+  };
+  QStringList Texts;
+  for (const auto& [Key, Default] : Words)
+    Texts << (Resources ? GbkToQString(Resources->GetText("", Key, Utf8ToGbk(Default))) : QString::fromUtf8(Default));
+  return Texts;
 }
 
 void TPriceSpinEdit::stepBy(int Steps) {
@@ -131,6 +153,4 @@ QWidget* AddWaitingPage(QTabWidget* PageControl, const char* ButtonName, QPushBu
   return Page;
 }
 
-bool AskLeaveWaiting(QWidget* Owner) {
-  return AskYesNo(Owner, QString::fromUtf8("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"));
-}
+bool AskLeaveWaiting(QWidget* Owner, const QString& Question) { return AskYesNo(Owner, Question); }

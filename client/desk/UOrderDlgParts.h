@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "client/session/UOrderEntry.h"
@@ -17,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+class TSYSResources;
 
 // A panel that acts on a click, on itself or on the labels it holds.
 class TPricePanel : public QFrame {
@@ -56,8 +58,17 @@ double SelectedLots(const QComboBox* Combo, double LotFactor);
 QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text = {});
 QLineEdit* NewReadOnlyEdit(QWidget* Parent, const char* Name);
 QCheckBox* NewCheckBox(QWidget* Parent, const char* Name, const char* Caption);
-// Prefix and the distance with Digit decimals; empty when the distance is 0.
-QString DistanceHint(const char* Prefix, double Distance, int Digit);
+// Prefix, a space and the distance with Digit decimals; empty when the distance is 0.
+QString DistanceHint(const QString& Prefix, double Distance, int Digit);
+
+// The words the order dialogs put together at run time, in the order OrderWords returns them.
+enum TOrderWord {
+  owMarketOrder, owPendingOrder, owAtPrice, owAt, owSucceeded, owClose, owFromMarket, owFromEntry,
+  owLimitEntry, owStopEntry, owLeaveWaiting
+};
+// Every word in the chosen language, looked up together when a dialog is made so that a
+// harvesting run asks for each; the built-in texts without Resources.
+QStringList OrderWords(TSYSResources* Resources);
 
 // A spin edit for prices or distances with Digit decimals.
 TPriceSpinEdit* NewPriceEdit(QWidget* Parent, const char* Name, int Digit = 4);
@@ -75,6 +86,6 @@ QWidget* AddWaitingPage(QTabWidget* PageControl, const char* ButtonName, QPushBu
 QWidget* AddMessagePage(QTabWidget* PageControl, const char* Name, const char* Caption, const char* LabelName,
                         const char* ButtonName, const char* ButtonCaption, QLabel*& Label, QPushButton*& Button);
 
-// Asks whether to leave the waiting page; the order goes on at the server either way.
-bool AskLeaveWaiting(QWidget* Owner);
+// Asks Question, whether to leave the waiting page; the order goes on at the server either way.
+bool AskLeaveWaiting(QWidget* Owner, const QString& Question);
 

@@ -75,9 +75,13 @@ constexpr int kServerExitNoticeMs = 5000;
 
 QString Text(const std::string& Gbk) { return GbkToQString(Gbk); }
 
-// The status line's texts change with the session, so they are looked up rather than localized
-// once as captions; all of them at once, so that a harvesting run asks for every one.
-enum TStatusText { stTradeUp, stTradeRetry, stTradeOff, stQuoteUp, stQuoteRetry, stLastQuote, stStale, stAccount };
+// The status line's and the journal's texts change with the session, so they are looked up
+// rather than localized once as captions; all of them at once, so that a harvesting run asks
+// for every one.
+enum TStatusText {
+  stTradeUp, stTradeRetry, stTradeOff, stQuoteUp, stQuoteRetry, stLastQuote, stStale, stAccount,
+  stQuoteBack, stQuoteLost, stTradeBack, stTradeLost, stTradeOut, stRefreshed, stRefreshFailed, stServerExit
+};
 const char* const kStatusTexts[][2] = {
     {"TradeLinkUp", "交易: 已连接"},
     {"TradeLinkRetry", "交易: 重新连接中"},
@@ -90,6 +94,14 @@ const char* const kStatusTexts[][2] = {
      "账户 <B>%1</B>&nbsp;&nbsp;&nbsp;&nbsp;余额 <B>%2</B>&nbsp;&nbsp;&nbsp;&nbsp;净值 <B>%3</B>"
      "&nbsp;&nbsp;&nbsp;&nbsp;浮动盈亏 <B>%4</B>&nbsp;&nbsp;&nbsp;&nbsp;可用预付款 <B>%5</B>"
      "&nbsp;&nbsp;&nbsp;&nbsp;已用预付款 <B>%6</B>&nbsp;&nbsp;&nbsp;&nbsp;风险率 <B>%7</B>"},
+    {"QuoteLinkBack", "行情连接已建立"},
+    {"QuoteLinkLost", "行情连接断开，正在重新连接"},
+    {"TradeLinkBack", "交易连接已恢复，账户、持仓和委托已重新读取"},
+    {"TradeLinkLost", "交易连接断开，正在重新连接"},
+    {"TradeLoggedOut", "重新登录失败，交易已停用；显示的数据不是最新的。"},
+    {"AccountRefreshed", "账户已刷新"},
+    {"AccountRefreshFailed", "账户刷新失败: %1"},
+    {"ServerEndedSession", "服务器结束了本终端的会话，终端即将关闭。"},
 };
 
 TDateTime ToDateTime(const QDate& Date, const QTime& Time) {
@@ -725,22 +737,22 @@ void TfrmExplorer::RefreshLinks() {
 void TfrmExplorer::QuoteLinkChanged(bool Up) {
   if (Up == QuoteUp_) return;
   QuoteUp_ = Up;
-  if (Journal_) Journal_->Add(Up ? QStringLiteral("行情连接已建立") : QStringLiteral("行情连接断开，正在重新连接"));
+  if (Journal_) Journal_->Add(StatusTexts_[Up ? stQuoteBack : stQuoteLost]);
   RefreshLinks();
 }
 
 void TfrmExplorer::TradeLinkChanged(int State) {
   switch (TClientTrading::TLinkState(State)) {
     case TClientTrading::TLinkState::Online:
-      Journal_->Add(QStringLiteral("交易连接已恢复，账户、持仓和委托已重新读取"));
+      Journal_->Add(StatusTexts_[stTradeBack]);
       SuspendTrading(false);
       break;
     case TClientTrading::TLinkState::Reconnecting:
-      Journal_->Add(QStringLiteral("交易连接断开，正在重新连接"));
+      Journal_->Add(StatusTexts_[stTradeLost]);
       SuspendTrading(true);
       break;
     case TClientTrading::TLinkState::LoggedOut: {
-      const QString Line = QStringLiteral("重新登录失败，交易已停用；显示的数据不是最新的。");
+      const QString& Line = StatusTexts_[stTradeOut];
       Journal_->Add(Line);
       SuspendTrading(true);
       // Told once: the session stays logged out through every later attempt until one succeeds.
@@ -777,9 +789,8 @@ void TfrmExplorer::SuspendTrading(bool Suspend) {
 void TfrmExplorer::AccountRefreshClick() {
   DM_.RefreshAccount();
   std::string Error;
-  const QString Line = DM_.Trading->ReloadAccount(Error)
-                           ? QStringLiteral("账户已刷新")
-                           : QStringLiteral("账户刷新失败: ") + Text(Error);
+  const QString Line =
+      DM_.Trading->ReloadAccount(Error) ? StatusTexts_[stRefreshed] : StatusTexts_[stRefreshFailed].arg(Text(Error));
   Journal_->Add(Line);
   statusBar()->showMessage(Line, 5000);
 }
@@ -787,7 +798,7 @@ void TfrmExplorer::AccountRefreshClick() {
 // The server ends the run (the account logged in elsewhere, or the dealer closes): the trader
 // reads why before the window goes.
 void TfrmExplorer::ServerExit() {
-  const QString Line = QStringLiteral("服务器结束了本终端的会话，终端即将关闭。");
+  const QString& Line = StatusTexts_[stServerExit];
   Journal_->Add(Line);
   auto* Box = new QMessageBox(QMessageBox::Information, windowTitle(), Line, QMessageBox::Ok, this);
   Box->setObjectName("ServerExitBox");

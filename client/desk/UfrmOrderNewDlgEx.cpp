@@ -36,6 +36,7 @@ TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(TAppDM& AppDM, QWidget* Parent)
     : TfrmBaseDlgEx(AppDM, Parent), Order(std::make_unique<TCustBillItem>()) {
   setObjectName("frmOrderNewDlgEx");
   setWindowTitle(U("订单"));
+  Words_ = OrderWords(Resources());
   PageControl1 = AddTitledPages(this, Label1);
 
   tbsMO = CreateMarketPage();
@@ -157,7 +158,7 @@ QWidget* TfrmOrderNewDlgEx::CreatePendingPage() {
   rbBuy->setObjectName("rbBuy");
   cmbPendType = new QComboBox(Page);
   cmbPendType->setObjectName("cmbPendType");
-  cmbPendType->addItems({U("止盈"), U("止损")});
+  cmbPendType->addItems({Words_[owLimitEntry], Words_[owStopEntry]});
   cmbQty2 = new QComboBox(Page);
   cmbQty2->setObjectName("cmbQty2");
   edtAmount2 = NewReadOnlyEdit(Page, "edtAmount2");
@@ -255,11 +256,11 @@ void TfrmOrderNewDlgEx::LoadProduct(const std::string& NewSymbol) {
   ShowQuotes(P->Bid, P->Ask);
   Label17->setText(PriceText(P->Bid, P->Digit));
   Label21->setText(PriceText(P->Ask, P->Digit));
-  edtStopHint->setText(DistanceHint("距离当前价格 ", P->StopPips * P->dUnit, P->Digit));
-  edtLimitHint->setText(DistanceHint("距离当前价格 ", P->LimitPips * P->dUnit, P->Digit));
-  edtStopHint2->setText(DistanceHint("距离委托价 ", P->StopPips * P->dUnit, P->Digit));
-  edtLimitHint2->setText(DistanceHint("距离委托价 ", P->LimitPips * P->dUnit, P->Digit));
-  edtStopLimitHint->setText(DistanceHint("距离当前价格 ", P->HangPips * P->dUnit, P->Digit));
+  edtStopHint->setText(DistanceHint(Words_[owFromMarket], P->StopPips * P->dUnit, P->Digit));
+  edtLimitHint->setText(DistanceHint(Words_[owFromMarket], P->LimitPips * P->dUnit, P->Digit));
+  edtStopHint2->setText(DistanceHint(Words_[owFromEntry], P->StopPips * P->dUnit, P->Digit));
+  edtLimitHint2->setText(DistanceHint(Words_[owFromEntry], P->LimitPips * P->dUnit, P->Digit));
+  edtStopLimitHint->setText(DistanceHint(Words_[owFromMarket], P->HangPips * P->dUnit, P->Digit));
 }
 
 void TfrmOrderNewDlgEx::ShowQuotes(double Bid, double Ask) {
@@ -404,7 +405,7 @@ void TfrmOrderNewDlgEx::reject() {
 }
 
 void TfrmOrderNewDlgEx::WaitingCancelClick() {
-  if (AskLeaveWaiting(this)) TfrmBaseDlgEx::reject();
+  if (AskLeaveWaiting(this, Words_[owLeaveWaiting])) TfrmBaseDlgEx::reject();
 }
 
 void TfrmOrderNewDlgEx::FailedOkClick() { ShowPage(Order->stype == "MO" ? tbsMO : tbsPend); }
@@ -428,7 +429,7 @@ QString TfrmOrderNewDlgEx::ResultSentence(const TOrderResult& Result) const {
   const double Lots = P && P->DAmount != 0 ? double(Order->Amount) / P->DAmount : 0;
   const QString Name = GbkToQString(P ? P->sName : Order->Symbol);
   return QStringLiteral("%1 #%2 \n%3 %4 %5 \n%6 %7 %8")
-      .arg(U(Market ? "市价订单" : "委托订单"), GbkToQString(Result.BillId), GbkToQString(GetText(SideKey, "")),
-           MoneyText(Lots, true), Name, U("于价位:"),
-           QString::number(Result.Price, 'g', QLocale::FloatingPointShortest), U("成功"));
+      .arg(Words_[Market ? owMarketOrder : owPendingOrder], GbkToQString(Result.BillId),
+           GbkToQString(GetText(SideKey, "")), MoneyText(Lots, true), Name, Words_[owAtPrice],
+           QString::number(Result.Price, 'g', QLocale::FloatingPointShortest), Words_[owSucceeded]);
 }

@@ -2,6 +2,7 @@
 // asynchronously, its result awaited on a page of its own.
 #pragma once
 
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -114,4 +115,6 @@ class TfrmOrderNewDlgEx : public TfrmBaseDlgEx {
   void FailedOkClick();
   QWidget* FaultEdit(TOrderFault Fault) const;
   QString ResultSentence(const TOrderResult& Result) const;
+
+  QStringList Words_;  // OrderWords in the chosen language
 };

@@ -43,6 +43,7 @@ class TWaitCursor {
 TfrmOrderSellDlgEx::TfrmOrderSellDlgEx(TAppDM& AppDM, QWidget* Parent)
     : TfrmBaseDlgEx(AppDM, Parent), CloseOrder(std::make_unique<TCustBillItem>()) {
   setObjectName("frmOrderSellDlgEx");
+  Words_ = OrderWords(Resources());
   PageControl1 = AddTitledPages(this, Label1);
   tbsCT = CreateClosePage();
   tbsUpdate = CreateModifyPage();
@@ -51,7 +52,7 @@ TfrmOrderSellDlgEx::TfrmOrderSellDlgEx(TAppDM& AppDM, QWidget* Parent)
   tbsFailed =
       AddMessagePage(PageControl1, "tbsFailed", "错误", "Label26", "AdvGlowButton2", "确定", Label26, AdvGlowButton2);
   connect(AdvGlowButton3, &QPushButton::clicked, this, [this] {
-    if (AskLeaveWaiting(this)) TfrmBaseDlgEx::reject();
+    if (AskLeaveWaiting(this, Words_[owLeaveWaiting])) TfrmBaseDlgEx::reject();
   });
   connect(AdvGlowButton1, &QPushButton::clicked, this, &QDialog::accept);
   connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { ShowPage(tbsCT); });
@@ -204,8 +205,8 @@ void TfrmOrderSellDlgEx::Fill(const TCustBillItem& Position) {
   if (P) {
     Label1->setText(GbkToQString(P->sName));
     for (QDoubleSpinBox* Edit : {edtStop, edtLimit}) SetPriceEditDigits(Edit, P->Digit, 1.0);
-    edtStopHint->setText(DistanceHint("距离当前价格 ", P->StopPips * P->dUnit, P->Digit));
-    edtLimitHint->setText(DistanceHint("距离当前价格 ", P->LimitPips * P->dUnit, P->Digit));
+    edtStopHint->setText(DistanceHint(Words_[owFromMarket], P->StopPips * P->dUnit, P->Digit));
+    edtLimitHint->setText(DistanceHint(Words_[owFromMarket], P->LimitPips * P->dUnit, P->Digit));
   }
   const int Digit = P ? P->Digit : 4;
   Label5->setText(GbkToQString(Position.CustId));
@@ -391,8 +392,9 @@ QString TfrmOrderSellDlgEx::ResultSentence(const TOrderResult& Result) const {
   auto Lots = [DAmount](int32_t Amount) { return MoneyText(DAmount == 0 ? 0 : Amount / DAmount, true); };
   const TCustBillItem& Position = Closed_ ? *Closed_ : *CloseOrder;
   return QStringLiteral("%1 #%2 \n%3 %4 %5 %6 %7 %8\n%9 %10 %11 %12")
-      .arg(U("市价订单"), GbkToQString(Result.BillId), GbkToQString(GetText(Position.itype == 0 ? "Sell" : "Buy", "")),
-           Lots(Position.Amount), GbkToQString(P ? P->sName : Position.Symbol), U("于价位:"),
-           ShortestText(Position.OpenPrice), U("成功"), U("平仓"))
-      .arg(Lots(CloseOrder->Amount), U("于价位"), ShortestText(Result.Price));
+      .arg(Words_[owMarketOrder], GbkToQString(Result.BillId),
+           GbkToQString(GetText(Position.itype == 0 ? "Sell" : "Buy", "")), Lots(Position.Amount),
+           GbkToQString(P ? P->sName : Position.Symbol), Words_[owAtPrice], ShortestText(Position.OpenPrice),
+           Words_[owSucceeded], Words_[owClose])
+      .arg(Lots(CloseOrder->Amount), Words_[owAt], ShortestText(Result.Price));
 }

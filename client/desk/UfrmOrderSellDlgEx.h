@@ -2,6 +2,7 @@
 // a waiting page), or change its stop and limit levels (synchronous).
 #pragma once
 
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -98,6 +99,8 @@ class TfrmOrderSellDlgEx : public TfrmBaseDlgEx {
   void QtyChange();
   bool ValidLevels(const TCustBillItem& Position);
   QString ResultSentence(const TOrderResult& Result) const;
+
+  QStringList Words_;  // OrderWords in the chosen language
 
   std::string Symbol_;
   // The position as it was when its close was sent, for the done sentence.

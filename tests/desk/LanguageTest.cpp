@@ -273,7 +273,9 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
       Dialog.show();
       ExpectWellLaidOut(&Dialog, Dialog.objectName().toStdString());
       SaveLanguageScreenshot(&Dialog, Dialog.objectName().toStdString() + "-" + Word);
-      if (Dialog.objectName() == "frmAccountDlgX") EXPECT_EQ(Dialog.windowTitle().toStdString(), C.AccountDialog);
+      if (Dialog.objectName() == "frmAccountDlgX") {
+        EXPECT_EQ(Dialog.windowTitle().toStdString(), C.AccountDialog);
+      }
     });
     Window_.reset();
     DM_.reset();
