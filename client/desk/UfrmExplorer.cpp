@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -29,6 +31,8 @@
 #include "Public/SoftDistribution.h"
 #include "Public/ToolsUtils.h"
 #include "client/desk/UDeskJournal.h"
+#include "client/chart/UQVChartXMng.h"
+#include "client/chart/UfrmStockChart.h"
 #include "client/desk/UDeskLaunch.h"
 #include "client/desk/UDeskPictures.h"
 #include "client/desk/UDeskUtils.h"
@@ -104,6 +108,13 @@ const char* const kStatusTexts[][2] = {
     {"ServerEndedSession", "服务器结束了本终端的会话，终端即将关闭。"},
 };
 
+// A bar's time in the bar hint: a value below one day is a time of day, zero is no time.
+QString BarTimeText(double Time) {
+  if (Time == 0) return QString();
+  const QDateTime At = QDateTime(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc()).addSecs(qint64(Time * 86400 + 0.5));
+  return At.toString(Time < 1 ? "hh:mm" : "yyyy.MM.dd hh:mm");
+}
+
 TDateTime ToDateTime(const QDate& Date, const QTime& Time) {
   return double(QDate(1899, 12, 30).daysTo(Date)) + Time.msecsSinceStartOfDay() / 86400000.0;
 }
@@ -156,9 +167,6 @@ TGrid* NewGrid(QWidget* Host, TSYSResources* Resources, TSetSources SetSources) 
 TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), DM_(DM) {
   setObjectName("frmExplorer");
   setWindowTitle(QStringLiteral("交易终端"));
-  // The chart tools stay switched off until charts join the desk; their chosen entries must
-  // still read.
-  setStyleSheet("QToolButton:checked:disabled { background: #2b3a4a; color: #8793a0; }");
   resize(979, 563);
 
   CreateActions();
@@ -192,6 +200,7 @@ TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), D
   Observer_ = std::make_unique<TTickUpdateObserver>();
   Observer_->OnTickUpdate = [this](TTickUpdateObserver* Sender, const TTick& Tick) { DoTickUpdate(Sender, Tick); };
   CreateGrids();
+  CreateCharts();
   BindTrading();
   ApplyTradeRules();
   ReadExternalPrograms();
@@ -457,7 +466,7 @@ QWidget* TfrmExplorer::CreateChartArea() {
   auto* Icon = new QLabel(Header);
   Icon->setObjectName("imgChart");
   Icon->setPixmap(DeskPicture("CHART"));
-  auto* lblChartKHint = new QLabel(Header);
+  lblChartKHint = new QLabel(Header);
   lblChartKHint->setObjectName("lblChartKHint");
   lblChartKHint->setTextFormat(Qt::RichText);
   btnSell = new QPushButton(Header);
@@ -473,13 +482,10 @@ QWidget* TfrmExplorer::CreateChartArea() {
   HeaderLayout->addWidget(btnBuy);
   auto* ChartHost = new QWidget(Area);
   ChartHost->setObjectName("pnChartHost");
-  // Until charts are drawn here, the area names the product the trade buttons follow.
-  ChartHolder_ = new QLabel(ChartHost);
-  ChartHolder_->setObjectName("lblChartHolder");
-  ChartHolder_->setAlignment(Qt::AlignCenter);
-  ChartHolder_->setStyleSheet("color: #3d4855; font-size: 30pt; font-weight: bold;");
+  ChartMng_ = new TQVChartXMng(DM_.ProgramDir, ChartHost);
   auto* HostLayout = new QVBoxLayout(ChartHost);
-  HostLayout->addWidget(ChartHolder_);
+  HostLayout->setContentsMargins(0, 0, 0, 0);
+  HostLayout->addWidget(ChartMng_);
   for (QAction* Action : ChartTools_) {
     ChartHost->addAction(Action);
     Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -669,12 +675,6 @@ void TfrmExplorer::BindTrading() {
 }
 
 void TfrmExplorer::ApplyTradeRules() {
-  // Their dialogs are not part of the desk yet.
-  for (QAction* Action : {actChart})
-    Action->setEnabled(false);
-  for (QAction* Action : ChartTools_) Action->setEnabled(false);
-  for (QAction* Action : ChartPeriods_) Action->setEnabled(false);
-
   if (DM_.Session->Customer.bCanTrade == 0)
     for (QAction* Action : {actTrade_New, actTradePend_New, actTrade_Close, actTrade_Sell, actTrade_Buy,
                             actTrade_StopLimitDel})
@@ -859,13 +859,11 @@ void TfrmExplorer::Timer_IdleTimer() {
   ObserverAdded_ = true;
   DM_.StartQuotes(true);
   DM_.Trading->SendStartCommand();
-  // The chart area follows the first product until charts open their own.
-  if (ChartSymbol_.empty() && DM_.Session->Products.Count() > 0) {
+  if (DM_.Session->Products.Count() > 0 && !ChartMng_->ActiveChart()->BarsLoaded &&
+      ChartMng_->ActiveChart()->Symbol.empty()) {
     const TProductItem& First = *DM_.Session->Products.Items(0);
-    ChartSymbol_ = First.Symbol;
-    ChartDigits_ = First.Digit;
+    OpenSymbolChart(First.Symbol);
     SetTradeButtons(First.Bid, First.Ask, First.Digit);
-    ChartHolder_->setText(Text(First.sName) + "\n" + Text(First.Symbol));
   }
   NewsGrid_->StartNews();
   actTrade_CloseALL->setVisible(DM_.Session->BatchCloseAll);
@@ -880,6 +878,7 @@ void TfrmExplorer::DoTickUpdate(TTickUpdateObserver*, const TTick& Tick) {
   }
   RateGrid_->ApplyTick(Tick);
   RatePanel_->ApplyTick(Tick);
+  ChartMng_->ApplyTick(Tick);
   if (DM_.Session->Bills.Changed || DM_.Session->PendBills.Changed) {
     DM_.Session->Customer.RecalcIfChanged();
     BillGrid_->ApplyTick(Tick);
@@ -937,4 +936,65 @@ void TfrmExplorer::closeEvent(QCloseEvent* Event) {
     Event->accept();
   else
     Event->ignore();
+}
+
+// ---- charts ----------------------------------------------------------------------------
+
+void TfrmExplorer::CreateCharts() {
+  ChartMng_->Host = DM_.Config->TickCenter_Host;
+  ChartMng_->Port = DM_.Config->TickCenter_Port;
+  ChartMng_->Firewall = DM_.Config->Firewall;
+  ChartMng_->TimeZone = DM_.Session->Params.ServerTimeZone();
+  ChartMng_->SYSResources = DM_.Resources.get();
+  ChartMng_->TickContainer = DM_.TickContainer.get();
+  connect(ChartMng_, &TQVChartXMng::OnChartActiveEvent, this,
+          [this](const QString& Symbol, const QString&, int) { ChartSymbolChanged(Symbol.toStdString()); });
+  connect(ChartMng_, &TQVChartXMng::OnSymbolShowKLineEvent, this, &TfrmExplorer::ShowBarHint);
+  connect(RateGrid_, &TQVRateGrid::OnSymbolNewChart, this,
+          [this](QObject*, const std::string& Symbol) { OpenSymbolChart(Symbol); });
+  connect(actChart, &QAction::triggered, this, [this] {
+    if (SelectedSymbol_ != "USDX" && SelectedSymbol_ != "USDCNY") OpenSymbolChart(SelectedSymbol_);
+  });
+  ChartMng_->Initialize();
+
+  // The chart toolbar, in the order of CreateChartActions.
+  const auto OnChart = [this](QAction* Action, auto Command) {
+    connect(Action, &QAction::triggered, this, [this, Action, Command] {
+      if (TfrmStockChart* Chart = ChartMng_->ActiveChart()) Command(*Chart, Action->property("Tag").toInt());
+    });
+  };
+  OnChart(ChartTools_[0], [](TfrmStockChart& C, int) { C.SetShowCursor(true); });
+  OnChart(ChartTools_[1], [](TfrmStockChart& C, int) { C.EditIndicatorList(); });
+  OnChart(ChartTools_[2], [](TfrmStockChart& C, int) { C.ZoomIn(); });
+  OnChart(ChartTools_[3], [](TfrmStockChart& C, int) { C.ZoomOut(); });
+  for (size_t I = 4; I <= 8; ++I) OnChart(ChartTools_[I], [](TfrmStockChart& C, int Tag) { C.StartDrawing(Tag); });
+  for (size_t I = 9; I <= 10; ++I) OnChart(ChartTools_[I], [](TfrmStockChart& C, int Tag) { C.SetKStyle(Tag); });
+  connect(ChartTools_[11], &QAction::triggered, ChartMng_, &TQVChartXMng::ShowOptions);
+  for (QAction* Action : ChartPeriods_)
+    connect(Action, &QAction::triggered, this, [this, Action] { ChartMng_->SetPeriod(Action->property("Tag").toInt()); });
+}
+
+void TfrmExplorer::OpenSymbolChart(const std::string& Symbol) {
+  TProductItem* Product = nullptr;
+  if (!DM_.Session->Products.Find(Symbol, Product)) return;
+  ChartMng_->OpenChart(Product->sName, Product->Symbol, 30, Product->Digit, Product->DSymbol);
+  // Reopening the active tab's product raises no change of tab; the buttons follow it all the same.
+  ChartSymbolChanged(ChartMng_->ActiveChart()->Symbol);
+}
+
+void TfrmExplorer::ChartSymbolChanged(const std::string& Symbol) {
+  TProductItem* Product = nullptr;
+  if (!DM_.Session->Products.Find(Symbol, Product)) return;
+  ChartSymbol_ = Product->Symbol;
+  ChartDigits_ = Product->Digit;
+  SetTradeButtons(Product->Bid, Product->Ask, Product->Digit);
+}
+
+void TfrmExplorer::ShowBarHint(QObject*, const QString&, double Open, double High, double Low, double Close,
+                               double Time) {
+  const QString Gap = QStringLiteral("</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
+  lblChartKHint->setText(QStringLiteral("开:<b>") + PriceText(Open, ChartDigits_) + Gap + QStringLiteral("高:<b>") +
+                         PriceText(High, ChartDigits_) + Gap + QStringLiteral("低:<b>") + PriceText(Low, ChartDigits_) +
+                         Gap + QStringLiteral("收:<b>") + PriceText(Close, ChartDigits_) + Gap +
+                         QStringLiteral("时间:<b>") + BarTimeText(Time) + QStringLiteral("</B>"));
 }

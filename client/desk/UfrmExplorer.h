@@ -35,6 +35,7 @@ class TQVHistOrderGrid;
 class TQVAccountInfoGrid;
 class TQVRSSNewsGrid;
 class TfrmBroadcastDlg;
+class TQVChartXMng;
 class TTickUpdateObserver;
 struct TObjGame;
 struct TTick;
@@ -49,6 +50,7 @@ class TfrmExplorer : public QMainWindow {
   // The first idle tick: observers, the quote stream and the server's pushes.
   void Timer_IdleTimer();
   void RefreshStatus();
+  TQVChartXMng* ChartMng() const { return ChartMng_; }
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -65,6 +67,7 @@ class TfrmExplorer : public QMainWindow {
   QWidget* CreateHistoryPage();
   void CreateStatusLine();
   void CreateGrids();
+  void CreateCharts();
   void BindPopup(TQVColGrid* Grid, QMenu* Popup);
   void BindTrading();
   void ApplyTradeRules();
@@ -83,6 +86,10 @@ class TfrmExplorer : public QMainWindow {
   void ShowNotice(const QString& Line);
   void DoTickUpdate(TTickUpdateObserver* Sender, const TTick& Tick);
   void SetTradeButtons(double Bid, double Ask, int Digits);
+  void OpenSymbolChart(const std::string& Symbol);
+  void ChartSymbolChanged(const std::string& Symbol);
+  void ShowBarHint(QObject* Sender, const QString& Symbol, double Open, double High, double Low, double Close,
+                   double Time);
   void SymbolTrade(const std::string& Symbol, TTradeType TradeType);
   std::string PositionTicket() const;
   void StopLimitDelClick();
@@ -109,7 +116,8 @@ class TfrmExplorer : public QMainWindow {
   QStackedWidget* QuoteStack_;
   QPushButton* btnSell;
   QPushButton* btnBuy;
-  QLabel* ChartHolder_;
+  QLabel* lblChartKHint;
+  TQVChartXMng* ChartMng_ = nullptr;
   QDateEdit* dtHistStartDate;
   QTimeEdit* dtHistStartTime;
   QDateEdit* dtHistEndDate;

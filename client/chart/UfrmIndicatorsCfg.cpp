@@ -1,0 +1,127 @@
+#include "client/chart/UfrmIndicatorsCfg.h"
+
+#include <QGridLayout>
+#include <algorithm>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "Public/AnsiCodec.h"
+#include "client/chart/UChartShapes.h"
+#include "client/chart/UIndicators.h"
+
+namespace {
+
+QTableWidget* NewGrid(QWidget* Parent, const QStringList& Titles) {
+  auto* Grid = new QTableWidget(1, int(Titles.size()), Parent);
+  Grid->setHorizontalHeaderLabels(Titles);
+  Grid->verticalHeader()->hide();
+  Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  Grid->horizontalHeader()->setStretchLastSection(true);
+  return Grid;
+}
+
+void SetCell(QTableWidget* Grid, int Row, int Column, const QString& Text, bool Editable) {
+  auto* Item = new QTableWidgetItem(Text);
+  if (!Editable) Item->setFlags(Item->flags() & ~Qt::ItemIsEditable);
+  Grid->setItem(Row, Column, Item);
+}
+
+}  // namespace
+
+TfrmIndicatorsCfg::TfrmIndicatorsCfg(QWidget* Parent)
+    : QDialog(Parent),
+      IndicatorGrid(NewGrid(this, {"名称", "标题", "分类"})),
+      ParameterGrid(NewGrid(this, {"参数", "值"})),
+      Notes(new QPlainTextEdit(this)),
+      AddButton(new QPushButton("增加", this)),
+      DeleteButton(new QPushButton("删除", this)),
+      OkButton(new QPushButton("确定", this)),
+      CancelButton(new QPushButton("取消", this)),
+      Copy_(std::make_unique<TIndicators>()) {
+  setObjectName("frmIndicatorsCfg");
+  resize(640, 420);
+  Notes->setReadOnly(true);
+  AddButton->hide();
+  DeleteButton->hide();
+  auto* Buttons = new QHBoxLayout;
+  for (QPushButton* Button : {AddButton, DeleteButton}) Buttons->addWidget(Button);
+  Buttons->addStretch();
+  Buttons->addWidget(OkButton);
+  Buttons->addWidget(CancelButton);
+  auto* Layout = new QGridLayout(this);
+  Layout->addWidget(new QLabel("技术指标", this), 0, 0);
+  Layout->addWidget(IndicatorGrid, 1, 0, 3, 1);
+  Layout->addWidget(new QLabel("参数", this), 0, 1);
+  Layout->addWidget(ParameterGrid, 1, 1);
+  Layout->addWidget(new QLabel("说明", this), 2, 1);
+  Layout->addWidget(Notes, 3, 1);
+  Layout->addLayout(Buttons, 4, 0, 1, 2);
+  Layout->setColumnStretch(0, 3);
+  Layout->setColumnStretch(1, 2);
+  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(IndicatorGrid, &QTableWidget::cellClicked, this, [this](int Row, int) { ShowIndicator(Row); });
+  connect(ParameterGrid, &QTableWidget::cellChanged, this, &TfrmIndicatorsCfg::ValueEdited);
+}
+
+TfrmIndicatorsCfg::~TfrmIndicatorsCfg() = default;
+
+bool TfrmIndicatorsCfg::Execute(TIndicators& Library, bool AllowEdit) {
+  Fill(Library, AllowEdit);
+  if (exec() != QDialog::Accepted) return false;
+  Library.Assign(*Copy_);
+  return true;
+}
+
+void TfrmIndicatorsCfg::Fill(const TIndicators& Library, bool AllowEdit) {
+  Copy_->Assign(Library);
+  AddButton->setVisible(AllowEdit);
+  DeleteButton->setVisible(AllowEdit);
+  // Without editing rights a double-click must not open an editor either.
+  IndicatorGrid->setEditTriggers(AllowEdit ? QAbstractItemView::DoubleClicked : QAbstractItemView::NoEditTriggers);
+  IndicatorGrid->setRowCount(std::max(1, Copy_->Count()));
+  for (int Row = 0; Row < Copy_->Count(); ++Row) {
+    const TIndicator& Ind = *Copy_->Items(Row);
+    const std::string Cells[3] = {Ind.SName, Ind.STitle, Ind.GroupName};
+    for (int C = 0; C < 3; ++C) SetCell(IndicatorGrid, Row, C, ChartText(Cells[C]), AllowEdit);
+  }
+  IndicatorGrid->selectRow(0);
+  ShowIndicator(0);
+}
+
+void TfrmIndicatorsCfg::ShowIndicator(int Row) {
+  Filling_ = true;
+  ShownRow_ = Row;
+  setWindowTitle(QString());
+  Notes->clear();
+  ParameterGrid->clearContents();
+  ParameterGrid->setRowCount(1);
+  const QTableWidgetItem* NameCell = IndicatorGrid->item(Row, 0);
+  const TIndicator* Ind = NameCell ? Copy_->Find(Utf8ToGbk(NameCell->text().toStdString())) : nullptr;
+  if (Ind) {
+    Notes->setPlainText(ChartText(Ind->Remark));
+    ParameterGrid->setRowCount(std::max(1, Ind->Parameters.Count()));
+    for (int P = 0; P < Ind->Parameters.Count(); ++P) {
+      const TIndPara& Para = *Ind->Parameters.Items(P);
+      SetCell(ParameterGrid, P, 0, ChartText(Para.STitle), false);
+      SetCell(ParameterGrid, P, 1, ChartText(Para.Value), true);
+    }
+    setWindowTitle(ChartText(Ind->SName) + " - " + ChartText(Ind->STitle));
+  }
+  Filling_ = false;
+}
+
+void TfrmIndicatorsCfg::ValueEdited(int Row, int Column) {
+  if (Filling_ || Column != 1) return;
+  const QTableWidgetItem* NameCell = IndicatorGrid->item(ShownRow_, 0);
+  const TIndicator* Ind = NameCell ? Copy_->Find(Utf8ToGbk(NameCell->text().toStdString())) : nullptr;
+  // Rows follow the parameters' order; the first cell shows a title, which need not be the
+  // parameter's name, so the row and not the title finds the parameter.
+  if (!Ind || Row >= Ind->Parameters.Count()) return;
+  Ind->Parameters.Items(Row)->Value = Utf8ToGbk(ParameterGrid->item(Row, 1)->text().toStdString());
+}

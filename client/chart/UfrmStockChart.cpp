@@ -1,0 +1,143 @@
+#include "client/chart/UfrmStockChart.h"
+
+#include <QDate>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+#include "client/chart/UChartDataContainer.h"
+#include "client/chart/UGP.h"
+#include "client/model/UTickContainer.h"
+
+namespace {
+
+struct TPeriodRow {
+  int32_t Minutes;
+  const char* Caption;
+  int ZhouQi;  // -1: none of its own
+};
+
+constexpr int kMin30 = 4;
+constexpr int kFenBi = 10;
+constexpr int kLoadBars = 1501;
+constexpr uint32_t kSilver = 0xC0C0C0;
+
+const TPeriodRow kPeriods[] = {
+    {1, "M1", 0},    {5, "M5", 1},    {10, "M10", 2},   {15, "M15", 3},       {30, "M30", kMin30},
+    {60, "H1", 5},   {120, "H2", -1}, {240, "H4", 6},   {1440, "D1", 7},      {10080, "W1", 8},
+    {43200, "MN", 9}, {0, "", kFenBi},
+};
+
+const TPeriodRow* FindPeriod(int32_t Period) {
+  for (const TPeriodRow& Row : kPeriods)
+    if (Row.Minutes == Period) return &Row;
+  return nullptr;
+}
+
+// The day count since 1899-12-30 plus the fraction of the day, as the bar hint prints it.
+double BarDateTime(int Date, int Time) {
+  if (Date <= 0) return 0;
+  const QDate D(Date / 10000, Date / 100 % 100, Date % 100);
+  const double Days = double(QDate(1899, 12, 30).daysTo(D));
+  return Days + (Time / 100 * 60 + Time % 100) / 1440.0;
+}
+
+}  // namespace
+
+std::string PeriodCaption(int32_t Period) {
+  const TPeriodRow* Row = FindPeriod(Period);
+  return Row ? Row->Caption : "";
+}
+
+int PeriodZhouQi(int32_t Period) {
+  const TPeriodRow* Row = FindPeriod(Period);
+  return Row && Row->ZhouQi >= 0 ? Row->ZhouQi : kMin30;
+}
+
+TfrmStockChart::TfrmStockChart(QWidget* Parent)
+    : QWidget(Parent), Chart_(new TGP(this)), Store_(new TChartDataContainer(this)) {
+  setObjectName("frmStockChart");
+  Chart_->setObjectName("Chart");
+  auto* Layout = new QVBoxLayout(this);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->addWidget(Chart_);
+  connect(Store_, &TChartDataContainer::OnLoaded, this, &TfrmStockChart::Loaded);
+  connect(Store_, &TChartDataContainer::OnBarTick, this, &TfrmStockChart::BarTick);
+  connect(Chart_, &TGP::OnShowKLineEvent, this, [this](double O, double H, double L, double C, int Date, int Time) {
+    emit OnSymbolShowKLineEvent(this, QString::fromStdString(Symbol), O, H, L, C, BarDateTime(Date, Time));
+  });
+}
+
+TfrmStockChart::~TfrmStockChart() = default;
+
+void TfrmStockChart::OpenChart(const std::string& Name, const std::string& Sym, int32_t NewPeriod,
+                               int32_t NewDigits, const std::string& DSym) {
+  BarsLoaded = false;
+  DisplayName = Name;
+  Symbol = Sym;
+  DSymbol = DSym;
+  Period = NewPeriod;
+  Digits = NewDigits;
+  Request_ = MakeHistoryRequest(DSymbol, Period, Digits, TimeZone);
+  Store_->SetRequest(Request_);
+  Store_->Symbol = Symbol;
+  Store_->RequestHistory();
+}
+
+void TfrmStockChart::SetPeriod(int32_t NewPeriod) {
+  if (NewPeriod != Period) OpenChart(DisplayName, Symbol, NewPeriod, Digits, DSymbol);
+}
+
+void TfrmStockChart::ApplyTick(const TTick& Tick) { Store_->ApplyTick(Tick); }
+
+std::string TfrmStockChart::TabCaption() const { return DisplayName + "," + PeriodCaption(Period); }
+
+void TfrmStockChart::Loaded() {
+  Chart_->ClearChart();
+  Chart_->DeleteDrawings();
+  Chart_->SetZhouQi(PeriodZhouQi(Period));
+  Chart_->Digits = Digits;
+  const int Count = std::min(Store_->Count(), kLoadBars);
+  std::vector<double> Columns[6];
+  for (auto& Column : Columns) Column.reserve(size_t(Count));
+  for (int I = 0; I < Count; ++I) {
+    const TChartData& B = *Store_->GetBar(I);
+    const double Values[6] = {BarDateValue(B.Time), BarTimeValue(B.Time), B.Open, B.High, B.Low, B.Close};
+    for (int K = 0; K < 6; ++K) Columns[K].push_back(Values[K]);
+  }
+  const char* const Names[6] = {"date", "time", "open", "high", "low", "close"};
+  for (int K = 0; K < 6; ++K) Chart_->AppendSeries(Names[K], Columns[K].data(), Count, K == 5);
+  Chart_->StkName = DisplayName;
+  Chart_->StkLabel = Symbol;
+  BarsLoaded = true;
+  TTick Last{};
+  if (Quotes && Quotes->GetLastTick(Symbol, Last)) ApplyTick(Last);
+  Chart_->RebuildIndicators();
+}
+
+void TfrmStockChart::BarTick(const TTick&, bool IsNew, const TChartData& B) {
+  if (IsNew) {
+    Chart_->PutValue("date", true, BarDateValue(B.Time), false);
+    Chart_->PutValue("time", true, BarTimeValue(B.Time), false);
+    Chart_->PutValue("open", true, B.Open, false);
+  }
+  Chart_->PutValue("high", IsNew, B.High, false);
+  Chart_->PutValue("low", IsNew, B.Low, false);
+  Chart_->PutValue("close", IsNew, B.Close, true);
+}
+
+void TfrmStockChart::ZoomIn() { Chart_->ZoomIn(); }
+void TfrmStockChart::ZoomOut() { Chart_->ZoomOut(); }
+void TfrmStockChart::AddIndicator(const std::string& Name) { Chart_->AddIndicator(Name, false); }
+void TfrmStockChart::RebuildIndicators() { Chart_->RebuildIndicators(); }
+void TfrmStockChart::StartDrawing(int Kind) { Chart_->StartDrawing(Kind, kSilver); }
+void TfrmStockChart::SetShowCursor(bool Value) { Chart_->SetShowCursor(Value); }
+void TfrmStockChart::EditIndicatorList() { Chart_->EditIndicatorList(); }
+void TfrmStockChart::SetKStyle(int Style) { Chart_->SetKStyle(Style); }
+
+void TfrmStockChart::SetIndicatorLibrary(TIndicators* Library) {
+  // The view keeps the first library it is given.
+  if (LibrarySet_) return;
+  Chart_->SetIndicatorLibrary(Library);
+  LibrarySet_ = true;
+}
