@@ -52,7 +52,9 @@ TQVChartXMng::TQVChartXMng(const std::string& ProgramDir, QWidget* Parent)
 }
 
 TQVChartXMng::~TQVChartXMng() {
-  // The sheets' views point at the library: they go first.
+  // The sheets' views point at the library: they go first, and quietly, since whoever listens
+  // for the active chart may be half destroyed already.
+  blockSignals(true);
   while (count() > 0) delete widget(0);
 }
 
