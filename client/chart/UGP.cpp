@@ -265,7 +265,6 @@ const QImage& TGP::Render() {
   Price.StkName = StkName;
   Price.StkLabel = StkLabel;
   Price.Week = Week;
-  Price.Digits = Digits;
   Price.TitleBack = hasFocus();
   QPainter P(&Image_);
   for (int I = 0; I < TechWindows_; ++I) {
@@ -274,6 +273,7 @@ const QImage& TGP::Render() {
     if (Scratch_.size() != R.size()) Scratch_ = QImage(R.size(), QImage::Format_RGB32);
     Scratch_.fill(Qt::black);
     TGS& E = *Engines_[size_t(I)];
+    E.Digits = Digits;
     if (Cursor_.y() == -2)
       E.Paint(Scratch_, LeftBar_, -2, Cursor_.x(), Scale_);
     else if (Cursor_.y() > R.top())

@@ -205,6 +205,16 @@ class TGS {
 
 // Texts of the chart's period, weekday and numeral tables, as GBK bytes; empty outside
 // their ranges (period 0..10, weekday 0 = Sunday..6, numeral 1..10).
+// How a pane writes its scale labels and legend values: seven significant places from the pane's
+// highest value, and at least the product's own decimals where those places leave room for them,
+// so that a four-decimal pair is not labelled in cents.
+struct TChartNumberFormat {
+  int Width = 7, Decimals = 0;
+  double Divisor = 1;  // large values are written in units of Divisor
+  static TChartNumberFormat For(double High, int Digits);
+  std::string Text(double V) const;
+};
+
 std::string GSPeriodName(int Index);
 std::string GSWeekdayName(int Index);
 std::string GSNumeral(int Value);

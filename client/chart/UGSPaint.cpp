@@ -95,8 +95,7 @@ class TPanePainter {
   void Layout();
   bool TakeRange(const std::string& Name);
   void Range();
-  void NumberFormat();
-  std::string Format(double V) const;
+  std::string Format(double V) const { return Fmt_.Text(V); }
 
   // The frame, title, scales.
   void Title();
@@ -153,8 +152,7 @@ class TPanePainter {
   int Bars_ = 0, Last_ = -1;  // bar count and last visible bar
   TValueScale Scale_;
   double PerValue_ = 0;  // pixels per unit of value
-  double Divisor_ = 1;
-  int FmtWidth_ = 7, FmtDecimals_ = 0;
+  TChartNumberFormat Fmt_;
   bool PriceBars_ = false;
   int LegendX_ = 0;
   QPen Pen_;
@@ -174,7 +172,7 @@ void TPanePainter::Paint() {
   }
   PriceBars();
   Range();
-  NumberFormat();
+  Fmt_ = TChartNumberFormat::For(Scale_.High, Gs_.Digits);
   Title();
   PriceScale();
   P_.setClipRect(QRect(QPoint(Out_.Left, Out_.Top), QPoint(Out_.Right, Out_.Bottom)));
@@ -265,33 +263,6 @@ void TPanePainter::Range() {
   Out_.LowValue = float(Scale_.Low);
 }
 
-void TPanePainter::NumberFormat() {
-  char Buf[64];
-  const int L = std::snprintf(Buf, sizeof Buf, "%.0f", Scale_.High);
-  constexpr int D = 7;
-  Divisor_ = 1;
-  if (L > 12) {
-    FmtWidth_ = 8;
-    FmtDecimals_ = 2;
-  } else if (D < L) {
-    Divisor_ = std::pow(10.0, L - D);
-    FmtWidth_ = D;
-    FmtDecimals_ = 0;
-  } else if (L >= D - 1) {
-    FmtWidth_ = D;
-    FmtDecimals_ = 0;
-  } else {
-    FmtWidth_ = L;
-    FmtDecimals_ = std::min(2, D - L);
-  }
-}
-
-std::string TPanePainter::Format(double V) const {
-  char Buf[64];
-  std::snprintf(Buf, sizeof Buf, "%*.*f", FmtWidth_, FmtDecimals_, V / Divisor_);
-  return Buf;
-}
-
 void TPanePainter::Title() {
   std::string Name = Gs_.TechName;
   if (Name.empty() && Gs_.PricePane) Name = Gs_.StkName + " " + Gs_.Week;
@@ -338,16 +309,16 @@ void TPanePainter::PriceScale() {
       const int Yk = Out_.Top + int(I * Step + K * Step / 5);
       Ticks.emplace_back(Out_.Right - 4, Yk, Out_.Right, Yk);
     }
-    const QString Label = QString::fromStdString(Format(std::fabs(Scale_.High - I * Step * PerPixel)));
+    const QString Label = QString::fromStdString(Format(Scale_.High - I * Step * PerPixel));
     const QRect Cell(0, Y - TextH_ / 2, ScaleWidth - 3, TextH_);
     if (Gs_.ShowLeft) P_.drawText(Cell, Qt::AlignRight | Qt::AlignVCenter, Label);
     if (Gs_.ShowRight)
       P_.drawText(Cell.translated(Out_.Right + 1, 0), Qt::AlignRight | Qt::AlignVCenter, Label);
   }
   Strokes(Ticks, Frame);
-  if (Divisor_ > 1) {
-    const double D = Divisor_ > 9999 ? Divisor_ / 10000 : Divisor_;
-    const QString Box = QString::asprintf("×%.0f", D) + (Divisor_ > 9999 ? QString("万") : QString());
+  if (Fmt_.Divisor > 1) {
+    const double D = Fmt_.Divisor > 9999 ? Fmt_.Divisor / 10000 : Fmt_.Divisor;
+    const QString Box = QString::asprintf("×%.0f", D) + (Fmt_.Divisor > 9999 ? QString("万") : QString());
     const QRect R(1, H - TextH_ - 1, P_.fontMetrics().horizontalAdvance(Box) + 4, TextH_);
     P_.fillRect(R, Qt::red);
     P_.setPen(Qt::white);
@@ -894,6 +865,36 @@ void TPanePainter::Cursor() {
 }
 
 }  // namespace
+
+TChartNumberFormat TChartNumberFormat::For(double High, int Digits) {
+  char Buf[64];
+  const int L = std::snprintf(Buf, sizeof Buf, "%.0f", High);
+  constexpr int D = 7;
+  TChartNumberFormat F;
+  if (L > 12) {
+    F.Width = 8;
+    F.Decimals = 2;
+  } else if (D < L) {
+    F.Divisor = std::pow(10.0, L - D);
+    F.Width = D;
+  } else if (L >= D - 1) {
+    F.Width = D;
+  } else {
+    F.Width = L;
+    F.Decimals = std::min(std::max(2, Digits), D - L);
+  }
+  return F;
+}
+
+std::string TChartNumberFormat::Text(double V) const {
+  char Buf[64];
+  std::snprintf(Buf, sizeof Buf, "%*.*f", Width, Decimals, V / Divisor);
+  std::string Out = Buf;
+  // A value that rounds to nothing is written without a sign.
+  const size_t Minus = Out.find('-');
+  if (Minus != std::string::npos && Out.find_first_of("123456789") == std::string::npos) Out.erase(Minus, 1);
+  return Out;
+}
 
 bool TGS::Paint(QImage& Bitmap, int FirstBar, int CursorMode, int Cursor, double BarWidth) {
   if (Bitmap.isNull()) return false;

@@ -253,3 +253,30 @@ TEST(GSPaint, DrawnObjectsFollowTheirBarsAndValues) {
     EXPECT_GT(CountColor(Image, QRect(X - 1, Y - 2, 3, 5), Silver), 0);
   }
 }
+
+namespace {
+
+TEST(GSPaint, ScaleNumbersKeepTheProductsDecimalsAndTheirSign) {
+  struct Case {
+    double High;
+    int Digits;
+    double Value;
+    const char* Text;
+  };
+  const Case Cases[] = {
+      {1.13, 4, 1.0840, "1.0840"},         // a four-decimal pair is not labelled in cents
+      {0.0123, 4, -0.00123, "-0.0012"},    // below the zero line of an indicator pane
+      {0.001, 2, -0.0001, "0.00"},         // rounds to nothing: no sign
+      {2031.5, 2, 2031.58, "2031.58"},     // a two-decimal metal
+      {85.0, 4, 85.12345, "85.1235"},      // seven places leave five decimals, four are asked
+      {23.2, 3, 23.1094, "23.109"},        // three decimals
+      {12345678, 2, 12345678, "1234568"},  // beyond seven places: in tens
+      {1e13, 2, 1e13, "10000000000000.00"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    EXPECT_EQ(TChartNumberFormat::For(C.High, C.Digits).Text(C.Value), C.Text);
+  }
+}
+
+}  // namespace
