@@ -988,10 +988,14 @@ void TfrmExplorer::ChartSymbolChanged(const std::string& Symbol) {
   ChartSymbol_ = Product->Symbol;
   ChartDigits_ = Product->Digit;
   SetTradeButtons(Product->Bid, Product->Ask, Product->Digit);
+  // The new active chart fills the hint when it paints; a tick line has no bars to show.
+  lblChartKHint->clear();
 }
 
-void TfrmExplorer::ShowBarHint(QObject*, const QString&, double Open, double High, double Low, double Close,
+void TfrmExplorer::ShowBarHint(QObject* Sender, const QString&, double Open, double High, double Low, double Close,
                                double Time) {
+  // Only the chart in view speaks for the hint, in its own product's decimals.
+  if (Sender != ChartMng_->ActiveChart()) return;
   const QString Gap = QStringLiteral("</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
   lblChartKHint->setText(QStringLiteral("开:<b>") + PriceText(Open, ChartDigits_) + Gap + QStringLiteral("高:<b>") +
                          PriceText(High, ChartDigits_) + Gap + QStringLiteral("低:<b>") + PriceText(Low, ChartDigits_) +

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "DeskSim.h"
 #include "Public/AnsiCodec.h"
@@ -94,8 +95,14 @@ TEST_F(ChartArea, TheFirstProductFillsTheEmptyTabAndTheButtonsFollowTheActiveCha
   auto* Sell = Window_->findChild<QPushButton*>("btnSell");
   const TProductItem* Product = DM_->Session->Products.FindItem(Second);
   EXPECT_TRUE(Sell->text().endsWith(PriceText(Product->Bid, Product->Digit))) << Sell->text().toStdString();
+  // The bar hint speaks for the chart in view only.
+  auto* Hint = Window_->findChild<QLabel*>("lblChartKHint");
+  emit Mng_->Sheet(0)->StockChart()->OnSymbolShowKLineEvent(Mng_->Sheet(0)->StockChart(), "", 9.5, 9.5, 9.5, 9.5, 0);
+  EXPECT_FALSE(Hint->text().contains("9.5")) << Hint->text().toStdString();
   Mng_->setCurrentIndex(0);
   EXPECT_TRUE(Sell->text().endsWith(PriceText(First.Bid, First.Digit))) << Sell->text().toStdString();
+  EXPECT_TRUE(WaitFor([&] { return Hint->text().contains(PriceText(First.Bid, First.Digit)); }))
+      << Hint->text().toStdString();
 }
 
 TEST_F(ChartArea, FiveTabsAtMostAndClosingATabClosesItsConnections) {
@@ -157,6 +164,34 @@ TEST_F(ChartArea, PeriodsReloadTheHistoryAndLiveShowsTheTickLine) {
   // The tab still counts as opened at 30 minutes: opening its product again adds no tab.
   NewChart(Sheet->Symbol);
   EXPECT_EQ(Mng_->count(), 1);
+}
+
+// Each chart tool acts on the active chart only: the first tab is left as it was.
+TEST_F(ChartArea, ChartToolsActOnTheActiveChart) {
+  Open();
+  NewChart(DM_->Session->Products.Items(1)->Symbol);
+  ASSERT_TRUE(WaitFor([&] { return AllLoaded(); }));
+  const TGP& First = *Mng_->Sheet(0)->StockChart()->Chart();
+  const TGP& Active = *Mng_->ActiveChart()->Chart();
+  ASSERT_NE(&First, &Active);
+  const int Scale = Active.Scale();
+  struct Case {
+    const char* Action;
+    std::function<bool(const TGP&)> Acted;
+  };
+  const Case Cases[] = {
+      {"actChart_CrossHairs", [](const TGP& G) { return G.ShowCursor(); }},
+      {"actChart_Zoomin", [&](const TGP& G) { return G.Scale() > Scale; }},
+      {"actChart_Zoomout", [&](const TGP& G) { return G.Scale() == Scale; }},
+      {"actChart_LineTrend", [](const TGP& G) { return G.Drawing(); }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Action);
+    Action(C.Action)->trigger();
+    EXPECT_TRUE(C.Acted(Active));
+  }
+  EXPECT_FALSE(First.ShowCursor());
+  EXPECT_FALSE(First.Drawing());
 }
 
 TEST_F(ChartArea, LayoutFileGivesTheIndicatorsOfEveryNewChart) {
@@ -224,7 +259,7 @@ TEST(IndicatorsCfg, AnIndicatorWithoutParametersOrAnEmptyRowShowsAnEmptyDetail) 
 }
 
 TEST_F(ChartArea, Screenshots) {
-  Open("MACD\n");
+  Open("MA\nMACD\n");
   const TProducts& Products = DM_->Session->Products;
   NewChart(Products.Items(1)->Symbol);
   NewChart(Products.Items(2)->Symbol);
