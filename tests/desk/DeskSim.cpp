@@ -31,7 +31,7 @@ std::string ReadAll(const std::string& FileName) {
 
 }  // namespace
 
-TDealerSimProcess::TDealerSimProcess(const std::string& ExtraSeed) {
+TDealerSimProcess::TDealerSimProcess(const std::string& ExtraSeed, int TickMs) {
   const QString Seed = Data_.filePath("test.seed");
   {
     std::ofstream Out(Seed.toStdString(), std::ios::binary);
@@ -39,7 +39,7 @@ TDealerSimProcess::TDealerSimProcess(const std::string& ExtraSeed) {
   }
   Process_.setProgram(DEALERSIM_EXE);
   Process_.setArguments({"--data", Data_.path(), "--db", ":memory:", "--seed", Seed, "--trade-port", "0",
-                         "--quote-port", "0", "--chart-port", "0", "--admin-port", "0", "--tick-ms", "0"});
+                         "--quote-port", "0", "--chart-port", "0", "--admin-port", "0", "--tick-ms", QString::number(TickMs)});
   Process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   Process_.start();
   if (!Process_.waitForStarted(kStartMs)) return;

@@ -19,8 +19,9 @@ class TAppDM;
 
 class TDealerSimProcess {
  public:
-  // Extra [Customer] and other seed sections appended to the shipped seed.
-  explicit TDealerSimProcess(const std::string& ExtraSeed = {});
+  // Extra [Customer] and other seed sections appended to the shipped seed; TickMs 0 moves prices
+  // only on the admin's "step".
+  explicit TDealerSimProcess(const std::string& ExtraSeed = {}, int TickMs = 0);
   ~TDealerSimProcess();
 
   bool Running() const { return TradePort > 0; }

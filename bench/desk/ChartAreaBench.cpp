@@ -1,0 +1,193 @@
+// The desk under a fast quote stream: the dealer simulator publishes 30 products every 60 ms
+// (500 ticks a second) to a logged-in main window with five chart tabs open, each with two
+// indicator panes. Measured, offscreen:
+// - tick-to-pixel latency: from the tick leaving the quote store for its observers to the end of
+//   the paint that shows it, for the chart in view (ticks of its product) and for the quote list
+//   (ticks of any product); p50 and p99 in milliseconds;
+// - the terminal's CPU share: this process's user and system time over wall time, in percent of
+//   one core (the simulator runs in a process of its own and is not counted).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DeskSim.h"
+#include "client/chart/UGP.h"
+#include "client/chart/UQVChartXMng.h"
+#include "client/chart/UfrmStockChart.h"
+#include "client/desk/UDeskSkin.h"
+#include "client/desk/UQVRateGrid.h"
+#include "client/desk/UfrmExplorer.h"
+#include "client/model/UProducts.h"
+#include "client/model/UTick.h"
+#include "client/model/UTickContainer.h"
+#include "client/model/UTickUpdateObserver.h"
+#include "client/session/UAppDM.h"
+#include "client/session/USessionData.h"
+
+namespace {
+
+constexpr int kExtraProducts = 19;  // beside the 11 of the shipped seed
+constexpr int kTickMs = 60;
+constexpr int kCharts = 5;
+constexpr int kWarmUpMs = 3000;
+constexpr int kMeasureMs = 10000;
+
+QApplication& App() {
+  static int Argc = 1;
+  static char Name[] = "bench_chart_area";
+  static char* Argv[] = {Name, nullptr};
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication Application(Argc, Argv);
+  return Application;
+}
+
+// Dollar-quoted pairs that move on every quote step like the shipped ones.
+std::string ExtraProducts() {
+  std::string Seed;
+  for (int I = 1; I <= kExtraProducts; ++I) {
+    const std::string Symbol = "X" + std::string(I < 10 ? "0" : "") + std::to_string(I) + "USD";
+    const std::string Bid = std::to_string(1.0 + I * 0.01);
+    Seed += "[Product]\nSymbol=" + Symbol + "\nDSymbol=" + Symbol + "\nsName=" + Symbol +
+            "\nitype=1\nDigit=4\ndUnit=0.0001\nPips=3\nDAmount=100000\nBid=" + Bid +
+            "\nCurrency=EUR\nDesCurency=USD\nCanTrade=1\nbCanOpen=1\nbCanClose=1\nSeq=" +
+            std::to_string(20 + I) + "\nState=1\n\n[Quote]\nSymbol=" + Symbol +
+            "\nVolatility=1.5\n\n[CompParam]\nCompId=DEMO\nSymbol=" + Symbol + "\nCanTrade=1\n\n";
+  }
+  return Seed;
+}
+
+double Percentile(std::vector<double> Samples, double P) {
+  if (Samples.empty()) return -1;
+  std::sort(Samples.begin(), Samples.end());
+  return Samples[std::min(Samples.size() - 1, size_t(P * double(Samples.size())))];
+}
+
+double CpuSeconds() {
+  rusage Usage{};
+  getrusage(RUSAGE_SELF, &Usage);
+  return double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+         double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+}
+
+// One watched widget: the oldest tick it has not shown yet, and the latencies of its paints.
+struct TWatch {
+  QWidget* Widget = nullptr;
+  std::string Symbol;  // empty: every product's ticks
+  qint64 PendingNs = -1;
+  std::vector<double> LatenciesMs;
+};
+
+// Lets each watched widget paint, then takes the time: what was pending is now on screen.
+class TPaintClock : public QObject {
+ public:
+  TPaintClock(QElapsedTimer& Clock, std::vector<TWatch>& Watches) : Clock_(Clock), Watches_(Watches) {
+    for (TWatch& W : Watches_) W.Widget->installEventFilter(this);
+  }
+  bool Measuring = false;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() != QEvent::Paint || Inside_) return false;
+    Inside_ = true;
+    QCoreApplication::sendEvent(Watched, Event);
+    Inside_ = false;
+    for (TWatch& W : Watches_) {
+      if (W.Widget != Watched || W.PendingNs < 0) continue;
+      if (Measuring) W.LatenciesMs.push_back(double(Clock_.nsecsElapsed() - W.PendingNs) / 1e6);
+      W.PendingNs = -1;
+    }
+    return true;
+  }
+
+ private:
+  QElapsedTimer& Clock_;
+  std::vector<TWatch>& Watches_;
+  bool Inside_ = false;
+};
+
+void BM_ChartAreaUnderQuoteStream(benchmark::State& State) {
+  App();
+  ApplyDeskSkin(*qApp);
+  TDealerSimProcess Sim(ExtraProducts(), kTickMs);
+  if (!Sim.Running()) return State.SkipWithError("the dealer simulator did not start");
+  TProgramFolder Folder(Sim);
+  QFile Library(QStringLiteral(QMX_SOURCE_DIR "/data/Chart.ind"));
+  if (!Library.open(QIODevice::ReadOnly)) return State.SkipWithError("no Chart.ind");
+  Folder.Write("Chart.ind", Library.readAll().toStdString());
+  Folder.Write("chartind.dat", "MACD\nKDJ\n");
+
+  TAppDM DM(Folder.Path(), false);
+  DM.DataModuleCreate();
+  std::string Error;
+  int ServerIndex = 0, NetLine = 0;
+  if (!DM.Login(kDemoAccount, kDemoPassword, Error, ServerIndex, NetLine, 0) || !DM.DownloadAccount(Error))
+    return State.SkipWithError("login failed");
+
+  QElapsedTimer Clock;
+  Clock.start();
+  std::vector<TWatch> Watches(2);
+  int64_t Ticks = 0;
+  // Registered before the window's own observer, so the time is taken before any view work.
+  TTickUpdateObserver Stamp;
+  Stamp.OnTickUpdate = [&](TTickUpdateObserver*, const TTick& Tick) {
+    ++Ticks;
+    const qint64 Now = Clock.nsecsElapsed();
+    for (TWatch& W : Watches)
+      if (W.Widget && W.PendingNs < 0 && (W.Symbol.empty() || SameTickSymbol(W.Symbol, TickSymbol(Tick))))
+        W.PendingNs = Now;
+  };
+  DM.TickContainer->AddObserver(&Stamp);
+
+  TfrmExplorer Window(DM);
+  Window.resize(1600, 1000);
+  Window.show();
+  Window.Timer_IdleTimer();
+  TQVChartXMng& Charts = *Window.ChartMng();
+  auto* Quotes = Window.findChild<TQVRateGrid*>();
+  for (int I = 1; I < kCharts; ++I) emit Quotes->OnSymbolNewChart(nullptr, DM.Session->Products.Items(I)->Symbol);
+  const auto AllLoaded = [&] {
+    for (int I = 0; I < Charts.count(); ++I)
+      if (!Charts.Sheet(I)->StockChart()->BarsLoaded) return false;
+    return Charts.count() == kCharts;
+  };
+  if (!WaitFor(AllLoaded, 20000)) return State.SkipWithError("the charts did not load");
+
+  TfrmStockChart& InView = *Charts.ActiveChart();
+  Watches[0].Widget = InView.Chart();
+  Watches[0].Symbol = InView.Symbol;
+  Watches[1].Widget = Quotes->viewport();
+  TPaintClock Paints(Clock, Watches);
+
+  for (auto _ : State) {
+    QTest::qWait(kWarmUpMs);
+    Paints.Measuring = true;
+    Ticks = 0;
+    const double Cpu = CpuSeconds();
+    const qint64 Start = Clock.nsecsElapsed();
+    QTest::qWait(kMeasureMs);
+    const double Wall = double(Clock.nsecsElapsed() - Start) / 1e9;
+    State.counters["cpu_pct"] = 100 * (CpuSeconds() - Cpu) / Wall;
+    State.counters["ticks_per_s"] = double(Ticks) / Wall;
+    Paints.Measuring = false;
+  }
+  State.counters["chart_p50_ms"] = Percentile(Watches[0].LatenciesMs, 0.50);
+  State.counters["chart_p99_ms"] = Percentile(Watches[0].LatenciesMs, 0.99);
+  State.counters["chart_paints"] = double(Watches[0].LatenciesMs.size());
+  State.counters["list_p50_ms"] = Percentile(Watches[1].LatenciesMs, 0.50);
+  State.counters["list_p99_ms"] = Percentile(Watches[1].LatenciesMs, 0.99);
+  State.counters["list_paints"] = double(Watches[1].LatenciesMs.size());
+  DM.TickContainer->RemoveObserver(&Stamp);
+}
+
+BENCHMARK(BM_ChartAreaUnderQuoteStream)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
