@@ -948,7 +948,10 @@ void TfrmExplorer::CreateCharts() {
   ChartMng_->SYSResources = DM_.Resources.get();
   ChartMng_->TickContainer = DM_.TickContainer.get();
   connect(ChartMng_, &TQVChartXMng::OnChartActiveEvent, this,
-          [this](const QString& Symbol, const QString&, int) { ChartSymbolChanged(Symbol.toStdString()); });
+          [this](const QString& Symbol, const QString&, int Period) {
+            ChartSymbolChanged(Symbol.toStdString());
+            CheckChartPeriod(Period);
+          });
   connect(ChartMng_, &TQVChartXMng::OnSymbolShowKLineEvent, this, &TfrmExplorer::ShowBarHint);
   connect(RateGrid_, &TQVRateGrid::OnSymbolNewChart, this,
           [this](QObject*, const std::string& Symbol) { OpenSymbolChart(Symbol); });
@@ -972,6 +975,14 @@ void TfrmExplorer::CreateCharts() {
   connect(ChartTools_[11], &QAction::triggered, ChartMng_, &TQVChartXMng::ShowOptions);
   for (QAction* Action : ChartPeriods_)
     connect(Action, &QAction::triggered, this, [this, Action] { ChartMng_->SetPeriod(Action->property("Tag").toInt()); });
+}
+
+// The period buttons show the period of the chart in view, or "live" while its tick line is in front.
+void TfrmExplorer::CheckChartPeriod(int Period) {
+  const TQVChartTabSheet* Sheet = ChartMng_->Sheet(ChartMng_->currentIndex());
+  const int Shown = Sheet && Sheet->LiveShown() ? 0 : Period;
+  for (QAction* Action : ChartPeriods_)
+    if (Action->property("Tag").toInt() == Shown) Action->setChecked(true);
 }
 
 void TfrmExplorer::OpenSymbolChart(const std::string& Symbol) {

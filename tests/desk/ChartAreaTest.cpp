@@ -164,6 +164,15 @@ TEST_F(ChartArea, PeriodsReloadTheHistoryAndLiveShowsTheTickLine) {
   // The tab still counts as opened at 30 minutes: opening its product again adds no tab.
   NewChart(Sheet->Symbol);
   EXPECT_EQ(Mng_->count(), 1);
+  // The period buttons follow the chart in view.
+  Action("actChart_period_H1")->trigger();
+  NewChart(DM_->Session->Products.Items(1)->Symbol);
+  EXPECT_TRUE(Action("actChart_period_M30")->isChecked());
+  Action("actChart_period_Live")->trigger();
+  Mng_->setCurrentIndex(0);
+  EXPECT_TRUE(Action("actChart_period_H1")->isChecked());
+  Mng_->setCurrentIndex(1);
+  EXPECT_TRUE(Action("actChart_period_Live")->isChecked());
 }
 
 // Each chart tool acts on the active chart only: the first tab is left as it was.
