@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -15,6 +16,9 @@ TfrmCustFundInOut::TfrmCustFundInOut(QWidget* Parent)
   Browser_ = new QWebEngineView(this);
   Browser_->setObjectName("WebBrowser1");
   Layout->addWidget(Browser_);
+  // The page keeps the keys it is given, Escape among them: the window takes it first, so that
+  // the page closes like every other dialog.
+  new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QDialog::reject);
   resize(1049, 606);
   if (QScreen* Screen = QGuiApplication::primaryScreen())
     move(Screen->availableGeometry().center() - rect().center());

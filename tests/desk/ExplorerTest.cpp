@@ -23,6 +23,7 @@
 #include <vector>
 #include <ctime>
 #include <string>
+#include <unistd.h>
 
 #include "DeskSim.h"
 #include "Public/SoftDistribution.h"
@@ -38,6 +39,7 @@
 #include "client/desk/UReportPreview.h"
 #include "client/desk/UfrmAccountRpt.h"
 #include "client/desk/UfrmBroadcastDlg.h"
+#include "client/desk/UfrmCustFundInOut.h"
 #include "client/desk/UfrmCustRegister.h"
 #include "client/desk/UfrmExplorer.h"
 #include "client/desk/UfrmWarningDlg.h"
@@ -697,6 +699,12 @@ TEST_F(MainWindow, EscapeClosesEveryDialog) {
       {[this] { ShowCustomerReport(*DM_, DM_->Session->Params.ServerNow(), 0, Window_.get()); }, "TfrmReportPreview"},
       {[this] { TfrmCustRegister(*DM_, Window_.get()).exec(); }, "TfrmCustRegister"},
       {[this] { TfrmWarningDlg(*DM_, Window_.get()).exec(); }, "TfrmWarningDlg"},
+      {[this] {
+         // The browser engine refuses to start its sandbox as root, which test machines often are.
+         if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+         TfrmCustFundInOut(Window_.get()).exec();
+       },
+       "TfrmCustFundInOut"},
   };
   for (const Case& C : Cases) {
     const TPlayed Played = PlayKeys(C.Open, {Qt::Key_Escape});
