@@ -859,6 +859,10 @@ void TfrmExplorer::Timer_IdleTimer() {
   ObserverAdded_ = true;
   DM_.StartQuotes(true);
   DM_.Trading->SendStartCommand();
+  // The dealer pushed nothing between the download and the start: a fill, a stop or a deposit
+  // of that moment would otherwise stay unseen until the next push of its kind.
+  std::string Unused;
+  DM_.Trading->ReloadAccount(Unused);
   if (DM_.Session->Products.Count() > 0 && !ChartMng_->ActiveChart()->BarsLoaded &&
       ChartMng_->ActiveChart()->Symbol.empty()) {
     const TProductItem& First = *DM_.Session->Products.Items(0);

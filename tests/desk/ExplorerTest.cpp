@@ -79,20 +79,28 @@ constexpr const char* kViewerSeed =
     "Currency=USD\nBalance=10000\nLeverage=100\nUnitSize=100000\nDefaultQty=1\nState=1\n"
     "bCanTrade=0\nbCanFund=0\n";
 
+// A practice account of its own for what changes between the download and the start of pushes.
+constexpr const char* kLateSeed =
+    "[Customer]\nCustId=100004\npassword=demo1234\nitype=0\nCompId=DEMO\nFirstName=Late\n"
+    "Currency=USD\nBalance=10000\nLeverage=100\nUnitSize=100000\nDefaultQty=1\nState=1\n"
+    "bCanTrade=1\nbCanFund=0\n";
+
 class MainWindow : public TDealerSimSuite {
  protected:
-  static void SetUpTestSuite() { StartDealer(kViewerSeed); }
+  static void SetUpTestSuite() { StartDealer(std::string(kViewerSeed) + "\n" + kLateSeed); }
 
   void TearDown() override {
     Window_.reset();
     DM_.reset();
   }
 
-  // Logs Account in and opens the main window past its first idle tick.
-  void Open(const char* Account = kDemoAccount, int AccountType = 0) {
+  // Logs Account in and opens the main window past its first idle tick; Meanwhile runs between
+  // the download and that tick.
+  void Open(const char* Account = kDemoAccount, int AccountType = 0, const std::function<void()>& Meanwhile = {}) {
     DM_ = std::make_unique<TAppDM>(Folder_->Path(), false);
     DM_->DataModuleCreate();
     ASSERT_TRUE(LoginAndDownload(*DM_, Account, AccountType == 0 ? kDemoPassword : "live1234", AccountType));
+    if (Meanwhile) Meanwhile();
     Window_ = std::make_unique<TfrmExplorer>(*DM_);
     Window_->resize(1280, 760);
     Window_->show();
@@ -291,6 +299,21 @@ TEST_F(MainWindow, DroppedTradingLinkReconnectsAndReadsWhatChangedMeanwhile) {
   EXPECT_FALSE(StatusLine().contains("数据未更新"));
   EXPECT_TRUE(JournalHas(Window_.get(), "入金", "1,234.56"));
   EXPECT_TRUE(JournalHas(Window_.get(), "交易连接已恢复"));
+}
+
+// The dealer pushes only once the window has started; what happened since the download is read.
+TEST_F(MainWindow, WhatChangedBeforeThePushesStartedIsReadAtTheStart) {
+  std::string Opened;
+  Open("100004", 0, [&] {
+    ASSERT_EQ(Sim_->Admin("deposit 100004 250.25").rfind("ok", 0), 0u);
+    Opened = Sim_->Admin("open 100004 EURUSD buy 1");
+    ASSERT_EQ(Opened.rfind("ok", 0), 0u);
+  });
+  const std::string Ticket = QString::fromStdString(Opened).section(' ', 1, 1).toStdString();
+  EXPECT_NEAR(DM_->Session->Customer.Balance, 10000 + 250.25, 0.001);
+  bool Found = false;
+  for (int I = 0; I < DM_->Session->Bills.Count(); ++I) Found |= DM_->Session->Bills.Items(I)->BillId == Ticket;
+  EXPECT_TRUE(Found) << Ticket;
 }
 
 TEST_F(MainWindow, RefusedLoginAgainIsToldOnceAndStopsTradingUntilTheSessionIsBack) {
