@@ -49,10 +49,7 @@ class ChartArea : public TDealerSimSuite {
     DM_ = std::make_unique<TAppDM>(Folder_->Path(), false);
     DM_->DataModuleCreate();
     ASSERT_TRUE(LoginAndDownload(*DM_, kDemoAccount, kDemoPassword));
-    Window_ = std::make_unique<TfrmExplorer>(*DM_);
-    Window_->resize(1280, 760);
-    Window_->show();
-    Window_->Timer_IdleTimer();
+    Window_ = ShowDesk(*DM_);
     Mng_ = Window_->ChartMng();
     ASSERT_TRUE(WaitFor([&] { return Mng_->ActiveChart()->BarsLoaded; }));
   }

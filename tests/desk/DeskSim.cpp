@@ -15,6 +15,7 @@
 
 #include "Public/AnsiCodec.h"
 #include "client/desk/UDeskSkin.h"
+#include "client/desk/UfrmExplorer.h"
 #include "client/session/UAppDM.h"
 #include "tools/mkmanifest/ManifestText.h"
 
@@ -144,6 +145,14 @@ bool LoginAndDownload(TAppDM& DM, const std::string& Account, const std::string&
     return false;
   }
   return true;
+}
+
+std::unique_ptr<TfrmExplorer> ShowDesk(TAppDM& DM) {
+  auto Window = std::make_unique<TfrmExplorer>(DM);
+  Window->resize(1280, 760);
+  Window->show();
+  Window->Timer_IdleTimer();
+  return Window;
 }
 
 void SaveScreenshot(QWidget* Window, const char* Name) {

@@ -16,6 +16,7 @@
 #include <string>
 
 class TAppDM;
+class TfrmExplorer;
 
 class TDealerSimProcess {
  public:
@@ -82,6 +83,9 @@ bool WaitFor(const std::function<bool()>& Done, int TimeoutMs = 10000);
 
 // Logs Account in through the controller and downloads it, as the login dialog does.
 bool LoginAndDownload(TAppDM& DM, const std::string& Account, const std::string& Password, int AccountType = 0);
+
+// The main window over a logged-in DM at the tests' size, shown and past its first idle tick.
+std::unique_ptr<TfrmExplorer> ShowDesk(TAppDM& DM);
 
 // Saves a window's picture under the build folder's "screenshots" for a person to look at.
 void SaveScreenshot(QWidget* Window, const char* Name);

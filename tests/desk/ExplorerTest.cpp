@@ -101,10 +101,7 @@ class MainWindow : public TDealerSimSuite {
     DM_->DataModuleCreate();
     ASSERT_TRUE(LoginAndDownload(*DM_, Account, AccountType == 0 ? kDemoPassword : "live1234", AccountType));
     if (Meanwhile) Meanwhile();
-    Window_ = std::make_unique<TfrmExplorer>(*DM_);
-    Window_->resize(1280, 760);
-    Window_->show();
-    Window_->Timer_IdleTimer();
+    Window_ = ShowDesk(*DM_);
     Grid_ = Window_->findChild<TQVRateGrid*>();
     ASSERT_NE(Grid_, nullptr);
   }

@@ -141,10 +141,7 @@ class Languages : public TDealerSimSuite {
   // The main window over the demo account, in the language the table holds now.
   void OpenWindow() {
     ASSERT_TRUE(LoginAndDownload(*DM_, kDemoAccount, kDemoPassword));
-    Window_ = std::make_unique<TfrmExplorer>(*DM_);
-    Window_->resize(1280, 760);
-    Window_->show();
-    Window_->Timer_IdleTimer();
+    Window_ = ShowDesk(*DM_);
   }
 
   // Builds each dialog of the desk once and hands it to Visit.

@@ -266,10 +266,7 @@ class NewsAndBroadcasts : public TDealerSimSuite {
     DM_ = std::make_unique<TAppDM>(Folder_->Path(), false);
     DM_->DataModuleCreate();
     ASSERT_TRUE(LoginAndDownload(*DM_, kDemoAccount, kDemoPassword));
-    Window_ = std::make_unique<TfrmExplorer>(*DM_);
-    Window_->resize(1280, 760);
-    Window_->show();
-    Window_->Timer_IdleTimer();
+    Window_ = ShowDesk(*DM_);
   }
 
   std::unique_ptr<TAppDM> DM_;

@@ -67,10 +67,7 @@ class OrderDialogs : public TDealerSimSuite {
     DM_ = std::make_unique<TAppDM>(Folder_->Path(), false);
     DM_->DataModuleCreate();
     ASSERT_TRUE(LoginAndDownload(*DM_, Account, kDemoPassword));
-    Window_ = std::make_unique<TfrmExplorer>(*DM_);
-    Window_->resize(1280, 760);
-    Window_->show();
-    Window_->Timer_IdleTimer();
+    Window_ = ShowDesk(*DM_);
   }
 
   // Sets the dealer's bid and waits until the product shows it.
