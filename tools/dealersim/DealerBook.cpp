@@ -302,7 +302,11 @@ double TDealerBook::ProfitRate(const TProductItem& Product) const {
   }
 }
 
-// US dollars per unit of the product's base currency.
+// US dollars per unit of the product's base currency, derived as the client derives it: the mid
+// rounded to the product's decimals, and for a cross its reference's mid rounded to 4 decimals
+// and then to the cross's decimals. The margin a new order dialog announces is then the margin
+// the position holds. A cross takes its reference as it stands now: the client has the quote
+// snapshot of every product when it connects, so it too has seen the reference's latest move.
 double TDealerBook::MarginRate(const TProductItem& Product) const {
   const auto mid = [](const TProductItem& p) { return (p.Bid + p.Ask) / 2; };
   switch (Product.itype) {
@@ -311,15 +315,16 @@ double TDealerBook::MarginRate(const TProductItem& Product) const {
     case 3: {
       const TProductItem* ref = this->Product(Product.CurrRefSymbol);
       if (!ref || mid(*ref) <= 0) return 0;
-      return ref->itype == 2 ? 1 / mid(*ref) : mid(*ref);
+      return RoundTo(ref->itype == 2 ? 1 / mid(*ref) : RoundTo(mid(*ref), 4), Product.Digit);
     }
     default:
-      return mid(Product);
+      return RoundTo(mid(Product), Product.Digit);
   }
 }
 
+// In the client's order of operations, so that both give the same double and the same cent.
 double TDealerBook::MarginOf(const TCustomerItem& Customer, const TProductItem& Product, int32_t Amount) const {
-  return Amount * MarginRate(Product) / std::max(Customer.Leverage, 1);
+  return double(Amount) / std::max(Customer.Leverage, 1) * MarginRate(Product);
 }
 
 void TDealerBook::Revalue(TCustBillItem& Bill) const {
@@ -855,6 +860,7 @@ void TDealerBook::OnQuote(const TQuote& Quote) {
   product->Bid = RoundTo(Quote.Bid, product->Digit);
   product->Ask = RoundTo(Quote.Ask, product->Digit);
   product->Rate = ProfitRate(*product);
+  product->MRate = MarginRate(*product);
   std::vector<std::string> stopped, filled;
   for (const auto& b : Bills_) {
     if (!SameText(b->Symbol, product->Symbol)) continue;

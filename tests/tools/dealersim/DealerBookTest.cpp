@@ -151,7 +151,7 @@ TEST_F(DealerBookTest, MarginIsTheBaseCurrencyInDollarsOverTheLeverage) {
   const Case cases[] = {
       {"EURUSD", 100000 * 1.2001 / 100},  // dollar-quoted: the mid price
       {"USDJPY", 100000 * 1.0 / 100},     // dollar-based: the dollar itself
-      {"EURJPY", 100000 * 1.2001 / 100},  // cross: the base's dollar pair, mid
+      {"EURJPY", 100000 * 1.20 / 100},    // cross: the base's dollar pair, mid, in the cross's decimals
       {"XAUUSD", 100 * 2000.25 / 100},    // metal: 100 ounces at the mid
   };
   for (const Case& c : cases) EXPECT_NEAR(MarketBuy(c.Symbol).usedMrg, c.Margin, 1e-6) << c.Symbol;
