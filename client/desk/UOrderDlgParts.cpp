@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
@@ -15,6 +16,7 @@
 #include "Public/AnsiCodec.h"
 #include "client/desk/UDeskUtils.h"
 #include "client/desk/UGridTexts.h"
+#include "client/model/UProducts.h"
 #include "client/model/USYSResources.h"
 
 TPricePanel::TPricePanel(QWidget* Parent) : QFrame(Parent) {
@@ -41,9 +43,9 @@ void FillQtyCombo(QComboBox* Combo, const std::vector<TQtyChoice>& Choices, int 
   Combo->setCurrentIndex(Index);
 }
 
-double SelectedLots(const QComboBox* Combo, double LotFactor) {
-  return Combo->currentIndex() < 0 ? 0 : Combo->currentData().toInt() * LotFactor;
-}
+int SelectedUnits(const QComboBox* Combo) { return Combo->currentIndex() < 0 ? 0 : Combo->currentData().toInt(); }
+
+double SelectedLots(const QComboBox* Combo, double LotFactor) { return SelectedUnits(Combo) * LotFactor; }
 
 QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text) {
   auto* Label = new QLabel(Text, Parent);
@@ -62,6 +64,14 @@ QCheckBox* NewCheckBox(QWidget* Parent, const char* Name, const char* Caption) {
   auto* Box = new QCheckBox(QString::fromUtf8(Caption), Parent);
   Box->setObjectName(Name);
   return Box;
+}
+
+QString DialogPriceText(double Price, const TProductItem* Product) {
+  return Product ? PriceText(Price, Product->Digit) : QString::number(Price, 'g', QLocale::FloatingPointShortest);
+}
+
+QString DialogLotsText(double Amount, const TProductItem* Product) {
+  return Product ? QString::fromStdString(LotsListText(Product->LotsOf(Amount))) : QString();
 }
 
 QString DistanceHint(const QString& Prefix, double Distance, int Digit) {

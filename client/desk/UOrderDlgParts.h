@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+class TProductItem;
 class TSYSResources;
 
 // A panel that acts on a click, on itself or on the labels it holds.
@@ -52,12 +53,19 @@ void SplitPrice(double Price, int Digit, QString& Head, QString& Tail);
 
 // Fills Combo with Choices, each entry's units as its data, and selects Index.
 void FillQtyCombo(QComboBox* Combo, const std::vector<TQtyChoice>& Choices, int Index);
+// The units of the selected entry; 0 when none is selected.
+int SelectedUnits(const QComboBox* Combo);
 // The lots of the selected entry (units x lot factor); 0 when none is selected.
 double SelectedLots(const QComboBox* Combo, double LotFactor);
 
 QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text = {});
 QLineEdit* NewReadOnlyEdit(QWidget* Parent, const char* Name);
 QCheckBox* NewCheckBox(QWidget* Parent, const char* Name, const char* Caption);
+// Price in Product's decimals, as the grids and the journal write it; in the shortest form
+// when the product is not in the list.
+QString DialogPriceText(double Price, const TProductItem* Product);
+// Amount in lots of Product as the quantity lists write lots; empty for 0 or an unknown product.
+QString DialogLotsText(double Amount, const TProductItem* Product);
 // Prefix, a space and the distance with Digit decimals; empty when the distance is 0.
 QString DistanceHint(const QString& Prefix, double Distance, int Digit);
 

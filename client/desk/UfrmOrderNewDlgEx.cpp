@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -276,25 +275,26 @@ void TfrmOrderNewDlgEx::ShowQuotes(double Bid, double Ask) {
   Label19->setText(Tail);
 }
 
+// The amounts are those the order will carry (lots times DAmount in floating point fell a unit
+// short, 0.29 lots showing 28999), and the margin the one the position will hold, as the
+// account figures count it, in the account's currency: the product's own margin-rate fields are
+// not what the dealer charges, and a dealer leaving them 0 made the line read 0.00.
 void TfrmOrderNewDlgEx::cmbQtyChange() {
   const TProductItem* P = Product();
-  if (!P) return;
-  const int64_t Amount = int64_t(SelectedLots(cmbQty, LotFactor()) * P->DAmount);
+  const TCustomerItem* C = Customer();
+  if (!P || !C) return;
+  const int32_t Amount = OrderAmount(*P, *C, SelectedUnits(cmbQty));
   edtAmount->setText(QString::number(Amount));
-  double Sell = 0, Buy = 0;
-  if (P->FMrgCal != 0) {
-    Sell = Buy = P->DAmount == 0 ? 0 : double(Amount) / P->DAmount * P->FMarginInit * P->FMrgRate / 100;
-  } else {
-    Sell = P->FMrgRate * (Amount * P->Bid) / 100 / 100;
-    Buy = P->FMrgRate * (Amount * P->Ask) / 100 / 100;
-  }
-  sEdit1->setText(MoneyText(Sell) + " / " + MoneyText(Buy) + " CNY");
+  const QString Margin = MoneyText(RequiredMargin(*P, *C, Amount));
+  const QString Currency = C->Currency.empty() ? QStringLiteral("CNY") : GbkToQString(C->Currency);
+  sEdit1->setText(Margin + " / " + Margin + " " + Currency);
 }
 
 void TfrmOrderNewDlgEx::cmbQty2Change() {
   const TProductItem* P = Product();
-  if (!P) return;
-  edtAmount2->setText(QString::number(int64_t(SelectedLots(cmbQty2, LotFactor()) * P->DAmount)));
+  const TCustomerItem* C = Customer();
+  if (!P || !C) return;
+  edtAmount2->setText(QString::number(OrderAmount(*P, *C, SelectedUnits(cmbQty2))));
 }
 
 void TfrmOrderNewDlgEx::SideClick(int Side) {
@@ -426,10 +426,9 @@ QString TfrmOrderNewDlgEx::ResultSentence(const TOrderResult& Result) const {
   std::string SideKey = Sell ? "Sell" : "Buy";
   if (!Market) SideKey += Order->stype == "ES" ? "ES" : "EL";
   const TProductItem* P = Product();
-  const double Lots = P && P->DAmount != 0 ? double(Order->Amount) / P->DAmount : 0;
   const QString Name = GbkToQString(P ? P->sName : Order->Symbol);
   return QStringLiteral("%1 #%2 \n%3 %4 %5 \n%6 %7 %8")
       .arg(Words_[Market ? owMarketOrder : owPendingOrder], GbkToQString(Result.BillId),
-           GbkToQString(GetText(SideKey, "")), MoneyText(Lots, true), Name, Words_[owAtPrice],
-           QString::number(Result.Price, 'g', QLocale::FloatingPointShortest), Words_[owSucceeded]);
+           GbkToQString(GetText(SideKey, "")), DialogLotsText(Order->Amount, P), Name, Words_[owAtPrice],
+           DialogPriceText(Result.Price, P), Words_[owSucceeded]);
 }

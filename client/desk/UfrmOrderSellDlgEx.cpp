@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <cmath>
@@ -28,8 +27,6 @@
 namespace {
 
 QString U(const char* Utf8) { return QString::fromUtf8(Utf8); }
-
-QString ShortestText(double Value) { return QString::number(Value, 'g', QLocale::FloatingPointShortest); }
 
 // The hourglass stays up however the request ends.
 class TWaitCursor {
@@ -260,9 +257,10 @@ void TfrmOrderSellDlgEx::DoTick(QObject*, const TTick&) {
   if (const TCustBillItem* Position = Bill()) sEdit1->setText(MoneyText(Position->MTMpl));
 }
 
+// The amount the close will carry: lots times DAmount in floating point could fall a unit short.
 void TfrmOrderSellDlgEx::QtyChange() {
-  if (const TProductItem* P = Product())
-    edtAmount->setText(QString::number(int64_t(SelectedLots(cmbQty, LotFactor()) * P->DAmount)));
+  if (const TCustBillItem* Position = Bill())
+    edtAmount->setText(QString::number(int64_t(SelectedUnits(cmbQty)) * Position->UnitSize));
 }
 
 void TfrmOrderSellDlgEx::chbStopClick(bool Checked) {
@@ -388,13 +386,11 @@ void TfrmOrderSellDlgEx::DoOrderResult(const TOrderResult& Result) {
 
 QString TfrmOrderSellDlgEx::ResultSentence(const TOrderResult& Result) const {
   const TProductItem* P = Product();
-  const double DAmount = P ? P->DAmount : 0;
-  auto Lots = [DAmount](int32_t Amount) { return MoneyText(DAmount == 0 ? 0 : Amount / DAmount, true); };
   const TCustBillItem& Position = Closed_ ? *Closed_ : *CloseOrder;
   return QStringLiteral("%1 #%2 \n%3 %4 %5 %6 %7 %8\n%9 %10 %11 %12")
       .arg(Words_[owMarketOrder], GbkToQString(Result.BillId),
-           GbkToQString(GetText(Position.itype == 0 ? "Sell" : "Buy", "")), Lots(Position.Amount),
-           GbkToQString(P ? P->sName : Position.Symbol), Words_[owAtPrice], ShortestText(Position.OpenPrice),
+           GbkToQString(GetText(Position.itype == 0 ? "Sell" : "Buy", "")), DialogLotsText(Position.Amount, P),
+           GbkToQString(P ? P->sName : Position.Symbol), Words_[owAtPrice], DialogPriceText(Position.OpenPrice, P),
            Words_[owSucceeded], Words_[owClose])
-      .arg(Lots(CloseOrder->Amount), Words_[owAt], ShortestText(Result.Price));
+      .arg(DialogLotsText(CloseOrder->Amount, P), Words_[owAt], DialogPriceText(Result.Price, P));
 }

@@ -25,6 +25,12 @@ int32_t UnitsOfLots(double Lots, double LotFactor) {
 
 }  // namespace
 
+std::string LotsListText(double Lots) {
+  std::string Text;
+  FormatAmount(Lots < 0.1 ? 2 : Lots > 9 ? 0 : 1, true, "", Text, Lots);
+  return Text;
+}
+
 std::vector<TQtyChoice> QtyChoices(const std::string& QtyList, double LotFactor, int Max) {
   std::vector<std::string> Pieces;
   if (!QtyList.empty())
@@ -36,10 +42,7 @@ std::vector<TQtyChoice> QtyChoices(const std::string& QtyList, double LotFactor,
     double Units = 0;
     TryStrToFloat(Piece, Units);
     const double Lots = Units * LotFactor;
-    TQtyChoice Choice;
-    Choice.Units = int(Units);
-    FormatAmount(Lots < 0.1 ? 2 : Lots > 9 ? 0 : 1, true, "", Choice.Text, Lots);
-    Choices.push_back(Choice);
+    Choices.push_back({int(Units), LotsListText(Lots)});
   }
   return Choices;
 }
@@ -69,6 +72,24 @@ bool WithinBound(double Value, double Bound, bool AtLeast, int Digit) {
   return AtLeast ? Value >= Bound - Slack : Value <= Bound + Slack;
 }
 
+namespace {
+
+// The lot factor is UnitSize / 100000; whole numbers keep the unit size exact.
+int32_t UnitSizeOf(const TProductItem& Product, const TCustomerItem& Customer) {
+  return int32_t(int64_t(Customer.UnitSize) * Product.DAmount / 100000);
+}
+
+}  // namespace
+
+int32_t OrderAmount(const TProductItem& Product, const TCustomerItem& Customer, int32_t Qty) {
+  const int64_t Amount = int64_t(Qty) * UnitSizeOf(Product, Customer);
+  return Amount > INT32_MAX ? 0 : int32_t(Amount);
+}
+
+double RequiredMargin(const TProductItem& Product, const TCustomerItem& Customer, int64_t Amount) {
+  return Customer.Leverage == 0 ? 0 : double(Amount) / Customer.Leverage * Product.MRate;
+}
+
 void BuildOrder(const TOrderInput& Input, const TProductItem& Product, const TCustomerItem& Customer,
                 TCustBillItem& Order) {
   Order = TCustBillItem();
@@ -88,15 +109,13 @@ void BuildOrder(const TOrderInput& Input, const TProductItem& Product, const TCu
     Order.ClosePrice = OpeningPrice(Product, 1 - Input.Side);
   }
   Order.dUnit = Product.dUnit;
-  // The lot factor is UnitSize / 100000; whole numbers keep the unit size exact.
-  Order.UnitSize = int32_t(int64_t(Customer.UnitSize) * Product.DAmount / 100000);
+  Order.UnitSize = UnitSizeOf(Product, Customer);
   Order.Leverage = Customer.Leverage;
   Order.Qty = UnitsOfLots(Input.Lots, Customer.LotFactor());
-  const int64_t Amount = int64_t(Order.Qty) * Order.UnitSize;
-  Order.Amount = Amount > INT32_MAX ? 0 : int32_t(Amount);
+  Order.Amount = OrderAmount(Product, Customer, Order.Qty);
   Order.Stop = Input.Stop;
   Order.Limit = Input.Limit;
-  Order.usedMrg = Order.Leverage == 0 ? 0 : double(Order.Amount) / Order.Leverage * Product.MRate;
+  Order.usedMrg = RequiredMargin(Product, Customer, Order.Amount);
   Order.State = Input.Pending ? 2 : 1;
 }
 

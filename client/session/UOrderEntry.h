@@ -17,6 +17,10 @@ struct TQtyChoice {
   std::string Text;
 };
 
+// Lots as the quantity lists write them: 2 decimals below 0.1, none above 9, else 1, with
+// thousands separators; empty for 0.
+std::string LotsListText(double Lots);
+
 // The company's QtyList (entries separated by ";") or, without one, the built-in 1 ... 100.
 // With Max > 0 the entries stop before the first one above Max; a QtyList then gets Max in
 // front when it is not among its entries.
@@ -44,6 +48,13 @@ double LevelAtDistance(int Side, bool IsStop, double Base, double Distance);
 // A pending order's stop or limit bound, R(Entry -/+ pips x 10^-Digit); AtLeast tells on
 // which side of it the level must lie.
 double PendingLevelBound(const TProductItem& Product, int Side, bool IsStop, double Entry, bool& AtLeast);
+
+// The contract amount of Qty units of the account's lot, as the order carries it; 0 beyond the
+// record's range.
+int32_t OrderAmount(const TProductItem& Product, const TCustomerItem& Customer, int32_t Qty);
+// The margin a position of Amount holds, as the account counts it: the amount over the account's
+// leverage, times the dollar value of the product's base currency (its MRate).
+double RequiredMargin(const TProductItem& Product, const TCustomerItem& Customer, int64_t Amount);
 
 // Fills Order afresh from the product's current quotes and the account. A pending order is a
 // stop entry ("ES") or a limit entry ("EL") by where its entry price lies from the opening price.

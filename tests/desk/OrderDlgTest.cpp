@@ -23,6 +23,7 @@
 #include "Public/AnsiCodec.h"
 #include "client/desk/UOrderDlgParts.h"
 #include "client/desk/UDeskUtils.h"
+#include "client/desk/UGridTexts.h"
 #include "client/desk/UQVOrderGridS.h"
 #include "client/desk/UQVPendOrderGridS.h"
 #include "client/desk/UQVRateGrid.h"
@@ -279,12 +280,51 @@ TEST_F(OrderDialogs, MarketBuyEndToEnd) {
   const QString Sentence = Dlg.Label26->text();
   EXPECT_TRUE(Sentence.startsWith(QString::fromUtf8("市价订单 #") + QString::fromStdString(Ticket)))
       << Sentence.toStdString();
-  EXPECT_TRUE(Sentence.contains(QString::fromUtf8("买入 2.00 欧元美元")));
-  EXPECT_TRUE(Sentence.contains(QString::fromUtf8("于价位: ") + QString::number(Price)));
+  EXPECT_TRUE(Sentence.contains(QString::fromUtf8("买入 2.0 欧元美元"))) << Sentence.toStdString();
+  EXPECT_TRUE(Sentence.contains(QString::fromUtf8("于价位: ") + PriceText(Price, 4)));
   ASSERT_TRUE(Quote("EURUSD", 1.1050));
   EXPECT_TRUE(WaitFor([&] { return Window_->findChild<QLabel*>("lblCustInfo")->text() != Status; }));
   Dlg.AdvGlowButton2->click();
   EXPECT_EQ(Dlg.result(), QDialog::Accepted);
+}
+
+// What the dialog announces before an order is what the position holds after it, for each
+// conversion class, with mids that fall between two of the product's steps.
+TEST_F(OrderDialogs, AnnouncedMarginIsTheMarginThePositionHolds) {
+  Open();
+  for (const char* Symbol : {"EURUSD", "USDJPY", "EURJPY", "XAUUSD"}) {
+    SCOPED_TRACE(Symbol);
+    TfrmOrderNewDlgEx Dlg(*DM_);
+    Dlg.Open(Symbol, false);
+    Dlg.show();
+    Dlg.cmbQty->setCurrentIndex(Dlg.cmbQty->findText("2.0"));
+    const QString Announced = Dlg.sEdit1->text();
+    if (std::string(Symbol) == "EURUSD") SaveScreenshot(&Dlg, "order-new-margin");
+    QTest::mouseClick(Dlg.sPanel4, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsOK; }));
+    const std::string Ticket = Dlg.Label26->text().section('#', 1).section(' ', 0, 0).toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Position(Ticket) != nullptr; }));
+    const double Held = Position(Ticket)->usedMrg;
+    EXPECT_GT(Held, 0);
+    EXPECT_EQ(Announced, MoneyText(Held) + " / " + MoneyText(Held) + " USD");
+  }
+}
+
+// The amount shown is the one the order carries: 0.29 lots of a 1,000-unit lot are 29,000 units.
+TEST_F(OrderDialogs, AmountIsTheOrdersOwn) {
+  Open();
+  DM_->Session->Customer.UnitSize = 1000;
+  DM_->Session->Company.QtyList = "29;58";
+  TfrmOrderNewDlgEx Dlg(*DM_);
+  Dlg.Open("EURUSD", false);
+  ASSERT_EQ(Dlg.cmbQty->count(), 2);
+  const char* const Amounts[] = {"29000", "58000"};
+  for (int I = 0; I < 2; ++I) {
+    Dlg.cmbQty->setCurrentIndex(I);
+    Dlg.cmbQty2->setCurrentIndex(I);
+    EXPECT_EQ(Dlg.edtAmount->text(), Amounts[I]);
+    EXPECT_EQ(Dlg.edtAmount2->text(), Amounts[I]);
+  }
 }
 
 TEST_F(OrderDialogs, RefusedOrderShowsTheServersTextAndKeepsTheInputs) {
@@ -320,8 +360,8 @@ TEST_F(OrderDialogs, PartialThenWholeClose) {
     QTest::mouseClick(Dlg.sPanel3, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsOK; }));
     const QString Sentence = Dlg.Label11->text();
-    EXPECT_TRUE(Sentence.contains(QString::fromUtf8("买入 2.00 欧元美元"))) << Sentence.toStdString();
-    EXPECT_TRUE(Sentence.contains(QString::fromUtf8("平仓 1.00 于价位"))) << Sentence.toStdString();
+    EXPECT_TRUE(Sentence.contains(QString::fromUtf8("买入 2.0 欧元美元"))) << Sentence.toStdString();
+    EXPECT_TRUE(Sentence.contains(QString::fromUtf8("平仓 1.0 于价位"))) << Sentence.toStdString();
     SaveScreenshot(&Dlg, "order-close-done");
   }
   ASSERT_TRUE(WaitFor([&] {
