@@ -52,6 +52,8 @@ constexpr const char* kPoorSeed =
     "Currency=USD\nBalance=500\nLeverage=100\nUnitSize=100000\nDefaultQty=1\nState=1\n"
     "bCanTrade=1\nbCanFund=0\n";
 
+QString U8(const char* Text) { return QString::fromUtf8(Text); }
+
 bool IsRed(QWidget* Edit) { return Edit->palette().color(QPalette::Text) == QColor(255, 0, 0); }
 
 class OrderDialogs : public TDealerSimSuite {
@@ -375,6 +377,62 @@ TEST_F(OrderDialogs, PartialThenWholeClose) {
   QTest::mouseClick(Dlg.Label15, Qt::LeftButton);
   ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsOK; }));
   EXPECT_TRUE(WaitFor([&] { return Position(Ticket) == nullptr; }));
+}
+
+// Every price a dialog writes keeps the product's decimals, trailing zeros included, as the
+// grids and the journal write it.
+TEST_F(OrderDialogs, EveryPageWritesPricesInTheProductsDecimals) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.0830));  // ask 1.0833
+  auto TicketOf = [](const QLabel* Done) { return Done->text().section('#', 1).section(' ', 0, 0).toStdString(); };
+  TfrmOrderNewDlgEx Market(*DM_);
+  Market.Open("EURUSD", false);
+  Market.show();
+  Market.cmbQty->setCurrentIndex(Market.cmbQty->findText("1.0"));
+  QTest::mouseClick(Market.sPanel3, Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return Page(Market) == Market.tbsOK; }));
+  const std::string Ticket = TicketOf(Market.Label26);
+  TfrmOrderNewDlgEx Entry(*DM_);
+  Entry.Open("EURUSD", true);
+  Entry.show();
+  Entry.edtStopLimit->setValue(1.0900);  // a sell limit above the bid
+  Entry.AdvGlowButton4->click();
+  ASSERT_TRUE(WaitFor([&] { return Page(Entry) == Entry.tbsOK; }));
+  const std::string PendTicket = TicketOf(Entry.Label26);
+  ASSERT_TRUE(WaitFor([&] { return Position(Ticket) && Position(PendTicket, true); }));
+  TfrmTradePendDlg Pending(*DM_);
+  Pending.Open(PendTicket);
+
+  ASSERT_TRUE(Quote("EURUSD", 1.0797));  // ask 1.0800
+  TfrmOrderSellDlgEx Modify(*DM_);
+  ASSERT_TRUE(Modify.Open(Ticket, true));
+  Modify.chbStop->setChecked(true);  // proposes the ask plus ten pips
+  TfrmOrderSellDlgEx Close(*DM_);
+  ASSERT_TRUE(Close.Open(Ticket, false));
+  Close.show();
+  QTest::mouseClick(Close.sPanel3, Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return Page(Close) == Close.tbsOK; }));
+  SaveScreenshot(&Close, "order-close-done-decimals");
+
+  struct Case {
+    const char* Page;
+    QString Text, Expected;
+  };
+  const Case Cases[] = {
+      {"market order done", Market.Label26->text(), U8("卖出 1.0 欧元美元 \n于价位: 1.0830 成功")},
+      {"pending order done", Entry.Label26->text(), U8("于价位: 1.0900 成功")},
+      {"pending order entry price", Pending.edtOpenPrice->text(), "1.0900"},
+      {"pending order stop bound", Pending.edtStopHint->text(), ">= 1.0910"},
+      {"pending order limit bound", Pending.edtLimitHint->text(), "<= 1.0890"},
+      {"modify opening price", Modify.sEdit4->text(), "1.0830"},
+      {"modify closing price", Modify.lblTickCaption->text(), "1.0800"},
+      {"modify proposed stop", Modify.edtStop->text(), "1.0810"},
+      {"close opening price", Close.sEdit5->text(), "1.0830"},
+      {"close done", Close.Label11->text(), U8("卖出 1.0 欧元美元 于价位: 1.0830 成功\n平仓 1.0 于价位 1.0800")},
+  };
+  for (const Case& C : Cases) EXPECT_TRUE(C.Text.contains(C.Expected)) << C.Page << ": " << C.Text.toStdString();
+  std::string Ignored;
+  DM_->Trading->CancelPendingOrder(*Position(PendTicket, true), Ignored);
 }
 
 TEST_F(OrderDialogs, ModifySetsTheLevelsTheSimulatorReports) {
