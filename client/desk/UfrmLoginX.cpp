@@ -344,16 +344,21 @@ void TfrmLoginX::DownloadProgress(int Step) {
 
 void TfrmLoginX::DownloadDone() { ProgressBar1->hide(); }
 
+// Without a proxy type the proxy fields are greyed and unused: a port there that is not a number
+// must not stop the login the trader cannot see the reason for, and the port stored stays.
 bool TfrmLoginX::TakeFirewallSettings() {
+  const int Type = ComboBox1->currentIndex();
   bool IsNumber = false;
-  const int Port = Edit2->text().trimmed().toInt(&IsNumber);
-  if (!IsNumber) {
-    ShowInfo(this, QStringLiteral("'%1' is not a valid integer value").arg(Edit2->text()));
+  int Port = Edit2->text().trimmed().toInt(&IsNumber);
+  if (!IsNumber && Type > 0) {
+    const std::string Message = DM_.Resources->GetText("", "ProxyPortInvalid", Utf8ToGbk("代理端口 '%1' 不是有效的整数"));
+    ShowInfo(this, Text(Message).arg(Edit2->text()));
     Edit2->setFocus();
     return false;
   }
-  DM_.Config->Firewall = {ComboBox1->currentIndex(), QStringToGbk(Edit1->text()), Port,
-                          QStringToGbk(Edit3->text()), QStringToGbk(Edit4->text())};
+  if (!IsNumber) Port = DM_.Config->Firewall.Port;
+  DM_.Config->Firewall = {Type, QStringToGbk(Edit1->text()), Port, QStringToGbk(Edit3->text()),
+                          QStringToGbk(Edit4->text())};
   return true;
 }
 

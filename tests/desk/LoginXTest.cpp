@@ -27,6 +27,7 @@
 #include "client/desk/UfrmCustRegister.h"
 #include "client/desk/UfrmLoginX.h"
 #include "client/desk/UfrmWarningDlg.h"
+#include "client/model/UClientConfig.h"
 #include "client/model/UCustomer.h"
 #include "client/model/UProducts.h"
 #include "client/model/USYSResources.h"
@@ -535,17 +536,33 @@ TEST_F(LoginDialog, DialogDestroyedDuringTheDownloadIsNotTouchedAgain) {
   EXPECT_GT(DM->Session->Products.Count(), 0);
 }
 
-TEST_F(LoginDialog, FirewallPortMustBeAWholeNumber) {
-  auto DM = NewDM();
-  TfrmLoginX Dialog(*DM);
-  Dialog.findChild<QLineEdit*>("Edit2")->setText("80a");
-  TModalAnswerer Answerer(QMessageBox::Ok);
-  Submit(Dialog, kDemoAccount, kDemoPassword);
-  EXPECT_EQ(Dialog.result(), QDialog::Rejected);
-  ASSERT_EQ(Answerer.Texts.size(), 1);
-  EXPECT_TRUE(Answerer.Texts[0].contains("80a"));
-  EXPECT_EQ(DM->Session->Customer.bOnline, 0);
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(Folder_->File("user.cfg"))));
+// The port is a whole number when a proxy type uses it; without one the greyed fields are not
+// checked, and the port stored stays.
+TEST_F(LoginDialog, FirewallPortIsCheckedOnlyForAProxyType) {
+  struct Case {
+    int Type;
+    bool Accepted;
+  };
+  for (const Case& C : {Case{2, false}, Case{0, true}}) {
+    SCOPED_TRACE(C.Type);
+    auto DM = NewDM();
+    const int StoredPort = DM->Config->Firewall.Port;
+    TfrmLoginX Dialog(*DM);
+    Dialog.findChild<QComboBox*>("ComboBox1")->setCurrentIndex(C.Type);
+    Dialog.findChild<QLineEdit*>("Edit2")->setText("80a");
+    TModalAnswerer Answerer(QMessageBox::Ok);
+    Submit(Dialog, kDemoAccount, kDemoPassword);
+    EXPECT_EQ(Dialog.result() == QDialog::Accepted, C.Accepted);
+    EXPECT_EQ(DM->Session->Customer.bOnline, C.Accepted ? 1 : 0);
+    if (C.Accepted) {
+      EXPECT_TRUE(Answerer.Texts.isEmpty());
+      EXPECT_EQ(DM->Config->Firewall.Port, StoredPort);
+    } else {
+      ASSERT_EQ(Answerer.Texts.size(), 1);
+      EXPECT_TRUE(Answerer.Texts[0].contains(QString::fromUtf8("代理端口 '80a'"))) << Answerer.Texts[0].toStdString();
+      EXPECT_FALSE(QFile::exists(QString::fromStdString(Folder_->File("user.cfg"))));
+    }
+  }
 }
 
 }  // namespace
