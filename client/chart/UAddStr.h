@@ -7,12 +7,13 @@
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class TSYSResources;
 
 class TAddStr : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TAddStr(QWidget* Parent = nullptr);
+  explicit TAddStr(QWidget* Parent = nullptr, TSYSResources* Resources = nullptr);
 
   QPlainTextEdit* Memo;
   QPushButton* ColorButton;

@@ -8,8 +8,14 @@
 #include <map>
 
 #include "Public/AnsiCodec.h"
+#include "client/model/USYSResources.h"
 
 QString ChartText(const std::string& Gbk) { return QString::fromStdString(GbkToUtf8(Gbk)); }
+
+QString ChartCaption(TSYSResources* Resources, const char* Owner, const char* Key, const char* Default) {
+  if (!Resources) return QString::fromUtf8(Default);
+  return ChartText(Resources->GetText(Owner, Key, Utf8ToGbk(Default)));
+}
 
 QFont ChartFont(int PointSize) {
   // Built once per size: resolving a font by its families costs more than a whole pane.

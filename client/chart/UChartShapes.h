@@ -11,12 +11,17 @@
 #include <string>
 
 class QPainter;
+class TSYSResources;
 
 // A system colour (0x00BBGGRR) as a Qt colour.
 inline QColor SysColor(uint32_t C) { return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF); }
 
 // GBK bytes as display text.
 QString ChartText(const std::string& Gbk);
+
+// A caption of the chart area from the language table the desk loaded; a chart without one
+// (a tool, a test) keeps the built-in simplified Chinese. Default is UTF-8.
+QString ChartCaption(TSYSResources* Resources, const char* Owner, const char* Key, const char* Default);
 
 // The font of scale labels and legends ("Tahoma" 8 points, or the nearest the system has,
 // with a CJK fallback so that Chinese names render).

@@ -20,17 +20,36 @@
 
 namespace {
 
-const char* const CommonIndicators[] = {"指标", "BOLL", "DMI", "KDJ", "W&R", "BIAS", "MACD",
-                                        "CCI",  "CR",   "MA",  "RSI", "ROC", "PSY"};
-const char* const GroupMenus[] = {"趋向类指标", "反趋向类指标", "能量类指标", "压力支撑指标",
-                                  "其他指标"};
-constexpr int IndicatorTag = 8000;
+const char* const CommonIndicators[] = {"BOLL", "DMI", "KDJ", "W&R", "BIAS", "MACD",
+                                        "CCI",  "CR",  "MA",  "RSI", "ROC", "PSY"};
+// The library names its groups in Chinese whatever the language: the menus match on that name.
+struct TGroup {
+  const char* Key;
+  const char* Name;
+};
+const TGroup Groups[] = {{"TrendIndicators", "趋向类指标"},
+                         {"Oscillators", "反趋向类指标"},
+                         {"VolumeIndicators", "能量类指标"},
+                         {"SupportResistance", "压力支撑指标"},
+                         {"OtherIndicators", "其他指标"}};
+
+// The menu's commands by tag; the drawing tools' tags are their drawing kinds past ToolTag,
+// the indicators' their library index past IndicatorTag.
+enum TMenuTag {
+  mtDeleteIndicators = 1, mtDeleteDrawings = 2, mtIndent = 4, mtZoomIn = 6, mtZoomOut = 7, mtCandles = 9,
+  mtOhlc = 10, mtSaveTemplate = 21, ToolTag = 100, IndicatorTag = 8000
+};
 
 struct TTool {
+  const char* Key;
   const char* Caption;
   int Kind;
 };
-const TTool Tools[] = {{"趋势线", 2}, {"阻速线", 19}, {"江恩角度线", 20}, {"黄金分割线", 10}, {"文字", 24}};
+const TTool Tools[] = {{"TrendLine", "趋势线", 2},
+                       {"SpeedLines", "阻速线", 19},
+                       {"GannFan", "江恩角度线", 20},
+                       {"GoldenSection", "黄金分割线", 10},
+                       {"Text", "文字", 24}};
 
 std::string Gbk(const QString& Text) { return Utf8ToGbk(Text.toStdString()); }
 
@@ -128,7 +147,7 @@ void TGP::RebuildIndicators() {
 }
 
 void TGP::EditIndicatorList() {
-  if (TfrmChartObjs::Execute(IndicatorNames, Library_, this)) RebuildIndicators();
+  if (TfrmChartObjs::Execute(IndicatorNames, Library_, this, SYSResources)) RebuildIndicators();
 }
 
 bool TGP::SaveTemplate(const std::string& FileName) const {
@@ -173,7 +192,10 @@ void TGP::SetKStyle(int Style) {
 }
 
 void TGP::SetZhouQi(int Index) {
-  Week = GSPeriodName(Index);
+  // The price pane's title names the period in the language picked.
+  const std::string Key = "Period" + std::to_string(Index);
+  const std::string Name = GSPeriodName(Index);
+  Week = Name.empty() ? Name : Gbk(ChartCaption(SYSResources, "TGP", Key.c_str(), GbkToUtf8(Name).c_str()));
   for (auto& E : Engines_) E->Period = uint8_t(Index);
   update();
 }
@@ -443,7 +465,7 @@ void TGP::FinishDrawing(QPoint Release) {
   Drawing_ = false;
   if (DrawPoints_ < 2) Points_[0] = Release, Points_[1] = {};
   if (DrawKind_ == XXLine::TextLabel) {
-    TAddStr Dialog(this);
+    TAddStr Dialog(this, SYSResources);
     if (Dialog.exec() == 1) {
       const QColor C = Dialog.Color;
       TextColor_ = uint32_t(C.red() | C.green() << 8 | C.blue() << 16);
@@ -562,21 +584,27 @@ QMenu* TGP::BuildMenu() {
       "QMenu::item { padding: 3px 20px 3px 23px; color: black; }"
       "QMenu::item:selected { background: rgb(198,211,239); border: 1px solid rgb(49,105,198); }"
       "QMenu::separator { height: 1px; background: rgb(212,208,200); margin-left: 20px; }");
-  auto Add = [&](QMenu* To, const QString& Caption, int Tag) {
-    QAction* A = To->addAction(Caption);
-    connect(A, &QAction::triggered, this, [this, Caption, Tag] { MenuAction(Caption, Tag); });
+  const auto Caption = [this](const char* Key, const char* Default) {
+    return ChartCaption(SYSResources, "TGP", Key, Default);
+  };
+  auto AddText = [&](QMenu* To, const QString& Text, int Tag) {
+    QAction* A = To->addAction(Text);
+    connect(A, &QAction::triggered, this, [this, Tag] { MenuAction(Tag); });
     return A;
   };
-  Add(Menu, "删除指标", 1);
-  Add(Menu, "删除画线", 2);
+  auto Add = [&](QMenu* To, const char* Key, const char* Default, int Tag) {
+    return AddText(To, Caption(Key, Default), Tag);
+  };
+  Add(Menu, "DeleteIndicators", "删除指标", mtDeleteIndicators);
+  Add(Menu, "DeleteDrawings", "删除画线", mtDeleteDrawings);
   Menu->addSeparator();
-  Add(Menu, "缩进", 4);
+  Add(Menu, "Indent", "缩进", mtIndent);
   Menu->addSeparator();
-  Add(Menu, "放大", 6);
-  Add(Menu, "缩小", 7);
+  Add(Menu, "ZoomIn", "放大", mtZoomIn);
+  Add(Menu, "ZoomOut", "缩小", mtZoomOut);
   Menu->addSeparator();
-  QAction* Candles = Add(Menu, "蜡烛图", 9);
-  QAction* Ohlc = Add(Menu, "美国线", 10);
+  QAction* Candles = Add(Menu, "Candles", "蜡烛图", mtCandles);
+  QAction* Ohlc = Add(Menu, "OhlcBars", "美国线", mtOhlc);
   Candles->setCheckable(true);
   Ohlc->setCheckable(true);
   if (ActiveEngine_ >= 0) {
@@ -584,27 +612,27 @@ QMenu* TGP::BuildMenu() {
     Ohlc->setChecked(PriceEngine().BarStyle == 1);
   }
   Menu->addSeparator();
-  QMenu* Draw = Menu->addMenu("画线");
-  for (const TTool& T : Tools) Add(Draw, T.Caption, 12);
+  QMenu* Draw = Menu->addMenu(Caption("Draw", "画线"));
+  for (const TTool& T : Tools) Add(Draw, T.Key, T.Caption, ToolTag + T.Kind);
   Menu->addSeparator();
-  QMenu* Common = Menu->addMenu("常用指标");
-  QMenu* Groups[5];
-  for (int G = 0; G < 5; ++G) Groups[G] = Menu->addMenu(GroupMenus[G]);
+  QMenu* Common = Menu->addMenu(Caption("CommonIndicators", "常用指标"));
+  QMenu* GroupMenus[std::size(Groups)];
+  for (size_t G = 0; G < std::size(Groups); ++G) GroupMenus[G] = Menu->addMenu(Caption(Groups[G].Key, Groups[G].Name));
   if (Library_) {
-    auto Caption = [&](int Index) {
+    auto IndicatorText = [&](int Index) {
       const TIndicator* Ind = Library_->Items(Index);
       return QString::fromStdString(GbkToUtf8(Ind->SName + " " + Ind->STitle));
     };
-    for (size_t K = 1; K < std::size(CommonIndicators); ++K)
-      if (const int Index = Library_->IndexOf(Utf8ToGbk(CommonIndicators[K])); Index >= 0)
-        Add(Common, Caption(Index), IndicatorTag + Index);
+    for (const char* Name : CommonIndicators)
+      if (const int Index = Library_->IndexOf(Name); Index >= 0)
+        AddText(Common, IndicatorText(Index), IndicatorTag + Index);
     for (int I = 0; I < Library_->Count(); ++I)
-      for (int G = 0; G < 5; ++G)
-        if (SameText(Library_->Items(I)->GroupName, Utf8ToGbk(GroupMenus[G])))
-          Add(Groups[G], Caption(I), IndicatorTag + I);
+      for (size_t G = 0; G < std::size(Groups); ++G)
+        if (SameText(Library_->Items(I)->GroupName, Utf8ToGbk(Groups[G].Name)))
+          AddText(GroupMenus[G], IndicatorText(I), IndicatorTag + I);
   }
   Menu->addSeparator();
-  Add(Menu, "保存模板", 21);
+  Add(Menu, "SaveTemplate", "保存模板", mtSaveTemplate);
   return Menu;
 }
 
@@ -613,27 +641,26 @@ void TGP::contextMenuEvent(QContextMenuEvent* Event) {
   BuildMenu()->popup(Event->globalPos());
 }
 
-void TGP::MenuAction(const QString& Caption, int Tag) {
+void TGP::MenuAction(int Tag) {
   const bool Active = ActiveEngine_ >= 0;
   if (Tag >= IndicatorTag && Tag < IndicatorTag + 1000) {
     if (Active && Library_ && Tag - IndicatorTag < Library_->Count())
       AddIndicator(Library_->Items(Tag - IndicatorTag)->SName, true);
     return;
   }
-  if (Caption == "放大") return ZoomIn();
-  if (Caption == "缩小") return ZoomOut();
-  if (Caption == "蜡烛图" || Caption == "美国线") {
-    PriceEngine().BarStyle = Caption == "美国线";
+  if (Tag == mtZoomIn) return ZoomIn();
+  if (Tag == mtZoomOut) return ZoomOut();
+  if (Tag == mtCandles || Tag == mtOhlc) {
+    PriceEngine().BarStyle = Tag == mtOhlc;
     update();
     return;
   }
   if (!Active) return;
-  if (Caption == "删除指标") return EditIndicatorList();
-  if (Caption == "删除画线") return DeleteDrawings();
-  if (Caption == "保存模板") {
+  if (Tag == mtDeleteIndicators) return EditIndicatorList();
+  if (Tag == mtDeleteDrawings) return DeleteDrawings();
+  if (Tag == mtSaveTemplate) {
     SaveTemplate(JoinPath({AppDir(), TIndicators::LayoutFile}));
     return;
   }
-  for (const TTool& T : Tools)
-    if (Caption == T.Caption) return StartDrawing(T.Kind, 0xC0C0C0);
+  if (Tag > ToolTag && Tag < IndicatorTag) StartDrawing(Tag - ToolTag, 0xC0C0C0);
 }

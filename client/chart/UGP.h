@@ -14,6 +14,7 @@
 class QMenu;
 class TGS;
 class TIndicators;
+class TSYSResources;
 
 class TGP : public QWidget {
   Q_OBJECT
@@ -71,6 +72,8 @@ class TGP : public QWidget {
   bool ShowHint = true;
   int WeiStyle = wsNone;
   int ActivePane = 0;
+  // The language table of the menu and dialogs; none keeps the built-in texts.
+  TSYSResources* SYSResources = nullptr;
 
   // Layout: pane I's rectangle in the view, the visible bar count.
   QRect PaneRect(int Pane) const;
@@ -106,7 +109,7 @@ class TGP : public QWidget {
   void FinishDrawing(QPoint Release);
   bool PickObject(QPoint P);
   QMenu* BuildMenu();
-  void MenuAction(const QString& Caption, int Tag);
+  void MenuAction(int Tag);
   void PreviewDrawing(QPainter& P);
 
   std::array<std::unique_ptr<TGS>, EngineCount> Engines_;

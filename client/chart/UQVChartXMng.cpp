@@ -6,6 +6,7 @@
 
 #include "client/chart/UChartDataContainer.h"
 #include "client/chart/UChartShapes.h"
+#include "client/chart/UGP.h"
 #include "client/chart/UIndicators.h"
 #include "client/chart/UQVLiveChart.h"
 #include "client/chart/UfrmIndicatorsCfg.h"
@@ -60,6 +61,8 @@ TQVChartXMng::~TQVChartXMng() {
 
 TEndpoint TQVChartXMng::Endpoint() const { return TEndpoint{Host, Port, Firewall}; }
 
+QString TQVChartXMng::LiveCaption() const { return ChartCaption(SYSResources, "TQVChartXMng", "TickChart", "实时线"); }
+
 TQVChartTabSheet* TQVChartXMng::Sheet(int Index) const { return qobject_cast<TQVChartTabSheet*>(widget(Index)); }
 
 TfrmStockChart* TQVChartXMng::ActiveChart() const {
@@ -74,6 +77,8 @@ TQVChartTabSheet* TQVChartXMng::AddSheet() {
   NewSheet->StockChart()->TimeZone = TimeZone;
   NewSheet->LiveChart()->TimeZone = TimeZone;
   NewSheet->StockChart()->SetIndicatorLibrary(Library_.get());
+  NewSheet->StockChart()->Chart()->SYSResources = SYSResources;
+  NewSheet->LiveChart()->Caption = LiveCaption();
   connect(NewSheet->StockChart(), &TfrmStockChart::OnSymbolShowKLineEvent, this,
           &TQVChartXMng::OnSymbolShowKLineEvent);
   return NewSheet;
@@ -125,7 +130,7 @@ void TQVChartXMng::SetPeriod(int32_t Period) {
   if (!Active) return;
   if (Period < 1) {
     Active->ShowLive(true);
-    setTabText(currentIndex(), Text(Active->LiveChart()->DisplayName) + QStringLiteral("实时线"));
+    setTabText(currentIndex(), Text(Active->LiveChart()->DisplayName) + LiveCaption());
     return;
   }
   Active->ShowLive(false);
@@ -134,7 +139,7 @@ void TQVChartXMng::SetPeriod(int32_t Period) {
 }
 
 void TQVChartXMng::ShowOptions() {
-  TfrmIndicatorsCfg Dialog(this);
+  TfrmIndicatorsCfg Dialog(this, SYSResources);
   if (!Dialog.Execute(*Library_, false)) return;
   Library_->SaveToFile("");
   for (int I = 0; I < count(); ++I) Sheet(I)->StockChart()->RebuildIndicators();

@@ -80,6 +80,7 @@ class TQVChartXMng : public QTabWidget {
   void UpdateCloseButtons();
   void ActiveChanged();
   TEndpoint Endpoint() const;
+  QString LiveCaption() const;
 
   std::string ProgramDir_;
   std::unique_ptr<TIndicators> Library_;

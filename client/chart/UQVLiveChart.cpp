@@ -108,9 +108,9 @@ void TQVLiveChart::Render(QImage& Image) const {
     P.drawText(Box, Qt::AlignCenter, Last);
   }
 
-  QString Title = "实时线:  " + ChartText(DisplayName) + " ";
+  QString Title = Caption + ":  " + ChartText(DisplayName) + " ";
   if (!Points_.empty() && Points_.back().Bid > 0)
-    Title = "实时线:  " + ChartText(DisplayName) + "  " + QString::number(Points_.back().Bid, 'f', Dig) +
+    Title = Caption + ":  " + ChartText(DisplayName) + "  " + QString::number(Points_.back().Bid, 'f', Dig) +
             "  " + QString::fromStdString(FormatUnixTime(Points_.back().Time));
   P.setPen(palette().color(QPalette::Window));
   P.drawText(2, P.fontMetrics().ascent(), Title);

@@ -27,6 +27,8 @@ class TQVLiveChart : public QWidget {
   std::string DisplayName, Symbol, DSymbol;
   int32_t Digits = 2;
   int32_t TimeZone = 0;
+  // The name of a tick line in the title, in the language picked.
+  QString Caption = QStringLiteral("实时线");
 
   TChartDataContainer* Store() const { return Store_; }
   const std::vector<TTick>& Points() const { return Points_; }

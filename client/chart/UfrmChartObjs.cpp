@@ -11,21 +11,30 @@
 #include "client/chart/UIndicators.h"
 
 TfrmChartObjs::TfrmChartObjs(const std::vector<std::string>& Names, const TIndicators* Library,
-                             QWidget* Parent)
+                             QWidget* Parent, TSYSResources* Resources)
     : QDialog(Parent),
       List(new QTreeWidget(this)),
-      OkButton(new QPushButton("确定", this)),
-      CancelButton(new QPushButton("取消", this)) {
-  setWindowTitle("对象列表");
+      OkButton(new QPushButton(this)),
+      CancelButton(new QPushButton(this)) {
+  setObjectName("frmChartObjs");
+  const auto Caption = [Resources](const char* Key, const char* Default) {
+    return ChartCaption(Resources, "frmChartObjs", Key, Default);
+  };
+  setWindowTitle(Caption("Caption", "对象列表"));
+  OkButton->setObjectName("btnOK");
+  OkButton->setText(Caption("btnOK", "确定"));
+  CancelButton->setObjectName("btnCancel");
+  CancelButton->setText(Caption("btnCancel", "取消"));
   List->setColumnCount(3);
-  List->setHeaderLabels({"名称", "标题", "类别"});
+  List->setHeaderLabels({Caption("colName", "名称"), Caption("colTitle", "标题"), Caption("colKind", "类别")});
+  const QString Kind = Caption("Indicator", "指标");
   List->setRootIsDecorated(false);
   const int Widths[] = {80, 160, 80};
   for (int C = 0; C < 3; ++C) List->setColumnWidth(C, Widths[C]);
   for (const std::string& Name : Names) {
     // A name the library does not hold (from an old template) shows without a title.
     const TIndicator* Ind = Library ? Library->Find(Name) : nullptr;
-    auto* Row = new QTreeWidgetItem(List, {ChartText(Name), Ind ? ChartText(Ind->STitle) : QString(), "指标"});
+    auto* Row = new QTreeWidgetItem(List, {ChartText(Name), Ind ? ChartText(Ind->STitle) : QString(), Kind});
     Row->setCheckState(0, Qt::Checked);
   }
   auto* Buttons = new QHBoxLayout;
@@ -34,14 +43,17 @@ TfrmChartObjs::TfrmChartObjs(const std::vector<std::string>& Names, const TIndic
   Buttons->addWidget(CancelButton);
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(List);
-  Layout->addWidget(new QLabel("勾选表示保留指标, 非勾选表示删除图表指标.", this));
+  auto* Hint = new QLabel(Caption("lblHint", "勾选表示保留指标, 非勾选表示删除图表指标."), this);
+  Hint->setObjectName("lblHint");
+  Layout->addWidget(Hint);
   Layout->addLayout(Buttons);
   connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TfrmChartObjs::Execute(std::vector<std::string>& Names, const TIndicators* Library, QWidget* Parent) {
-  TfrmChartObjs Dialog(Names, Library, Parent);
+bool TfrmChartObjs::Execute(std::vector<std::string>& Names, const TIndicators* Library, QWidget* Parent,
+                            TSYSResources* Resources) {
+  TfrmChartObjs Dialog(Names, Library, Parent, Resources);
   if (Dialog.exec() != QDialog::Accepted) return false;
   bool Changed = false;
   for (int Row = Dialog.List->topLevelItemCount() - 1; Row >= 0; --Row) {

@@ -9,16 +9,18 @@
 class QTreeWidget;
 class QPushButton;
 class TIndicators;
+class TSYSResources;
 
 class TfrmChartObjs : public QDialog {
   Q_OBJECT
 
  public:
   TfrmChartObjs(const std::vector<std::string>& Names, const TIndicators* Library,
-                QWidget* Parent = nullptr);
+                QWidget* Parent = nullptr, TSYSResources* Resources = nullptr);
 
   // Removes the unchecked names from Names; true when OK was pressed and one was unchecked.
-  static bool Execute(std::vector<std::string>& Names, const TIndicators* Library, QWidget* Parent);
+  static bool Execute(std::vector<std::string>& Names, const TIndicators* Library, QWidget* Parent,
+                      TSYSResources* Resources);
 
   QTreeWidget* List;
   QPushButton* OkButton;

@@ -15,14 +15,14 @@
 
 namespace {
 
-QTableWidget* NewGrid(QWidget* Parent, const QStringList& Titles) {
-  auto* Grid = new QTableWidget(1, int(Titles.size()), Parent);
+void SetUpGrid(QTableWidget* Grid, const QStringList& Titles) {
+  Grid->setRowCount(1);
+  Grid->setColumnCount(int(Titles.size()));
   Grid->setHorizontalHeaderLabels(Titles);
   Grid->verticalHeader()->hide();
   Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   Grid->setSelectionMode(QAbstractItemView::SingleSelection);
   Grid->horizontalHeader()->setStretchLastSection(true);
-  return Grid;
 }
 
 void SetCell(QTableWidget* Grid, int Row, int Column, const QString& Text, bool Editable) {
@@ -33,34 +33,52 @@ void SetCell(QTableWidget* Grid, int Row, int Column, const QString& Text, bool 
 
 }  // namespace
 
-TfrmIndicatorsCfg::TfrmIndicatorsCfg(QWidget* Parent)
+TfrmIndicatorsCfg::TfrmIndicatorsCfg(QWidget* Parent, TSYSResources* Resources)
     : QDialog(Parent),
-      IndicatorGrid(NewGrid(this, {"名称", "标题", "分类"})),
-      ParameterGrid(NewGrid(this, {"参数", "值"})),
+      IndicatorGrid(new QTableWidget(this)),
+      ParameterGrid(new QTableWidget(this)),
       Notes(new QPlainTextEdit(this)),
-      AddButton(new QPushButton("增加", this)),
-      DeleteButton(new QPushButton("删除", this)),
-      OkButton(new QPushButton("确定", this)),
-      CancelButton(new QPushButton("取消", this)),
+      AddButton(new QPushButton(this)),
+      DeleteButton(new QPushButton(this)),
+      OkButton(new QPushButton(this)),
+      CancelButton(new QPushButton(this)),
       Copy_(std::make_unique<TIndicators>()) {
   setObjectName("frmIndicatorsCfg");
+  const auto Caption = [Resources](const char* Key, const char* Default) {
+    return ChartCaption(Resources, "frmIndicatorsCfg", Key, Default);
+  };
+  SetUpGrid(IndicatorGrid, {Caption("colName", "名称"), Caption("colTitle", "标题"), Caption("colGroup", "分类")});
+  SetUpGrid(ParameterGrid, {Caption("colParameter", "参数"), Caption("colValue", "值")});
+  const auto Name = [&](QPushButton* Button, const char* Key, const char* Default) {
+    Button->setObjectName(Key);
+    Button->setText(Caption(Key, Default));
+  };
+  Name(AddButton, "btnAdd", "增加");
+  Name(DeleteButton, "btnDelete", "删除");
+  Name(OkButton, "btnOK", "确定");
+  Name(CancelButton, "btnCancel", "取消");
   resize(640, 420);
   Notes->setReadOnly(true);
   AddButton->hide();
   DeleteButton->hide();
-  auto* Buttons = new QHBoxLayout;
-  for (QPushButton* Button : {AddButton, DeleteButton}) Buttons->addWidget(Button);
-  Buttons->addStretch();
-  Buttons->addWidget(OkButton);
-  Buttons->addWidget(CancelButton);
+  auto* ButtonRow = new QHBoxLayout;
+  for (QPushButton* Button : {AddButton, DeleteButton}) ButtonRow->addWidget(Button);
+  ButtonRow->addStretch();
+  ButtonRow->addWidget(OkButton);
+  ButtonRow->addWidget(CancelButton);
+  const auto NewLabel = [&](const char* Name, const char* Default) {
+    auto* Label = new QLabel(Caption(Name, Default), this);
+    Label->setObjectName(Name);
+    return Label;
+  };
   auto* Layout = new QGridLayout(this);
-  Layout->addWidget(new QLabel("技术指标", this), 0, 0);
+  Layout->addWidget(NewLabel("lblIndicators", "技术指标"), 0, 0);
   Layout->addWidget(IndicatorGrid, 1, 0, 3, 1);
-  Layout->addWidget(new QLabel("参数", this), 0, 1);
+  Layout->addWidget(NewLabel("lblParameters", "参数"), 0, 1);
   Layout->addWidget(ParameterGrid, 1, 1);
-  Layout->addWidget(new QLabel("说明", this), 2, 1);
+  Layout->addWidget(NewLabel("lblNotes", "说明"), 2, 1);
   Layout->addWidget(Notes, 3, 1);
-  Layout->addLayout(Buttons, 4, 0, 1, 2);
+  Layout->addLayout(ButtonRow, 4, 0, 1, 2);
   Layout->setColumnStretch(0, 3);
   Layout->setColumnStretch(1, 2);
   connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -9,12 +9,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class TIndicators;
+class TSYSResources;
 
 class TfrmIndicatorsCfg : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TfrmIndicatorsCfg(QWidget* Parent = nullptr);
+  explicit TfrmIndicatorsCfg(QWidget* Parent = nullptr, TSYSResources* Resources = nullptr);
   ~TfrmIndicatorsCfg() override;
 
   // True when OK copied the dialog's copy back into Library.

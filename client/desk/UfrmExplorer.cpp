@@ -84,7 +84,8 @@ QString Text(const std::string& Gbk) { return GbkToQString(Gbk); }
 // for every one.
 enum TStatusText {
   stTradeUp, stTradeRetry, stTradeOff, stQuoteUp, stQuoteRetry, stLastQuote, stStale, stAccount,
-  stQuoteBack, stQuoteLost, stTradeBack, stTradeLost, stTradeOut, stRefreshed, stRefreshFailed, stServerExit
+  stQuoteBack, stQuoteLost, stTradeBack, stTradeLost, stTradeOut, stRefreshed, stRefreshFailed, stServerExit,
+  stBarHint
 };
 const char* const kStatusTexts[][2] = {
     {"TradeLinkUp", "交易: 已连接"},
@@ -106,6 +107,10 @@ const char* const kStatusTexts[][2] = {
     {"AccountRefreshed", "账户已刷新"},
     {"AccountRefreshFailed", "账户刷新失败: %1"},
     {"ServerEndedSession", "服务器结束了本终端的会话，终端即将关闭。"},
+    {"BarHint",
+     "开:<b>%1</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;高:<b>%2</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
+     "低:<b>%3</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;收:<b>%4</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
+     "时间:<b>%5</B>"},
 };
 
 // A bar's time in the bar hint: a value below one day is a time of day, zero is no time.
@@ -1011,9 +1016,7 @@ void TfrmExplorer::ShowBarHint(QObject* Sender, const QString&, double Open, dou
                                double Time) {
   // Only the chart in view speaks for the hint, in its own product's decimals.
   if (Sender != ChartMng_->ActiveChart()) return;
-  const QString Gap = QStringLiteral("</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
-  lblChartKHint->setText(QStringLiteral("开:<b>") + PriceText(Open, ChartDigits_) + Gap + QStringLiteral("高:<b>") +
-                         PriceText(High, ChartDigits_) + Gap + QStringLiteral("低:<b>") + PriceText(Low, ChartDigits_) +
-                         Gap + QStringLiteral("收:<b>") + PriceText(Close, ChartDigits_) + Gap +
-                         QStringLiteral("时间:<b>") + BarTimeText(Time) + QStringLiteral("</B>"));
+  lblChartKHint->setText(StatusTexts_[stBarHint].arg(PriceText(Open, ChartDigits_), PriceText(High, ChartDigits_),
+                                                     PriceText(Low, ChartDigits_), PriceText(Close, ChartDigits_),
+                                                     BarTimeText(Time)));
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "client/chart/UAddStr.h"
@@ -18,6 +21,7 @@
 #include "client/chart/UGS.h"
 #include "client/chart/UIndicators.h"
 #include "client/chart/UfrmChartObjs.h"
+#include "client/model/USYSResources.h"
 #include "tests/chart/GSTestUtil.h"
 
 namespace {
@@ -148,6 +152,33 @@ TEST(GP, TrendLineIsDrawnPickedAndDeleted) {
   EXPECT_EQ(V.Gp.SelectedObject(), 0);
   QTest::keyClick(&V.Gp, Qt::Key_Delete);
   EXPECT_TRUE(V.Gp.PriceEngine().Objects.empty());
+}
+
+// The context menu's commands act by what they are, not by their caption, so they work in
+// every language.
+TEST(GP, TranslatedMenuCommandsAct) {
+  TSYSResources Resources;
+  Resources.SetDefault("TGP", "ZoomIn", true, "Zoom In");
+  Resources.SetDefault("TGP", "OhlcBars", true, "Bar Chart");
+  Resources.SetDefault("TGP", "TrendLine", true, "Trend Line");
+  TView V(120);
+  V.Gp.SYSResources = &Resources;
+  // Opens the menu over the price pane and triggers the entry, in a submenu too, of Caption.
+  const auto Choose = [&](const QString& Caption) {
+    QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(100, 100), V.Gp.mapToGlobal(QPoint(100, 100)));
+    QApplication::sendEvent(&V.Gp, &Event);
+    const std::unique_ptr<QMenu> Menu(V.Gp.findChild<QMenu*>());
+    for (QAction* Entry : Menu->findChildren<QAction*>())
+      if (Entry->text() == Caption) return Entry->trigger(), true;
+    return false;
+  };
+  const int Scale = V.Gp.Scale();
+  ASSERT_TRUE(Choose("Zoom In"));
+  EXPECT_EQ(V.Gp.Scale(), 2 * Scale);
+  ASSERT_TRUE(Choose("Bar Chart"));
+  EXPECT_EQ(V.Gp.PriceEngine().BarStyle, 1);
+  ASSERT_TRUE(Choose("Trend Line"));
+  EXPECT_TRUE(V.Gp.Drawing());
 }
 
 TEST(GP, TextToolAsksForItsText) {

@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,8 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTimer>
+#include <QtTest/QTest>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +27,9 @@
 #include "DeskSim.h"
 #include "Public/AnsiCodec.h"
 #include "Public/ToolsUtils.h"
+#include "client/chart/UGP.h"
+#include "client/chart/UQVChartXMng.h"
+#include "client/chart/UfrmStockChart.h"
 #include "client/desk/UDeskUtils.h"
 #include "client/desk/UQVRateGrid.h"
 #include "client/desk/UfrmAccountDV.h"
@@ -129,6 +136,23 @@ void SaveLanguageScreenshot(QWidget* Window, const std::string& Name) {
   EXPECT_TRUE(Window->grab().save(Dir + "/" + QString::fromStdString(Name) + ".png")) << Name;
 }
 
+// Runs Open, which shows a modal window, hands that window to Look once it is up and closes it.
+// Open may wait on the network first, so the window is looked for until it comes.
+void OpenAndClose(const std::function<void()>& Open, const std::function<void(QWidget&)>& Look = {}) {
+  QTimer Poll;
+  Poll.setInterval(20);
+  QObject::connect(&Poll, &QTimer::timeout, [&] {
+    QWidget* Modal = QApplication::activeModalWidget();
+    if (!Modal) return;
+    Poll.stop();
+    if (Look) Look(*Modal);
+    Modal->close();
+  });
+  Poll.start();
+  Open();
+  EXPECT_FALSE(Poll.isActive()) << "no window came up";
+}
+
 class Languages : public TDealerSimSuite {
  protected:
   static void SetUpTestSuite() { StartDealer(); }
@@ -164,6 +188,32 @@ class Languages : public TDealerSimSuite {
     }
   }
 
+  QAction* Action(const char* Name) const { return Window_->findChild<QAction*>(Name); }
+  TGP* ChartView() const { return Window_->ChartMng()->ActiveChart()->Chart(); }
+
+  // The chart view's context menu, open.
+  QMenu* OpenChartMenu() {
+    TGP* View = ChartView();
+    QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(100, 100), View->mapToGlobal(QPoint(100, 100)));
+    QApplication::sendEvent(View, &Event);
+    return View->findChild<QMenu*>();
+  }
+
+  // Opens the chart area's dialogs, handing each to Look.
+  void ForEachChartAndInfoWindow(const std::function<void(QWidget&)>& Look) {
+    ASSERT_TRUE(WaitFor([&] { return Window_->ChartMng()->ActiveChart()->BarsLoaded; }));
+    delete OpenChartMenu();
+    for (const char* Opener : {"actChart_Option", "actChart_Remove"})
+      OpenAndClose([&] { Action(Opener)->trigger(); }, Look);
+    Action("actChart_AddText")->trigger();
+    OpenAndClose(
+        [&] {
+          QTest::mousePress(ChartView(), Qt::LeftButton, {}, QPoint(200, 100));
+          QTest::mouseRelease(ChartView(), Qt::LeftButton, {}, QPoint(200, 100));
+        },
+        Look);
+  }
+
   std::unique_ptr<TAppDM> DM_;
   std::unique_ptr<TfrmExplorer> Window_;
 };
@@ -180,6 +230,8 @@ TEST_F(Languages, ShippedFilesHoldEveryTextTheDeskLooksUp) {
   }
   OpenWindow();
   ForEachDialog([](QDialog&) {});
+  ForEachChartAndInfoWindow([](QWidget&) {});
+  Action("actChart_period_Live")->trigger();
   {
     TModalAnswerer No(QMessageBox::No);
     Window_->findChild<QAction*>("actTrade_CloseALL")->trigger();
@@ -216,8 +268,8 @@ TEST_F(Languages, ShippedFilesHoldEveryTextTheDeskLooksUp) {
 }
 
 // The language picked in the login dialog reaches its captions, the main window's menus, grid
-// titles, tabs and status line, and every dialog; no caption is cut and no two controls
-// overlap. Picking English first checks that the next choice replaces every English caption.
+// titles, tabs and status line, the chart area and every dialog; no caption
+// is cut and no two controls overlap. Picking English first checks that the next choice replaces every English caption.
 TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
   struct Case {
     TLanguage Language;
@@ -227,16 +279,21 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
     const char* PositionsTab;
     const char* TradeLink;
     const char* AccountDialog;
+    const char* ChartMenuFirst;
+    const char* TickTab;
   };
   const Case Cases[] = {
-      {kLanguages[0], "Log In", "File", "Symbol", "Positions", "Trading: connected", "Account Information"},
-      {kLanguages[1], "登录", "文件", "商品", "持仓订单", "交易: 已连接", "账户信息"},
-      {kLanguages[2], "登入", "檔案", "商品", "持倉", "交易: 已連接", "帳戶資料"},
+      {kLanguages[0], "Log In", "File", "Symbol", "Positions", "Trading: connected", "Account Information",
+       "Delete Indicators", "Tick Chart"},
+      {kLanguages[1], "登录", "文件", "商品", "持仓订单", "交易: 已连接", "账户信息", "删除指标", "实时线"},
+      {kLanguages[2], "登入", "檔案", "商品", "持倉", "交易: 已連接", "帳戶資料", "刪除指標", "實時線"},
   };
   for (const TLanguage& Language : kLanguages) {
     const QString Name = QString::fromUtf8(Language.Word) + ".lng";
     ASSERT_TRUE(QFile::copy(kProgramDir + "/" + Name, QString::fromStdString(Folder_->File(Name.toUtf8()))));
   }
+  // The indicator library fills the chart menu and the library dialog.
+  ASSERT_TRUE(QFile::copy(QStringLiteral(QMX_SOURCE_DIR "/data/Chart.ind"), QString::fromStdString(Folder_->File("Chart.ind"))));
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Language.Word);
     const std::string Word = C.Language.Word;
@@ -274,6 +331,21 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
         EXPECT_EQ(Dialog.windowTitle().toStdString(), C.AccountDialog);
       }
     });
+    std::unique_ptr<QMenu> ChartMenu(OpenChartMenu());
+    EXPECT_EQ(ChartMenu->actions().value(0)->text().toStdString(), C.ChartMenuFirst);
+    SaveLanguageScreenshot(ChartMenu.get(), "chart-menu-" + Word);
+    ChartMenu.reset();
+    ForEachChartAndInfoWindow([&](QWidget& Modal) {
+      const std::string Name = Modal.objectName().toStdString();
+      ExpectWellLaidOut(&Modal, Name);
+      SaveLanguageScreenshot(&Modal, Name + "-" + Word);
+    });
+    ExpectWellLaidOut(Window_.get(), "main window with a chart");
+    SaveLanguageScreenshot(Window_.get(), "chart-" + Word);
+    Action("actChart_period_Live")->trigger();
+    const auto* ChartTabs = Window_->ChartMng();
+    EXPECT_TRUE(ChartTabs->tabText(ChartTabs->currentIndex()).endsWith(QString::fromUtf8(C.TickTab)))
+        << ChartTabs->tabText(ChartTabs->currentIndex()).toStdString();
     Window_.reset();
     DM_.reset();
   }
