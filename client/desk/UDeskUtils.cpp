@@ -14,12 +14,29 @@ QString GbkToQString(const std::string& Gbk) { return QString::fromStdString(Gbk
 
 std::string QStringToGbk(const QString& Text) { return Utf8ToGbk(Text.toStdString()); }
 
-void ShowInfo(QWidget* Owner, const QString& Text) {
-  QMessageBox::information(Owner, QStringLiteral("信息"), Text);
+namespace {
+
+QString& InfoTitle() {
+  static QString Title = QStringLiteral("信息");
+  return Title;
 }
 
+QString& QuestionTitle() {
+  static QString Title = QStringLiteral("询问");
+  return Title;
+}
+
+}  // namespace
+
+void SetMessageTitles(const QString& Info, const QString& Question) {
+  InfoTitle() = Info;
+  QuestionTitle() = Question;
+}
+
+void ShowInfo(QWidget* Owner, const QString& Text) { QMessageBox::information(Owner, InfoTitle(), Text); }
+
 bool AskYesNo(QWidget* Owner, const QString& Text) {
-  return QMessageBox::question(Owner, QStringLiteral("询问"), Text,
+  return QMessageBox::question(Owner, QuestionTitle(), Text,
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

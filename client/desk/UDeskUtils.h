@@ -10,6 +10,8 @@ class QWidget;
 QString GbkToQString(const std::string& Gbk);
 std::string QStringToGbk(const QString& Text);
 
+// The titles of ShowInfo's and AskYesNo's boxes follow the language picked at login.
+void SetMessageTitles(const QString& Info, const QString& Question);
 void ShowInfo(QWidget* Owner, const QString& Text);
 bool AskYesNo(QWidget* Owner, const QString& Text);
 void OpenUrl(const QString& Url);

@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -16,8 +15,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "Public/AnsiCodec.h"
 #include "Public/ToolsUtils.h"
+#include "client/desk/UDeskUtils.h"
+#include "client/desk/ULocalizeForm.h"
 #include "client/desk/UReportEngine.h"
+#include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
 #include "client/session/UReportData.h"
 
@@ -41,8 +44,8 @@ void ShowPicture(QLabel* View, const TReportPages& Pages, int Page, double Zoom)
 
 }  // namespace
 
-TfrmReportPreview::TfrmReportPreview(std::unique_ptr<TReportPages> Pages, QWidget* Parent)
-    : QDialog(Parent), Pages_(std::move(Pages)) {
+TfrmReportPreview::TfrmReportPreview(std::unique_ptr<TReportPages> Pages, TSYSResources& Resources, QWidget* Parent)
+    : QDialog(Parent), Pages_(std::move(Pages)), Resources_(Resources) {
   setObjectName("frmReportPreview");
   setWindowTitle("报表预览");
   resize(900, 760);
@@ -65,6 +68,7 @@ TfrmReportPreview::TfrmReportPreview(std::unique_ptr<TReportPages> Pages, QWidge
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->addWidget(Bar);
   Layout->addWidget(PageArea(View_, this));
+  LocalizeForm(this, Resources_);
   Render();
 }
 
@@ -89,16 +93,16 @@ void TfrmReportPreview::PrintReport() {
   QPrinter Printer(QPrinter::HighResolution);
   QPrintDialog Dialog(&Printer, this);
   if (Dialog.exec() == QDialog::Accepted && !Pages_->Print(Printer))
-    QMessageBox::information(this, "信息", "打印失败");
+    ShowInfo(this, GbkToQString(Resources_.GetText("frmReportPreview", "PrintFailed", Utf8ToGbk("打印失败"))));
 }
 
 void TfrmReportPreview::ExportReport() {
   const QString FileName = QFileDialog::getSaveFileName(
-      this, "导出", QString(),
+      this, findChild<QAction*>("actExport")->text(), QString(),
       "PDF (*.pdf);;HTML (*.html);;CSV (*.csv);;Text (*.txt);;PNG (*.png);;JPEG (*.jpg)");
   if (FileName.isEmpty()) return;
   QString Error;
-  if (!Pages_->Export(FileName, Error)) QMessageBox::information(this, "信息", Error);
+  if (!Pages_->Export(FileName, Error)) ShowInfo(this, Error);
 }
 
 TfrmReportDesigner::TfrmReportDesigner(const TReportData& Data, const std::string& LayoutFile,
@@ -159,7 +163,7 @@ bool TfrmReportDesigner::Save() {
   QFile File(QString::fromStdString(LayoutFile_));
   const QByteArray Bytes = Editor_->toPlainText().toUtf8();
   if (File.open(QIODevice::WriteOnly | QIODevice::Truncate) && File.write(Bytes) == Bytes.size()) return true;
-  QMessageBox::information(this, "信息", File.errorString());
+  ShowInfo(this, File.errorString());
   return false;
 }
 
@@ -193,12 +197,11 @@ void ShowReport(TAppDM& DM, const TReportData& Data, QWidget* Parent) {
   } catch (const TReportLayoutError& E) {
     // A broken layout file must not cost the customer the statement: say why and use the
     // built-in layout.
-    QMessageBox::information(Parent, "信息",
-                             QString::fromStdString(LayoutFile + "\n" + E.what()));
+    ShowInfo(Parent, QString::fromStdString(LayoutFile + "\n" + E.what()));
     Pages = std::make_unique<TReportPages>(
         TReportLayout::Compile(TReportLayout::BuiltInText(Data.LayoutName)).Run(Data));
   }
-  TfrmReportPreview(std::move(Pages), Parent).exec();
+  TfrmReportPreview(std::move(Pages), *DM.Resources, Parent).exec();
 }
 
 }  // namespace

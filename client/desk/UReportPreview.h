@@ -14,13 +14,14 @@ class QScrollArea;
 class QSpinBox;
 class TAppDM;
 class TReportPages;
+class TSYSResources;
 struct TReportData;
 
 class TfrmReportPreview : public QDialog {
   Q_OBJECT
 
  public:
-  TfrmReportPreview(std::unique_ptr<TReportPages> Pages, QWidget* Parent = nullptr);
+  TfrmReportPreview(std::unique_ptr<TReportPages> Pages, TSYSResources& Resources, QWidget* Parent = nullptr);
   ~TfrmReportPreview() override;
 
   const TReportPages& Pages() const { return *Pages_; }
@@ -34,6 +35,7 @@ class TfrmReportPreview : public QDialog {
  private:
   void Render();
   std::unique_ptr<TReportPages> Pages_;
+  TSYSResources& Resources_;
   QLabel* View_;
   QLabel* PageLabel_;
   int Page_ = 0;

@@ -11,6 +11,7 @@
 #include "Public/SoftDistribution.h"
 #include "Public/ToolsUtils.h"
 #include "client/desk/UDeskUtils.h"
+#include "client/desk/ULocalizeForm.h"
 
 namespace {
 
@@ -38,10 +39,12 @@ QString AboutVersionLine() {
   return QStringLiteral("Version: %1.%2%3 Build %4").arg(Major).arg(Minor).arg(Release).arg(Build);
 }
 
-TfrmAbout::TfrmAbout(const TSoftDistribution& Manifest, QWidget* Parent)
+TfrmAbout::TfrmAbout(const TSoftDistribution& Manifest, TSYSResources& Resources, QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName("frmAbout");
   setWindowTitle(QCoreApplication::applicationName());
+  // The program's and the dealer's names and the version are no captions to translate.
+  setProperty("Tag", kKeepCaptionTag);
   auto* Grid = new QGridLayout(this);
 
   auto* imgComp = new QLabel(this);
@@ -86,4 +89,6 @@ TfrmAbout::TfrmAbout(const TSoftDistribution& Manifest, QWidget* Parent)
   Buttons->addWidget(btnExit);
   Grid->addLayout(Buttons, 4, 0, 1, 2);
   Grid->setColumnStretch(1, 1);
+  for (QLabel* Name : {lblCompShortName, lblSoftName, lblVersion}) Name->setProperty("Tag", kKeepCaptionTag);
+  LocalizeForm(this, Resources);
 }

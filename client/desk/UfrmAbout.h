@@ -4,12 +4,13 @@
 #include <QDialog>
 
 class TSoftDistribution;
+class TSYSResources;
 
 class TfrmAbout : public QDialog {
   Q_OBJECT
 
  public:
-  TfrmAbout(const TSoftDistribution& Manifest, QWidget* Parent = nullptr);
+  TfrmAbout(const TSoftDistribution& Manifest, TSYSResources& Resources, QWidget* Parent = nullptr);
 };
 
 // The dealer's statement with every "<CompShortName>", in any letter case, replaced by the

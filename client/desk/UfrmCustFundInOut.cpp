@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
-TfrmCustFundInOut::TfrmCustFundInOut(QWidget* Parent)
+#include "client/desk/ULocalizeForm.h"
+
+TfrmCustFundInOut::TfrmCustFundInOut(TSYSResources& Resources, QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName("frmCustFundInOut");
   setWindowTitle(QStringLiteral("客户出入金"));
@@ -22,6 +24,7 @@ TfrmCustFundInOut::TfrmCustFundInOut(QWidget* Parent)
   resize(1049, 606);
   if (QScreen* Screen = QGuiApplication::primaryScreen())
     move(Screen->availableGeometry().center() - rect().center());
+  LocalizeForm(this, Resources);
 }
 
 void TfrmCustFundInOut::Navigate(const QString& Address) { Browser_->load(QUrl::fromUserInput(Address)); }

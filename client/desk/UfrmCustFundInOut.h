@@ -4,12 +4,13 @@
 #include <QDialog>
 
 class QWebEngineView;
+class TSYSResources;
 
 class TfrmCustFundInOut : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TfrmCustFundInOut(QWidget* Parent = nullptr);
+  explicit TfrmCustFundInOut(TSYSResources& Resources, QWidget* Parent = nullptr);
 
   // Navigates to Address; the caller shows the window modally.
   void Navigate(const QString& Address);

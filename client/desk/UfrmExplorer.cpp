@@ -113,6 +113,11 @@ const char* const kStatusTexts[][2] = {
      "时间:<b>%5</B>"},
 };
 
+// A tool button's hint is no caption: it is looked up beside its action's caption.
+QString ToolTipText(TSYSResources& Resources, const char* Action, const char* Default) {
+  return Text(Resources.GetText("frmExplorer", std::string(Action) + ".Hint", Utf8ToGbk(Default)));
+}
+
 // A bar's time in the bar hint: a value below one day is a time of day, zero is no time.
 QString BarTimeText(double Time) {
   if (Time == 0) return QString();
@@ -255,7 +260,7 @@ void TfrmExplorer::CreateActions() {
   for (const TRow& Row : Rows) {
     auto* Action = new QAction(QString::fromUtf8(Row.Caption), this);
     Action->setObjectName(Row.Name);
-    Action->setToolTip(QString::fromUtf8(Row.Hint));
+    Action->setToolTip(ToolTipText(*DM_.Resources, Row.Name, Row.Hint));
     this->*Row.Member = Action;
   }
   // The market order for the product the quote list has chosen, at one key; it follows the
@@ -272,7 +277,7 @@ void TfrmExplorer::CreateActions() {
   connect(actAccountInfo, &QAction::triggered, this, [this] { TfrmAccountDlgX(DM_, this).exec(); });
   connect(actAccountPwd, &QAction::triggered, this, [this] { TfrmAccountPwd(DM_, this).exec(); });
   connect(actAccountRpt3, &QAction::triggered, this, [this] { TfrmAccountDV(DM_, this).exec(); });
-  connect(actSysAbout, &QAction::triggered, this, [this] { TfrmAbout(*DM_.Distribution, this).exec(); });
+  connect(actSysAbout, &QAction::triggered, this, [this] { TfrmAbout(*DM_.Distribution, *DM_.Resources, this).exec(); });
   connect(actAccountRefresh, &QAction::triggered, this, &TfrmExplorer::AccountRefreshClick);
   connect(actTrade_CloseALL, &QAction::triggered, this, &TfrmExplorer::CloseAllClick);
   connect(actTrade_New, &QAction::triggered, this, [this] { OpenNewOrder(DM_, this, SelectedSymbol_, false); });
@@ -344,7 +349,7 @@ void TfrmExplorer::CreateChartActions() {
   for (const TPeriod& Period : Periods) {
     auto* Action = new QAction(QString::fromUtf8(Period.Caption), this);
     Action->setObjectName(Period.Name);
-    Action->setToolTip(QString::fromUtf8(Period.Hint));
+    Action->setToolTip(ToolTipText(*DM_.Resources, Period.Name, Period.Hint));
     Action->setProperty("Tag", Period.Minutes);
     Action->setCheckable(true);
     PeriodGroup->addAction(Action);
@@ -383,7 +388,7 @@ void TfrmExplorer::CreateMenus() {
   connect(mnuFundTransfer, &QAction::triggered, this, [this] {
     const TLaunchTarget Target = FundTransferTarget(*DM_.Distribution, DM_.Session->Customer.CustId);
     if (DM_.Distribution->CustPayType != 0) return Launch(Target);
-    TfrmCustFundInOut Page(this);
+    TfrmCustFundInOut Page(*DM_.Resources, this);
     Page.Navigate(Target.Target);
     Page.exec();
   });

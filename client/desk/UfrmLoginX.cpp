@@ -315,6 +315,8 @@ void TfrmLoginX::cmblanguageChange() {
   Resources.FileName = JoinPath({DM_.ProgramDir, std::string(Word) + ".lng"});
   Resources.LoadFromFile();
   SetQtLanguage(Word);
+  SetMessageTitles(Text(Resources.GetText("", "MessageInfo", Utf8ToGbk("信息"))),
+                   Text(Resources.GetText("", "MessageQuestion", Utf8ToGbk("询问"))));
   LocalizeForm(this, Resources, "frmLoginX");
   const int Type = cmbtype->currentIndex();
   cmbtype->setItemText(0, Text(Resources.GetText("", "PRACTICE", Utf8ToGbk("模拟账户"))));

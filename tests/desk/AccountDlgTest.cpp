@@ -201,7 +201,7 @@ TEST_F(AccountDialogs, AboutBoxNamesTheDealerInItsStatement) {
                               "<img src=\"http://127.0.0.1:9/none.png\">");
   EXPECT_EQ(AboutStatement(M), QStringLiteral("<p>本软件由 Orvalle &amp; Co 提供。<b>&lt;compshortname&gt;</b> "
                                               "Orvalle &amp; Co</p><img src=\"http://127.0.0.1:9/none.png\">"));
-  TfrmAbout Dialog(M);
+  TfrmAbout Dialog(M, *DM_->Resources);
   Dialog.show();
   EXPECT_EQ(Dialog.findChild<QLabel*>("lblSoftName")->text(), GbkToQString(M.SoftName));
   EXPECT_EQ(Dialog.findChild<QLabel*>("lblCompShortName")->text(), "Orvalle & Co");

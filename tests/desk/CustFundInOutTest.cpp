@@ -12,6 +12,7 @@
 
 #include "DeskSim.h"
 #include "client/desk/UfrmCustFundInOut.h"
+#include "client/model/USYSResources.h"
 
 TEST(CustFundInOut, ShowsTheServedPage) {
   QTemporaryDir Root;
@@ -31,7 +32,8 @@ TEST(CustFundInOut, ShowsTheServedPage) {
   }));
   // The browser engine refuses to start its sandbox as root, which test machines often are.
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  TfrmCustFundInOut Dialog;
+  TSYSResources Resources;
+  TfrmCustFundInOut Dialog(Resources);
   EXPECT_EQ(Dialog.size(), QSize(1049, 606));
   bool Loaded = false;
   QObject::connect(Dialog.Browser(), &QWebEngineView::loadFinished, [&](bool Ok) { Loaded = Ok; });

@@ -722,7 +722,7 @@ TEST_F(MainWindow, EscapeClosesEveryDialog) {
       {[this] {
          // The browser engine refuses to start its sandbox as root, which test machines often are.
          if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-         TfrmCustFundInOut(Window_.get()).exec();
+         TfrmCustFundInOut(*DM_->Resources, Window_.get()).exec();
        },
        "TfrmCustFundInOut"},
   };

@@ -31,11 +31,13 @@
 #include "client/chart/UQVChartXMng.h"
 #include "client/chart/UfrmStockChart.h"
 #include "client/desk/UDeskUtils.h"
+#include "client/desk/UReportPreview.h"
 #include "client/desk/UQVRateGrid.h"
 #include "client/desk/UfrmAccountDV.h"
 #include "client/desk/UfrmAccountDlgX.h"
 #include "client/desk/UfrmAccountPwd.h"
 #include "client/desk/UfrmAccountRpt.h"
+#include "client/desk/UfrmCustFundInOut.h"
 #include "client/desk/UfrmCustRegister.h"
 #include "client/desk/UfrmExplorer.h"
 #include "client/desk/UfrmLoginX.h"
@@ -45,6 +47,7 @@
 #include "client/desk/UfrmWarningDlg.h"
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
+#include "client/session/USessionData.h"
 
 namespace {
 
@@ -199,11 +202,12 @@ class Languages : public TDealerSimSuite {
     return View->findChild<QMenu*>();
   }
 
-  // Opens the chart area's dialogs, handing each to Look.
+  // Opens the chart area's menu and dialogs, the About box and a statement's preview, handing
+  // each modal window to Look.
   void ForEachChartAndInfoWindow(const std::function<void(QWidget&)>& Look) {
     ASSERT_TRUE(WaitFor([&] { return Window_->ChartMng()->ActiveChart()->BarsLoaded; }));
     delete OpenChartMenu();
-    for (const char* Opener : {"actChart_Option", "actChart_Remove"})
+    for (const char* Opener : {"actChart_Option", "actChart_Remove", "actSysAbout"})
       OpenAndClose([&] { Action(Opener)->trigger(); }, Look);
     Action("actChart_AddText")->trigger();
     OpenAndClose(
@@ -212,6 +216,7 @@ class Languages : public TDealerSimSuite {
           QTest::mouseRelease(ChartView(), Qt::LeftButton, {}, QPoint(200, 100));
         },
         Look);
+    OpenAndClose([&] { ShowCustomerReport(*DM_, DM_->Session->Params.ServerNow(), 0, Window_.get()); }, Look);
   }
 
   std::unique_ptr<TAppDM> DM_;
@@ -232,6 +237,7 @@ TEST_F(Languages, ShippedFilesHoldEveryTextTheDeskLooksUp) {
   ForEachDialog([](QDialog&) {});
   ForEachChartAndInfoWindow([](QWidget&) {});
   Action("actChart_period_Live")->trigger();
+  TfrmCustFundInOut FundPage(*DM_->Resources);
   {
     TModalAnswerer No(QMessageBox::No);
     Window_->findChild<QAction*>("actTrade_CloseALL")->trigger();
@@ -268,7 +274,7 @@ TEST_F(Languages, ShippedFilesHoldEveryTextTheDeskLooksUp) {
 }
 
 // The language picked in the login dialog reaches its captions, the main window's menus, grid
-// titles, tabs and status line, the chart area and every dialog; no caption
+// titles, tabs and status line, the chart area, the message boxes and every dialog; no caption
 // is cut and no two controls overlap. Picking English first checks that the next choice replaces every English caption.
 TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
   struct Case {
@@ -281,12 +287,18 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
     const char* AccountDialog;
     const char* ChartMenuFirst;
     const char* TickTab;
+    const char* PreviewTitle;
+    const char* InfoTitle;
+    const char* NewOrderTip;
   };
   const Case Cases[] = {
       {kLanguages[0], "Log In", "File", "Symbol", "Positions", "Trading: connected", "Account Information",
-       "Delete Indicators", "Tick Chart"},
-      {kLanguages[1], "登录", "文件", "商品", "持仓订单", "交易: 已连接", "账户信息", "删除指标", "实时线"},
-      {kLanguages[2], "登入", "檔案", "商品", "持倉", "交易: 已連接", "帳戶資料", "刪除指標", "實時線"},
+       "Delete Indicators", "Tick Chart", "Statement Preview", "Information",
+       "New Order"},
+      {kLanguages[1], "登录", "文件", "商品", "持仓订单", "交易: 已连接", "账户信息", "删除指标", "实时线", "报表预览",
+       "信息", "新建订单"},
+      {kLanguages[2], "登入", "檔案", "商品", "持倉", "交易: 已連接", "帳戶資料", "刪除指標", "實時線", "結單預覽",
+       "訊息", "新訂單"},
   };
   for (const TLanguage& Language : kLanguages) {
     const QString Name = QString::fromUtf8(Language.Word) + ".lng";
@@ -321,6 +333,7 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
     const auto* Tabs = Window_->findChild<QTabWidget*>("PageControl1");
     EXPECT_EQ(Tabs->tabText(0).toStdString(), C.PositionsTab);
     EXPECT_EQ(Window_->findChild<QLabel*>("lblTradeLink")->text().toStdString(), C.TradeLink);
+    EXPECT_EQ(Action("actTrade_New")->toolTip().toStdString(), C.NewOrderTip);
     ExpectWellLaidOut(Window_.get(), "main window");
     SaveLanguageScreenshot(Window_.get(), "main-" + Word);
     ForEachDialog([&](QDialog& Dialog) {
@@ -339,7 +352,12 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
       const std::string Name = Modal.objectName().toStdString();
       ExpectWellLaidOut(&Modal, Name);
       SaveLanguageScreenshot(&Modal, Name + "-" + Word);
+      if (Name == "frmReportPreview") {
+        EXPECT_EQ(Modal.windowTitle().toStdString(), C.PreviewTitle);
+      }
     });
+    OpenAndClose([&] { ShowInfo(Window_.get(), "-"); },
+                 [&](QWidget& Box) { EXPECT_EQ(Box.windowTitle().toStdString(), C.InfoTitle); });
     ExpectWellLaidOut(Window_.get(), "main window with a chart");
     SaveLanguageScreenshot(Window_.get(), "chart-" + Word);
     Action("actChart_period_Live")->trigger();
