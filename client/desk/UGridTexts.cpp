@@ -1,5 +1,6 @@
 #include "client/desk/UGridTexts.h"
 
+#include <cmath>
 #include <string>
 
 #include "Public/ToolsUtils.h"
@@ -20,9 +21,13 @@ QString PriceText(double Value, int Digits, bool BlankIfZero, bool Thousands) {
   return QString::fromStdString(s);
 }
 
+// Lots take one decimal, two below a tenth; a hundredth that one decimal would round away
+// (0.29 lots left after a partial close) keeps its second decimal, so no size is misread.
 QString LotsText(const TProductItem& Product, double Amount, bool Thousands) {
   const double lots = Product.LotsOf(Amount);
-  return PriceText(lots, lots < 0.1 ? 2 : 1, false, Thousands);
+  const double Tenths = lots * 10;
+  const bool Hundredths = std::fabs(Tenths - std::round(Tenths)) > 1e-6;
+  return PriceText(lots, lots < 0.1 || Hundredths ? 2 : 1, false, Thousands);
 }
 
 QString DateTimeText(TDateTime Value, bool Short) {

@@ -71,7 +71,7 @@ QString DialogPriceText(double Price, const TProductItem* Product) {
 }
 
 QString DialogLotsText(double Amount, const TProductItem* Product) {
-  return Product ? QString::fromStdString(LotsListText(Product->LotsOf(Amount))) : QString();
+  return Product ? LotsText(*Product, Amount) : QString();
 }
 
 QString DistanceHint(const QString& Prefix, double Distance, int Digit) {

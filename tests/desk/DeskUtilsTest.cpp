@@ -9,6 +9,7 @@
 #include "client/desk/UDeskLanguage.h"
 #include "client/desk/UDeskUtils.h"
 #include "client/desk/UGridTexts.h"
+#include "client/model/UProducts.h"
 
 TEST(DeskUtils, GbkBridgeRoundTrips) {
   struct Case {
@@ -50,6 +51,21 @@ TEST(DeskUtils, MoneyAndPercentagesShareOneFormat) {
   // Columns that leave a zero figure blank.
   EXPECT_EQ(MoneyText(0, true), QString());
   EXPECT_EQ(MoneyText(-3, true), QStringLiteral("-3.00"));
+}
+
+// A position's size reads the same in the grids and the order dialogs, and is never rounded to
+// another size.
+TEST(DeskUtils, LotsKeepEveryHundredth) {
+  TProductItem Product;
+  Product.DAmount = 100000;
+  struct Case {
+    double Amount;
+    const char* Lots;
+  };
+  const Case Cases[] = {{200000, "2.0"},  {1950000, "19.5"}, {29000, "0.29"},
+                        {5000, "0.05"},   {1234000, "12.34"}, {100000000, "1000.0"}};
+  for (const Case& C : Cases) EXPECT_EQ(LotsText(Product, C.Amount), QString(C.Lots)) << C.Amount;
+  EXPECT_EQ(LotsText(Product, 100000000, true), QStringLiteral("1,000.0"));
 }
 
 // What a window left at its own size by a missing window manager is given instead.
