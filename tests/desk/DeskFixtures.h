@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -58,8 +57,8 @@ inline TProductItem& AddDeskProduct(TProducts& Products, const std::string& Symb
 
 // Where the screenshots of a test run go, made on first use.
 inline QString ScreenshotPath(const char* Name) {
-  const char* binary = std::getenv("QMX_BINARY_DIR");
-  const std::filesystem::path dir = std::filesystem::path(binary ? binary : ".") / "screenshots";
+  // Under the build folder, wherever the test runs from: never beside the sources.
+  const std::filesystem::path dir = std::filesystem::path(QMX_BINARY_DIR) / "screenshots";
   std::filesystem::create_directories(dir);
   return QString::fromStdString((dir / Name).string());
 }
