@@ -962,9 +962,9 @@ void TfrmExplorer::CreateCharts() {
   ChartMng_->SYSResources = DM_.Resources.get();
   ChartMng_->TickContainer = DM_.TickContainer.get();
   connect(ChartMng_, &TQVChartXMng::OnChartActiveEvent, this,
-          [this](const QString& Symbol, const QString&, int Period) {
+          [this](const QString& Symbol, const QString&, int) {
             ChartSymbolChanged(Symbol.toStdString());
-            CheckChartPeriod(Period);
+            CheckChartPeriod();
           });
   connect(ChartMng_, &TQVChartXMng::OnSymbolShowKLineEvent, this, &TfrmExplorer::ShowBarHint);
   connect(RateGrid_, &TQVRateGrid::OnSymbolNewChart, this,
@@ -991,10 +991,12 @@ void TfrmExplorer::CreateCharts() {
     connect(Action, &QAction::triggered, this, [this, Action] { ChartMng_->SetPeriod(Action->property("Tag").toInt()); });
 }
 
-// The period buttons show the period of the chart in view, or "live" while its tick line is in front.
-void TfrmExplorer::CheckChartPeriod(int Period) {
+// The period buttons show the period of the chart in view, or "live" while its tick line is in
+// front; the empty tab the area starts with has no period to show.
+void TfrmExplorer::CheckChartPeriod() {
   const TQVChartTabSheet* Sheet = ChartMng_->Sheet(ChartMng_->currentIndex());
-  const int Shown = Sheet && Sheet->LiveShown() ? 0 : Period;
+  if (!Sheet || Sheet->Symbol.empty()) return;
+  const int Shown = Sheet->LiveShown() ? 0 : Sheet->StockChart()->Period;
   for (QAction* Action : ChartPeriods_)
     if (Action->property("Tag").toInt() == Shown) Action->setChecked(true);
 }
@@ -1005,6 +1007,7 @@ void TfrmExplorer::OpenSymbolChart(const std::string& Symbol) {
   ChartMng_->OpenChart(Product->sName, Product->Symbol, 30, Product->Digit, Product->DSymbol);
   // Reopening the active tab's product raises no change of tab; the buttons follow it all the same.
   ChartSymbolChanged(ChartMng_->ActiveChart()->Symbol);
+  CheckChartPeriod();
 }
 
 void TfrmExplorer::ChartSymbolChanged(const std::string& Symbol) {

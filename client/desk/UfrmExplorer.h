@@ -88,7 +88,7 @@ class TfrmExplorer : public QMainWindow {
   void SetTradeButtons(double Bid, double Ask, int Digits);
   void OpenSymbolChart(const std::string& Symbol);
   void ChartSymbolChanged(const std::string& Symbol);
-  void CheckChartPeriod(int Period);
+  void CheckChartPeriod();
   void ShowBarHint(QObject* Sender, const QString& Symbol, double Open, double High, double Low, double Close,
                    double Time);
   void SymbolTrade(const std::string& Symbol, TTradeType TradeType);

@@ -84,6 +84,7 @@ TEST_F(ChartArea, TheFirstProductFillsTheEmptyTabAndTheButtonsFollowTheActiveCha
   // The placeholder is gone; the chart tools act on a chart.
   EXPECT_EQ(Window_->findChild<QLabel*>("lblChartHolder"), nullptr);
   EXPECT_TRUE(Action("actChart_Zoomin")->isEnabled());
+  EXPECT_TRUE(Action("actChart_period_M30")->isChecked());
 
   const std::string Second = DM_->Session->Products.Items(1)->Symbol;
   NewChart(Second);
