@@ -112,6 +112,7 @@ void TQVLiveChart::Render(QImage& Image) const {
   if (!Points_.empty() && Points_.back().Bid > 0)
     Title = Caption + ":  " + ChartText(DisplayName) + "  " + QString::number(Points_.back().Bid, 'f', Dig) +
             "  " + QString::fromStdString(FormatUnixTime(Points_.back().Time));
-  P.setPen(palette().color(QPalette::Window));
+  // The classic window colour, white: the desk's dark palette would draw it black on black.
+  P.setPen(Qt::white);
   P.drawText(2, P.fontMetrics().ascent(), Title);
 }

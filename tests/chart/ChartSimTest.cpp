@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPalette>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -124,6 +125,10 @@ TEST(ChartSim, LiveChartFollowsTheQuotes) {
   EXPECT_EQ(Bars.LastBar()->Close, LastBid);
   EXPECT_EQ(Live.Points().back().Bid, LastBid);
 
+  // Under the desk's dark palette the title still reads, light on the black chart.
+  QPalette Dark = Live.palette();
+  Dark.setColor(QPalette::Window, QColor(30, 30, 30));
+  Live.setPalette(Dark);
   QImage Image(Live.size(), QImage::Format_RGB32);
   Live.Render(Image);
   QDir().mkpath(QMX_BINARY_DIR "/screenshots/chart");
@@ -133,4 +138,8 @@ TEST(ChartSim, LiveChartFollowsTheQuotes) {
   for (int Y = 13; Y < Image.height(); ++Y)
     for (int X = 0; X < Image.width() - Live.RightWidth; ++X) White += (Image.pixel(X, Y) & 0xFFFFFF) == 0xFFFFFF;
   EXPECT_GT(White, 50);
+  int Title = 0;
+  for (int Y = 0; Y < 12; ++Y)
+    for (int X = 0; X < 200; ++X) Title += qGray(Image.pixel(X, Y)) > 160;
+  EXPECT_GT(Title, 20);
 }
