@@ -29,8 +29,10 @@ TfrmChartObjs::TfrmChartObjs(const std::vector<std::string>& Names, const TIndic
   List->setHeaderLabels({Caption("colName", "名称"), Caption("colTitle", "标题"), Caption("colKind", "类别")});
   const QString Kind = Caption("Indicator", "指标");
   List->setRootIsDecorated(false);
-  const int Widths[] = {80, 160, 80};
+  const int Widths[] = {80, 140, 80};
   for (int C = 0; C < 3; ++C) List->setColumnWidth(C, Widths[C]);
+  // Room for every column, so the kind is never cut off at the dialog's right edge.
+  List->setMinimumWidth(Widths[0] + Widths[1] + Widths[2] + 2 * List->frameWidth() + 4);
   for (const std::string& Name : Names) {
     // A name the library does not hold (from an old template) shows without a title.
     const TIndicator* Ind = Library ? Library->Find(Name) : nullptr;
