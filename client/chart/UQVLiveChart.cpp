@@ -65,13 +65,6 @@ void TQVLiveChart::Render(QImage& Image) const {
   P.setPen(QColor(192, 192, 192));
   P.drawLine(0, TopHeigh, W - 1, TopHeigh);
 
-  const int Top = TopHeigh + 1, Right = W - RightWidth, Bottom = H;
-  P.setPen(Maroon);
-  P.drawRect(0, Top, Right, Bottom - Top - 1);
-  const double Cell = (Bottom - Top) / 10.0;
-  P.setPen(QPen(Maroon, 1, Qt::DotLine));
-  for (int I = 1; I <= 9; ++I) P.drawLine(0, Top + int(I * Cell), Right + 3, Top + int(I * Cell));
-
   double Low = 0, High = 0;
   for (const TTick& T : Points_) {
     if (!std::isfinite(T.Bid)) continue;
@@ -81,6 +74,15 @@ void TQVLiveChart::Render(QImage& Image) const {
   const double Margin = (High - Low) / 10 * 2.5;
   const double Bottomv = Low - Margin, Topv = High + Margin, Step = (Topv - Bottomv) / 10;
   P.setFont(ChartFont());
+  // The scale widens for prices longer than its usual width holds (gold at two decimals).
+  const int Widest = P.fontMetrics().horizontalAdvance(QString::number(Bottomv + 9 * Step, 'f', Dig));
+  const int Top = TopHeigh + 1, Right = W - std::max(RightWidth, Widest + 6), Bottom = H;
+  P.setPen(Maroon);
+  P.drawRect(0, Top, Right, Bottom - Top - 1);
+  const double Cell = (Bottom - Top) / 10.0;
+  P.setPen(QPen(Maroon, 1, Qt::DotLine));
+  for (int I = 1; I <= 9; ++I) P.drawLine(0, Top + int(I * Cell), Right + 3, Top + int(I * Cell));
+
   P.setPen(Qt::red);
   for (int I = 1; I <= 9; ++I)
     P.drawText(Right + 3, Bottom - int(Cell * I) - 6 + P.fontMetrics().ascent(),

@@ -143,3 +143,31 @@ TEST(ChartSim, LiveChartFollowsTheQuotes) {
     for (int X = 0; X < 200; ++X) Title += qGray(Image.pixel(X, Y)) > 160;
   EXPECT_GT(Title, 20);
 }
+
+namespace {
+
+// Gold at two decimals is longer than the scale's usual width: its labels still fit the chart.
+TEST(LiveChart, ScaleWidensForLongPrices) {
+  TQVLiveChart Live;
+  Live.resize(400, 200);
+  Live.Symbol = "XAUUSD";
+  Live.Digits = 2;
+  for (int I = 0; I < 20; ++I) {
+    TTick Tick{};
+    SetTickSymbol(Tick, "XAUUSD");
+    Tick.Bid = 2030.05 + I * 0.37;
+    Tick.Time = 1000 + I;
+    Live.ApplyTick(Tick);
+  }
+  QImage Image(Live.size(), QImage::Format_RGB32);
+  Live.Render(Image);
+  int RedAtEdge = 0;
+  for (int Y = Live.TopHeigh + 2; Y < Image.height() - 1; ++Y)
+    for (int X = Image.width() - 4; X < Image.width() - 1; ++X) {
+      const QColor C(Image.pixel(X, Y));
+      RedAtEdge += C.red() > 160 && C.green() < 90 && C.blue() < 90;
+    }
+  EXPECT_EQ(RedAtEdge, 0);
+}
+
+}  // namespace
