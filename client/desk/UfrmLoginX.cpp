@@ -173,7 +173,7 @@ void TfrmLoginX::BuildMainPanel() {
   chbConfirm = new QCheckBox(P);
   chbConfirm->setObjectName("chbConfirm");
   chbConfirm->setGeometry(345, 45, 18, 18);
-  lblConfirm = NewLink(P, "lblConfirm", "同意入市协议", 368, 42, 120);
+  lblConfirm = NewLink(P, "lblConfirm", "同意入市协议", 368, 42, 150);
 
   NewLabel(P, "Label3", "用户账户", 70, 76);
   cmbUser = NewCombo(P, "cmbUser", {}, 150, 76);

@@ -306,6 +306,8 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
   }
   // The indicator library fills the chart menu and the library dialog.
   ASSERT_TRUE(QFile::copy(QStringLiteral(QMX_SOURCE_DIR "/data/Chart.ind"), QString::fromStdString(Folder_->File("Chart.ind"))));
+  // The agreement shows its line in the login dialog.
+  ASSERT_TRUE(QFile::copy(QStringLiteral(QMX_SOURCE_DIR "/data/confirm.rtf"), QString::fromStdString(Folder_->File("confirm.rtf"))));
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Language.Word);
     const std::string Word = C.Language.Word;
