@@ -215,6 +215,10 @@ struct TChartNumberFormat {
   std::string Text(double V) const;
 };
 
+// The value of a highest-high or lowest-low mark: in full, as the bars carry it, but never
+// with fewer decimals than the product's, so that 1.2 on a four-decimal pair reads 1.2000.
+std::string ExtremeText(double V, int Digits);
+
 std::string GSPeriodName(int Index);
 std::string GSWeekdayName(int Index);
 std::string GSNumeral(int Value);

@@ -545,10 +545,10 @@ void TPanePainter::HighLowMarks(const double* H, const double* L) {
   const int Xh = Centre(Hi), Yh = Y(H[Hi]);
   P_.drawLine(Xh, Yh, Xh + 15, Yh + 20);
   P_.drawLine(Xh + 15, Yh + 20, Xh + 60, Yh + 20);
-  P_.drawText(Xh + 16, Yh + 18, QString::number(H[Hi], 'g', 15));
+  P_.drawText(Xh + 16, Yh + 18, QString::fromStdString(ExtremeText(H[Hi], Gs_.Digits)));
   const int Xl = Centre(Lo), Yl = Y(L[Lo]);
   P_.drawLine(Xl, Yl, Xl + 60, Yl);
-  P_.drawText(Xl + 2, Yl - 2, QString::number(L[Lo], 'g', 15));
+  P_.drawText(Xl + 2, Yl - 2, QString::fromStdString(ExtremeText(L[Lo], Gs_.Digits)));
 }
 
 void TPanePainter::SwingMarks(const double* H, const double* L) {
@@ -894,6 +894,18 @@ std::string TChartNumberFormat::Text(double V) const {
   const size_t Minus = Out.find('-');
   if (Minus != std::string::npos && Out.find_first_of("123456789") == std::string::npos) Out.erase(Minus, 1);
   return Out;
+}
+
+std::string ExtremeText(double V, int Digits) {
+  constexpr int kMostDecimals = 10;  // beyond these a double's noise shows
+  char Buf[64];
+  std::snprintf(Buf, sizeof Buf, "%.*f", kMostDecimals, V);
+  const std::string Out = Buf;
+  const size_t Point = Out.find('.');
+  const size_t Kept = Point + 1 + std::clamp(Digits, 0, kMostDecimals);
+  size_t End = std::max(Out.find_last_not_of('0') + 1, Kept);
+  if (End == Point + 1) End = Point;  // no decimals asked and none left
+  return Out.substr(0, End);
 }
 
 bool TGS::Paint(QImage& Bitmap, int FirstBar, int CursorMode, int Cursor, double BarWidth) {

@@ -279,4 +279,26 @@ TEST(GSPaint, ScaleNumbersKeepTheProductsDecimalsAndTheirSign) {
   }
 }
 
+TEST(GSPaint, ExtremeMarksWriteTheValueInFullWithAtLeastTheProductsDecimals) {
+  struct Case {
+    double Value;
+    int Digits;
+    const char* Text;
+  };
+  const Case Cases[] = {
+      {1.2, 4, "1.2000"},                 // a round price on a four-decimal pair
+      {1.1223, 4, "1.1223"},
+      {1.08215, 4, "1.08215"},            // a finer value than the product's is kept whole
+      {1.0823000000000001, 4, "1.0823"},  // a double's noise is not shown
+      {2033.4, 2, "2033.40"},
+      {-0.25, 4, "-0.2500"},
+      {150, 0, "150"},
+      {150.5, 0, "150.5"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    EXPECT_EQ(ExtremeText(C.Value, C.Digits), C.Text);
+  }
+}
+
 }  // namespace
