@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -898,7 +899,7 @@ std::string TChartNumberFormat::Text(double V) const {
 
 std::string ExtremeText(double V, int Digits) {
   constexpr int kMostDecimals = 10;  // beyond these a double's noise shows
-  char Buf[64];
+  char Buf[DBL_MAX_10_EXP + kMostDecimals + 8];  // the widest double whole, so its point is kept
   std::snprintf(Buf, sizeof Buf, "%.*f", kMostDecimals, V);
   const std::string Out = Buf;
   const size_t Point = Out.find('.');

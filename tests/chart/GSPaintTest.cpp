@@ -294,6 +294,8 @@ TEST(GSPaint, ExtremeMarksWriteTheValueInFullWithAtLeastTheProductsDecimals) {
       {-0.25, 4, "-0.2500"},
       {150, 0, "150"},
       {150.5, 0, "150.5"},
+      // 2^200: written whole, not cut short
+      {0x1p200, 2, "1606938044258990275541962092341162602522202993782792835301376.00"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Text);
