@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "client/desk/URSSFeed.h"
+#include "client/desk/news/URSSFeed.h"
 
 namespace {
 

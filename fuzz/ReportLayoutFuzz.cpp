@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Public/DataTable.h"
-#include "client/desk/UReportLayout.h"
+#include "client/desk/reports/UReportLayout.h"
 #include "client/session/UReportData.h"
 
 namespace {

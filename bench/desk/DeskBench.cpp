@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <string>
 
-#include "client/desk/UQVOrderGridS.h"
-#include "client/desk/UQVRateGrid.h"
+#include "client/desk/grids/UQVOrderGridS.h"
+#include "client/desk/quotes/UQVRateGrid.h"
 #include "client/model/UCustBills.h"
 #include "client/model/UProducts.h"
 

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "DeskFixtures.h"
-#include "client/desk/UDeskPictures.h"
-#include "client/desk/UQVAccountInfoGrid.h"
-#include "client/desk/UQVHistOrderGrid.h"
-#include "client/desk/UQVOrderGridS.h"
-#include "client/desk/UQVPendOrderGridS.h"
+#include "client/desk/base/UDeskPictures.h"
+#include "client/desk/grids/UQVAccountInfoGrid.h"
+#include "client/desk/grids/UQVHistOrderGrid.h"
+#include "client/desk/grids/UQVOrderGridS.h"
+#include "client/desk/grids/UQVPendOrderGridS.h"
 #include "client/model/UCustHistorys.h"
 #include "client/model/UCustomer.h"
 #include "client/model/USYSResources.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Public/AnsiCodec.h"
-#include "client/desk/UfrmBaseDlgEx.h"
+#include "client/desk/base/UfrmBaseDlgEx.h"
 #include "client/model/USYSResources.h"
 #include "client/model/UTickContainer.h"
 #include "client/session/UAppDM.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "Public/AnsiCodec.h"
-#include "client/desk/UDeskSkin.h"
-#include "client/desk/UQVColGrid.h"
+#include "client/desk/base/UDeskSkin.h"
+#include "client/desk/grids/UQVColGrid.h"
 #include "client/model/USYSResources.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "DeskSim.h"
-#include "client/desk/UfrmCustFundInOut.h"
+#include "client/desk/account/UfrmCustFundInOut.h"
 #include "client/model/USYSResources.h"
 
 TEST(CustFundInOut, ShowsTheServedPage) {

@@ -14,8 +14,8 @@
 #include <sstream>
 
 #include "Public/AnsiCodec.h"
-#include "client/desk/UDeskSkin.h"
-#include "client/desk/UfrmExplorer.h"
+#include "client/desk/base/UDeskSkin.h"
+#include "client/desk/main/UfrmExplorer.h"
 #include "client/session/UAppDM.h"
 #include "tools/mkmanifest/ManifestText.h"
 

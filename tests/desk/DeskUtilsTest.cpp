@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QWidget>
 
-#include "client/desk/UDeskLanguage.h"
-#include "client/desk/UDeskUtils.h"
-#include "client/desk/UGridTexts.h"
+#include "client/desk/base/UDeskLanguage.h"
+#include "client/desk/base/UDeskUtils.h"
+#include "client/desk/base/UGridTexts.h"
 #include "client/model/UProducts.h"
 
 TEST(DeskUtils, GbkBridgeRoundTrips) {

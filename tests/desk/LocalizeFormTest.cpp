@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "Public/AnsiCodec.h"
-#include "client/desk/ULocalizeForm.h"
+#include "client/desk/base/ULocalizeForm.h"
 #include "client/model/USYSResources.h"
 
 namespace {

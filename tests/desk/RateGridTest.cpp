@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "DeskFixtures.h"
-#include "client/desk/UDeskSkin.h"
-#include "client/desk/UDeskUtils.h"
-#include "client/desk/UQVRateGrid.h"
+#include "client/desk/base/UDeskSkin.h"
+#include "client/desk/base/UDeskUtils.h"
+#include "client/desk/quotes/UQVRateGrid.h"
 #include "client/model/USYSResources.h"
 
 namespace {

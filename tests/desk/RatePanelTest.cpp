@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "DeskFixtures.h"
-#include "client/desk/UQVRatePanel.h"
-#include "client/desk/UQVTickControl.h"
+#include "client/desk/quotes/UQVRatePanel.h"
+#include "client/desk/quotes/UQVTickControl.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Public/AnsiCodec.h"
-#include "client/desk/URtfText.h"
+#include "client/desk/base/URtfText.h"
 
 TEST(RtfText, KeepsParagraphsAndRunsDropsTheRest) {
   struct Case {

@@ -10,11 +10,11 @@
 
 #include "DeskFixtures.h"
 #include "Public/ToolsUtils.h"
-#include "client/desk/UDeskSkin.h"
-#include "client/desk/UQVAccountInfoGrid.h"
-#include "client/desk/UQVOrderGridS.h"
-#include "client/desk/UQVRateGrid.h"
-#include "client/desk/UQVRatePanel.h"
+#include "client/desk/base/UDeskSkin.h"
+#include "client/desk/grids/UQVAccountInfoGrid.h"
+#include "client/desk/grids/UQVOrderGridS.h"
+#include "client/desk/quotes/UQVRateGrid.h"
+#include "client/desk/quotes/UQVRatePanel.h"
 #include "client/model/UCustomer.h"
 #include "client/model/USYSResources.h"
 

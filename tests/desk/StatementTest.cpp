@@ -15,9 +15,9 @@
 
 #include "DeskSim.h"
 #include "Public/AnsiCodec.h"
-#include "client/desk/UReportEngine.h"
-#include "client/desk/UReportPreview.h"
-#include "client/desk/UfrmAccountRpt.h"
+#include "client/desk/reports/UReportEngine.h"
+#include "client/desk/reports/UReportPreview.h"
+#include "client/desk/reports/UfrmAccountRpt.h"
 #include "client/model/UCustBills.h"
 #include "client/model/UCustHistorys.h"
 #include "client/model/UCustomer.h"

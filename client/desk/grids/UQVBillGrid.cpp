@@ -1,0 +1,75 @@
+#include "client/desk/grids/UQVBillGrid.h"
+
+#include "client/desk/base/UDeskUtils.h"
+#include "client/desk/base/UGridTexts.h"
+#include "client/model/UCustBills.h"
+#include "client/model/UListLock.h"
+#include "client/model/UProducts.h"
+
+namespace {
+
+const std::vector<const char*> kDefaultTitle = {"订单", "商品", "类型", "数量", "建仓价", "平仓价", "止损",
+                                                "止盈", "保证金", "利润", "加工费", "利息", "时间"};
+
+}  // namespace
+
+TQVBillGrid::TQVBillGrid(const char* ResourceOwner, const std::vector<int>& Widths, QWidget* Parent)
+    : TQVColGrid(ResourceOwner, Parent) {
+  SetDataColCount(kColumns);
+  SetColumnWidths(Widths);
+  for (int c = 0; c < kColumns; ++c) SetColumnAlignment(c, c <= colName ? Qt::AlignLeft : Qt::AlignRight);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  Bands = true;
+}
+
+void TQVBillGrid::SetBills(TCustBills* Bills, TCustomerItem* Customer) {
+  Bills_ = Bills;
+  Customer_ = Customer;
+  Reload();
+}
+
+void TQVBillGrid::LoadTitles() { LoadTitlesFrom(kDefaultTitle); }
+
+void TQVBillGrid::Reload() {
+  std::lock_guard lock(Lock_);
+  ClearRows();
+  if (!Bills_) return;
+  TListLock bills(*Bills_);
+  SetDataRowCount(Bills_->Count());
+  for (int i = 0; i < Bills_->Count(); ++i) FillRow(i);
+  // Ticket numbers grow with the dealer's books; a cut-off number is of no use.
+  FitColumnToCells(colBillId);
+}
+
+TProductItem* TQVBillGrid::ProductOf(const TCustBillItem& Bill) const {
+  return Products ? Products->FindItem(Bill.Symbol) : nullptr;
+}
+
+TCustBillItem* TQVBillGrid::BillAt(int Row) const {
+  if (!Bills_ || Row < 0 || Row >= Bills_->Count()) return nullptr;
+  return Bills_->Items(Row);
+}
+
+void TQVBillGrid::FillRow(int Row) {
+  const TCustBillItem* bill = BillAt(Row);
+  const TProductItem* product = bill ? ProductOf(*bill) : nullptr;
+  if (!product) return;
+  const int digits = product->Digit;
+  const bool live = ShowsValuation();
+  const QString texts[kColumns] = {
+      GbkToQString(bill->BillId),
+      GbkToQString(product->sName),
+      TypeText(*bill),
+      LotsText(*product, double(bill->Amount) - bill->CloseAmount),
+      PriceText(bill->OpenPrice, digits),
+      live ? PriceText(bill->ClosePrice, digits, true) : QString(),
+      PriceText(bill->Stop, digits, true),
+      PriceText(bill->Limit, digits, true),
+      live ? MoneyText(bill->usedMrg) : QString(),
+      live ? MoneyText(bill->MTMpl) : QString(),
+      live ? MoneyText(bill->Comm) : QString(),
+      live ? MoneyText(bill->Prms) : QString(),
+      DateTimeText(bill->dtOpen),
+  };
+  for (int c = 0; c < kColumns; ++c) SetDataCell(c, Row, texts[c]);
+}

@@ -1,0 +1,55 @@
+#include "client/desk/grids/UQVOrderGridS.h"
+
+#include <QMetaMethod>
+
+#include "client/desk/base/UDeskSkin.h"
+#include "client/desk/base/UGridTexts.h"
+#include "client/model/UCustBills.h"
+#include "client/model/UListLock.h"
+#include "client/model/UProducts.h"
+
+TQVOrderGridS::TQVOrderGridS(QWidget* Parent)
+    : TQVBillGrid("TQVOrderGridS", {72, 76, 44, 48, 72, 72, 72, 72, 76, 76, 66, 56, 136}, Parent) {}
+
+QString TQVOrderGridS::TypeText(const TCustBillItem& Bill) { return SideText(Bill.itype); }
+
+void TQVOrderGridS::Reload() {
+  TQVBillGrid::Reload();
+  if (Bills_ && Bills_->Count() > 0) DataRowSelected(0);
+}
+
+void TQVOrderGridS::ApplyTick(const TTick& Tick) {
+  if (!Bills_) return;
+  TListLock bills(*Bills_);
+  std::lock_guard lock(Lock_);
+  const std::string_view symbol = TickSymbol(Tick);
+  for (int i = 0; i < Bills_->Count() && i < DataRowCount(); ++i) {
+    const TCustBillItem& bill = *Bills_->Items(i);
+    if (!SameTickSymbol(bill.Symbol, symbol)) continue;
+    const TProductItem* product = ProductOf(bill);
+    if (!product) continue;
+    SetDataCell(colClosePrice, i, PriceText(bill.ClosePrice, product->Digit, true));
+    SetDataCell(colUsedMrg, i, MoneyText(bill.usedMrg));
+    SetDataCell(colMTMpl, i, MoneyText(bill.MTMpl));
+  }
+}
+
+void TQVOrderGridS::DataCellDblClick(int DataRow, int DataCol) {
+  const TCustBillItem* bill = BillAt(DataRow);
+  if (!bill) return;
+  const std::string id = bill->BillId;
+  if (DataCol == colStop || DataCol == colLimit) {
+    emit OnBillStopLimit(this, id, DataCol == colStop ? TTradePendType::tpStop : TTradePendType::tpLimit);
+    return;
+  }
+  emit OnBillCloseTradeEvent(this, id);
+}
+
+void TQVOrderGridS::DataRowSelected(int DataRow) {
+  if (const TCustBillItem* bill = BillAt(DataRow)) emit OnBillSelected(this, bill->BillId, bill->stype);
+}
+
+void TQVOrderGridS::ApplyLook() {
+  TQVColGrid::ApplyLook();
+  SetSelectionColor(QColor(DeskColors::PositionSelection));
+}

@@ -1,0 +1,32 @@
+// The open positions: rebuilt when the list changes, and on every quote the closing price,
+// margin and floating profit of the positions in the quoted product.
+#pragma once
+
+#include <string>
+
+#include "client/desk/grids/UQVBillGrid.h"
+#include "client/desk/base/UTradeType.h"
+#include "client/model/UTick.h"
+
+class TQVOrderGridS : public TQVBillGrid {
+  Q_OBJECT
+
+ public:
+  explicit TQVOrderGridS(QWidget* Parent = nullptr);
+
+  void Reload() override;
+  // The list has already revalued its bills from the same tick.
+  void ApplyTick(const TTick& Tick);
+  void DataCellDblClick(int DataRow, int DataCol) override;
+  void DataRowSelected(int DataRow) override;
+  void ApplyLook() override;
+
+ signals:
+  void OnBillCloseTradeEvent(QObject* Sender, const std::string& BillId);
+  void OnBillStopLimit(QObject* Sender, const std::string& BillId, TTradePendType Atptype);
+  void OnBillSelected(QObject* Sender, const std::string& BillId, const std::string& sType);
+
+ protected:
+  QString TypeText(const TCustBillItem& Bill) override;
+  bool ShowsValuation() const override { return true; }
+};

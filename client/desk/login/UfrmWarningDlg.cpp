@@ -1,0 +1,38 @@
+#include "client/desk/login/UfrmWarningDlg.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "Public/ToolsUtils.h"
+#include "client/desk/base/URtfText.h"
+#include "client/session/UAppDM.h"
+
+TfrmWarningDlg::TfrmWarningDlg(TAppDM& DM, QWidget* Parent) : TfrmBaseDlgEx(DM, Parent) {
+  setObjectName("frmWarningDlg");
+  setWindowTitle(QStringLiteral("文本内容"));
+  resize(620, 460);
+
+  auto* Label1 = new QLabel(QStringLiteral("请认真阅读以下文字"), this);
+  Label1->setObjectName("Label1");
+  RichEdit1 = new QTextBrowser(this);
+  RichEdit1->setObjectName("RichEdit1");
+  RichEdit1->setReadOnly(true);
+  auto* btnClose = new QPushButton(QStringLiteral("关闭"), this);
+  btnClose->setObjectName("btnClose");
+  connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* Layout = new QVBoxLayout(this);
+  Layout->addWidget(Label1);
+  Layout->addWidget(RichEdit1, 1);
+  Layout->addWidget(btnClose, 0, Qt::AlignRight);
+
+  QFile File(QString::fromStdString(JoinPath({DM.ProgramDir, "confirm.rtf"})));
+  if (File.open(QIODevice::ReadOnly))
+    RichEdit1->setHtml(RtfToHtml(File.readAll().toStdString()));
+  else
+    RichEdit1->setPlainText(QStringLiteral("入市协议"));
+  FormCreate();
+}

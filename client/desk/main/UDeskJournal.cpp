@@ -1,0 +1,161 @@
+#include "client/desk/main/UDeskJournal.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <cmath>
+
+#include "Public/AnsiCodec.h"
+#include "client/desk/base/UDeskUtils.h"
+#include "client/desk/base/UGridTexts.h"
+#include "client/model/UCustBills.h"
+#include "client/model/UCustHistorys.h"
+#include "client/model/UCustomer.h"
+#include "client/model/UMails.h"
+#include "client/model/UProducts.h"
+#include "client/model/USYSResources.h"
+#include "client/model/USYSParams.h"
+#include "client/session/UAppDM.h"
+#include "client/session/UClientTrading.h"
+#include "client/session/USessionData.h"
+
+namespace {
+
+constexpr double kCent = 0.005;
+
+QString Text(const std::string& Gbk) { return GbkToQString(Gbk); }
+
+QString Signed(double Value) { return (Value > 0 ? "+" : "") + MoneyText(Value); }
+
+// The journal's words, looked up in the chosen language when the journal is made; all at once,
+// so that a harvesting run asks for every one, not only for the events that happened.
+enum TJournalText {
+  jtTime, jtEvent, jtRejected, jtMarketFilled, jtPendingPlaced, jtClosedAt, jtPendingFilled, jtTrade,
+  jtStopHit, jtLimitHit, jtForced, jtClosed, jtDeposit, jtWithdrawal, jtBroadcast
+};
+const char* const kJournalTexts[][2] = {
+    {"TimeTitle", "时间"},
+    {"EventTitle", "事件"},
+    {"OrderRejected", "订单 %1 被拒绝: %2"},
+    {"MarketFilled", "市价订单 %1 成交，价格 %2"},
+    {"PendingPlaced", "委托订单 %1 已下达"},
+    {"OrderClosed", "订单 %1 已平仓，价格 %2"},
+    {"PendingFilled", "委托订单 %1 成交，价格 %2"},
+    {"ClosedTrade", "#%1 %2 %3 手，价格 %4，盈亏 %5"},
+    {"StopHit", "止损触发 %1"},
+    {"LimitHit", "止盈触发 %1"},
+    {"ForcedClose", "强制平仓 %1"},
+    {"Closed", "平仓 %1"},
+    {"Deposit", "入金 %1，余额 %2"},
+    {"Withdrawal", "出金 %1，余额 %2"},
+    {"Broadcast", "系统信息: %1"},
+};
+
+// How a closed trade came about, judged by where it closed against its own stop and limit.
+enum class TCloseKind { Stop, Limit, Other };
+
+TCloseKind CloseKind(const TCustHistoryItem& Trade) {
+  const bool Buy = Trade.ITYPE == 1;
+  const double Price = Trade.CLOSEPRICE;
+  if (Trade.Stop > 0 && (Buy ? Price <= Trade.Stop : Price >= Trade.Stop)) return TCloseKind::Stop;
+  if (Trade.Limit > 0 && (Buy ? Price >= Trade.Limit : Price <= Trade.Limit)) return TCloseKind::Limit;
+  return TCloseKind::Other;
+}
+
+}  // namespace
+
+TDeskJournal::TDeskJournal(TAppDM& DM, QWidget* Parent)
+    : QTreeWidget(Parent),
+      DM_(DM),
+      Balance_(DM.Session->Customer.Balance),
+      MailsSeen_(DM.Session->Mails.Count()) {
+  setObjectName("JournalList");
+  for (const auto& [Key, Default] : kJournalTexts)
+    Texts_ << Text(DM.Resources->GetText("JournalList", Key, Utf8ToGbk(Default)));
+  setColumnCount(2);
+  setHeaderLabels({Texts_[jtTime], Texts_[jtEvent]});
+  setRootIsDecorated(false);
+  setUniformRowHeights(true);
+  header()->resizeSection(0, 140);
+  TClientTrading* Trading = DM.Trading.get();
+  connect(Trading, &TClientTrading::OnOrderResult, this, &TDeskJournal::OrderResult);
+  connect(Trading, &TClientTrading::OnHistoryAppended, this, &TDeskJournal::TradesClosed);
+  connect(Trading, &TClientTrading::OnCustomerChanged, this, &TDeskJournal::AccountChanged);
+  connect(Trading, &TClientTrading::OnMailsChanged, this, &TDeskJournal::MailsChanged);
+}
+
+void TDeskJournal::Add(const QString& Line) {
+  auto* Item = new QTreeWidgetItem({QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"), Line});
+  insertTopLevelItem(0, Item);
+}
+
+void TDeskJournal::Notice(const QString& Line) {
+  Add(Line);
+  emit OnNotice(Line);
+}
+
+// A price to its product's decimals, as the grids show it; a product no longer listed keeps the
+// number as it came.
+QString TDeskJournal::PriceOf(const std::string& Symbol, double Price) const {
+  const TProductItem* Product = DM_.Session->Products.FindItem(Symbol);
+  return Product ? PriceText(Price, Product->Digit) : QString::number(Price);
+}
+
+void TDeskJournal::OrderResult(int Code, const TOrderResult& Result) {
+  const QString Ticket = "#" + Text(Result.BillId);
+  if (!Result.Succeeded()) {
+    Add(Texts_[jtRejected].arg(Ticket, Text(DM_.Trading->TextById(Result.MsgId, MsgOrderUnknown))));
+    return;
+  }
+  TCustBillItem* Bill = nullptr;
+  const bool Known = DM_.Session->Bills.FindBill(Result.BillId, Bill) || DM_.Session->PendBills.FindBill(Result.BillId, Bill);
+  const QString Price = Known ? PriceOf(Bill->Symbol, Result.Price) : QString::number(Result.Price);
+  switch (Code) {
+    case 5302: Notice(Texts_[jtMarketFilled].arg(Ticket, Price)); break;
+    case 5303: Add(Texts_[jtPendingPlaced].arg(Ticket)); break;
+    case 5305: Notice(Texts_[jtClosedAt].arg(Ticket, Price)); break;
+    case 5306: Notice(Texts_[jtPendingFilled].arg(Ticket, Price)); break;
+    default: break;
+  }
+}
+
+// Pushed before the account record that books them; a close while the account stands below the
+// forced-sale level is the dealer's, not the trader's.
+void TDeskJournal::TradesClosed(int First) {
+  const TSessionData& S = *DM_.Session;
+  const double Risk = S.Customer.RiskRatio();
+  const bool Forced = Risk != 0 && Risk < S.Params.GetInt("Account_ForceSell", 70);
+  for (int I = First; I < S.Historys.Count(); ++I) {
+    const TCustHistoryItem& Trade = *S.Historys.Items(I);
+    ClosedSinceAccount_ += Trade.Netpl;
+    const QString What = Texts_[jtTrade]
+                             .arg(Text(Trade.OPENBILLID), Text(Trade.SYMBOL))
+                             .arg(Trade.QTY)
+                             .arg(PriceOf(Trade.SYMBOL, Trade.CLOSEPRICE))
+                             .arg(Signed(Trade.Netpl));
+    switch (CloseKind(Trade)) {
+      case TCloseKind::Stop: Notice(Texts_[jtStopHit].arg(What)); break;
+      case TCloseKind::Limit: Notice(Texts_[jtLimitHit].arg(What)); break;
+      case TCloseKind::Other:
+        if (Forced)
+          Notice(Texts_[jtForced].arg(What));
+        else
+          Add(Texts_[jtClosed].arg(What));
+    }
+  }
+}
+
+void TDeskJournal::AccountChanged() {
+  const double Balance = DM_.Session->Customer.Balance;
+  const double Moved = Balance - Balance_ - ClosedSinceAccount_;
+  if (std::fabs(Moved) >= kCent)
+    Add(Texts_[Moved > 0 ? jtDeposit : jtWithdrawal].arg(Signed(Moved), MoneyText(Balance)));
+  Balance_ = Balance;
+  ClosedSinceAccount_ = 0;
+}
+
+void TDeskJournal::MailsChanged() {
+  const TMails& Mails = DM_.Session->Mails;
+  for (int I = MailsSeen_; I < Mails.Count(); ++I)
+    Add(Texts_[jtBroadcast].arg(Text(Mails.Items(I)->subject)));
+  MailsSeen_ = Mails.Count();
+}

@@ -1,0 +1,111 @@
+#include "client/desk/news/URSSFeed.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QTime>
+#include <QXmlStreamReader>
+
+#include "Public/AnsiCodec.h"
+
+namespace {
+
+constexpr int kDefaultYear = 2011;
+
+// Reads the element the reader stands on; text inside child elements counts as its own.
+QString ElementText(QXmlStreamReader& Xml) {
+  return Xml.readElementText(QXmlStreamReader::IncludeChildElements);
+}
+
+TRSSItem ReadItem(QXmlStreamReader& Xml) {
+  TRSSItem item;
+  while (Xml.readNextStartElement()) {
+    const auto name = Xml.name();
+    if (name == u"title")
+      item.Title = ElementText(Xml);
+    else if (name == u"link")
+      item.Link = ElementText(Xml);
+    else if (name == u"description")
+      item.Description = ElementText(Xml);
+    else if (name == u"pubDate")
+      item.PubDate = ElementText(Xml);
+    else
+      Xml.skipCurrentElement();
+  }
+  return item;
+}
+
+void ReadChannel(QXmlStreamReader& Xml, std::vector<TRSSItem>& Items) {
+  while (Xml.readNextStartElement()) {
+    if (Xml.name() == u"item")
+      Items.push_back(ReadItem(Xml));
+    else
+      Xml.skipCurrentElement();
+  }
+}
+
+// The text before the first Sep, taken off Rest together with Sep; all of Rest when Sep does
+// not occur.
+QString TakeUntil(QString& Rest, QChar Sep) {
+  const qsizetype at = Rest.indexOf(Sep);
+  const QString part = at < 0 ? Rest : Rest.left(at);
+  Rest = at < 0 ? QString() : Rest.mid(at + 1).trimmed();
+  return part.trimmed();
+}
+
+int MonthOf(const QString& Name) {
+  static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+  for (int m = 0; m < 12; ++m)
+    if (Name.compare(QLatin1String(months[m]), Qt::CaseInsensitive) == 0) return m + 1;
+  return 1;
+}
+
+int NumberOr(const QString& Text, int Low, int High, int Default) {
+  bool ok = false;
+  const int value = Text.toInt(&ok);
+  return ok && value >= Low && value <= High ? value : Default;
+}
+
+}  // namespace
+
+bool ParseRSS(const QByteArray& Document, std::vector<TRSSItem>& Items) {
+  if (Document.size() > kMaxFeedBytes) return false;
+  QXmlStreamReader xml(Document);
+  if (!xml.readNextStartElement() || xml.name() != u"rss") return false;
+  std::vector<TRSSItem> items;
+  while (xml.readNextStartElement()) {
+    if (xml.name() == u"channel")
+      ReadChannel(xml, items);
+    else
+      xml.skipCurrentElement();
+  }
+  // Whatever follows the root must still be well-formed: a document cut short is refused whole.
+  while (!xml.atEnd()) xml.readNext();
+  if (xml.hasError()) return false;
+  Items = std::move(items);
+  return true;
+}
+
+QString NewsDateText(const QString& PubDate) {
+  QString rest = PubDate.trimmed();
+  const int month = MonthOf(TakeUntil(rest, u' '));
+  const QString dayText = TakeUntil(rest, u',');
+  const int year = NumberOr(TakeUntil(rest, u' '), 1, 9999, kDefaultYear);
+  int day = NumberOr(dayText, 1, 31, 1);
+  if (!QDate::isValid(year, month, day)) day = 1;
+  const QString date = QDate(year, month, day).toString(u"yyyy.MM.dd");
+
+  QTime time = QTime::fromString(rest, u"H:m:s");
+  if (!time.isValid()) time = QTime::fromString(rest, u"H:m");
+  return time.isValid() ? date + time.toString(u" HH:mm") : date;
+}
+
+QString NewsTitleText(const QString& Title) {
+  QString text = QString::fromStdString(GbkToUtf8(Utf8ToGbk(Title.toStdString())));
+  const qsizetype tag = text.indexOf(u"DJ");
+  if (tag >= 0 && tag < 4) {
+    text.remove(0, tag + 2);
+    if (text.startsWith(u' ')) text.remove(0, 1);
+  }
+  return text;
+}

@@ -1,0 +1,81 @@
+#include "client/desk/orders/UfrmTradeBaseDlg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "Public/ToolsUtils.h"
+#include "client/desk/base/UDeskUtils.h"
+#include "client/desk/base/UGridTexts.h"
+#include "client/desk/orders/UOrderDlgParts.h"
+#include "client/model/UListLock.h"
+#include "client/model/UProducts.h"
+
+TfrmTradeBaseDlg::TfrmTradeBaseDlg(TAppDM& AppDM, QWidget* Parent) : TfrmBaseDlgEx(AppDM, Parent) {
+  auto* Layout = new QVBoxLayout(this);
+  auto* Header = new QGridLayout;
+  cmbPro = new QComboBox(this);
+  cmbPro->setObjectName("cmbPro");
+  cmbType = new QComboBox(this);
+  cmbType->setObjectName("cmbType");
+  lblTickCaption = NewLabel(this, "lblTickCaption");
+  Header->addWidget(NewLabel(this, "lblPro", QString::fromUtf8("交易品种：")), 0, 0);
+  Header->addWidget(cmbPro, 0, 1);
+  Header->addWidget(NewLabel(this, "lblType", QString::fromUtf8("类型：")), 0, 2);
+  Header->addWidget(cmbType, 0, 3);
+  Header->addWidget(lblTickCaption, 1, 1, 1, 3);
+  Layout->addLayout(Header);
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName("PageControl1");
+  PageControl1->tabBar()->hide();
+  Layout->addWidget(PageControl1);
+  connect(cmbPro, &QComboBox::currentIndexChanged, this, [this](int Index) {
+    Symbol_ = Index >= 0 && Index < int(Symbols_.size()) ? Symbols_[Index] : std::string();
+    ProductChanged();
+  });
+}
+
+void TfrmTradeBaseDlg::BaseCreate() {
+  FormCreate();
+  PageControl1->setCurrentIndex(0);
+  {
+    const QSignalBlocker Quiet(cmbPro);
+    if (TProducts* List = Products()) {
+      TListLock Lock(*List);
+      for (int i = 0; i < List->Count(); ++i) {
+        const TProductItem& P = *List->Items(i);
+        if (P.State != 1) continue;
+        cmbPro->addItem(GbkToQString(P.sName));
+        Symbols_.push_back(P.Symbol);
+      }
+    }
+    cmbPro->setCurrentIndex(-1);
+  }
+  StartTicks();
+}
+
+void TfrmTradeBaseDlg::SelectSymbol(const std::string& Symbol) {
+  for (size_t i = 0; i < Symbols_.size(); ++i)
+    if (SameText(Symbols_[i], Symbol)) {
+      cmbPro->setCurrentIndex(int(i));
+      // Selecting the entry already shown runs no change.
+      if (Symbol_ != Symbols_[i]) Symbol_ = Symbols_[i], ProductChanged();
+      return;
+    }
+}
+
+TProductItem* TfrmTradeBaseDlg::Product() const {
+  return Products() && !Symbol_.empty() ? Products()->FindItem(Symbol_) : nullptr;
+}
+
+void TfrmTradeBaseDlg::ProductChanged() { ShowQuotes(); }
+
+void TfrmTradeBaseDlg::ShowQuotes() {
+  if (const TProductItem* P = Product())
+    lblTickCaption->setText(QStringLiteral(" %1 / %2").arg(PriceText(P->Bid, P->Digit), PriceText(P->Ask, P->Digit)));
+}
+
+void TfrmTradeBaseDlg::DoTick(QObject*, const TTick&) { ShowQuotes(); }

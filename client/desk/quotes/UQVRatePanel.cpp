@@ -1,0 +1,117 @@
+#include "client/desk/quotes/UQVRatePanel.h"
+
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "client/desk/base/UDeskSkin.h"
+#include "client/desk/base/UDeskPictures.h"
+#include "client/desk/base/UDeskUtils.h"
+#include "client/desk/quotes/UQVTickControl.h"
+#include "client/model/UListLock.h"
+#include "client/model/UProducts.h"
+#include "client/model/USYSResources.h"
+
+namespace {
+
+constexpr int kMargin = 3;
+constexpr int kRowStep = 115;
+constexpr int kColStep = 199;
+constexpr int kRightColumn = 202;
+
+}  // namespace
+
+TQVRatePanel::TQVRatePanel(QWidget* Parent) : QScrollArea(Parent) {
+  auto* canvas = new QWidget;
+  canvas->setAutoFillBackground(true);
+  QPalette pal = canvas->palette();
+  pal.setColor(QPalette::Window, QColor(DeskColors::Frame));
+  pal.setColor(QPalette::WindowText, QColor(DeskColors::FrameText));
+  canvas->setPalette(pal);
+  canvas->setFont(QFont(QStringLiteral("Microsoft Sans Serif"), 8));
+  setWidget(canvas);
+  setWidgetResizable(false);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  UpImage = DeskPicture(QStringLiteral("TICK_UP"));
+  DownImage = DeskPicture(QStringLiteral("TICK_DOWN"));
+}
+
+void TQVRatePanel::SetProducts(TProducts* Value) {
+  Products_ = Value;
+  Reload();
+}
+
+QString TQVRatePanel::Caption(const char* Key, const char* Default) const {
+  if (!SYSResources) return QString::fromUtf8(Default);
+  return GbkToQString(SYSResources->GetText(ResourceOwner, Key, QStringToGbk(QString::fromUtf8(Default))));
+}
+
+void TQVRatePanel::Reload() {
+  for (TQVTickControl* tile : Tiles_) delete tile;
+  Tiles_.clear();
+  if (!Products_) return;
+  {
+    TListLock products(*Products_);
+    for (int i = 0; i < Products_->Count(); ++i) {
+      TProductItem* p = Products_->Items(i);
+      if (IndexOfSymbol(p->Symbol) >= 0) continue;
+      auto* tile = new TQVTickControl(this, p->Symbol, widget());
+      tile->DisplayName = GbkToQString(p->sName);
+      tile->BidCaption = Caption("Bid", "卖");
+      tile->AskCaption = Caption("Ask", "买");
+      tile->LowCaption = Caption("Low", "最低");
+      tile->HighCaption = Caption("High", "最高");
+      tile->Digits = p->Digit;
+      SetTickSymbol(tile->CurrentTick, p->Symbol);
+      tile->CurrentTick.Bid = p->Bid;
+      tile->CurrentTick.Ask = p->Ask;
+      tile->CurrentTick.High = p->Bid;
+      tile->CurrentTick.Low = p->Bid;
+      tile->Tradable = p->State == 1;
+      tile->show();
+      Tiles_.push_back(tile);
+    }
+  }
+  ArrangeTiles();
+  CurrentSymbol_ = Tiles_.empty() ? std::string() : Tiles_.front()->Symbol();
+}
+
+void TQVRatePanel::ArrangeTiles() {
+  const int n = viewport()->width() / TQVTickControl::kWidth;
+  auto place = [](TQVTickControl* Tile, int X, int K) { Tile->move(X, kMargin + kRowStep * K); };
+  if (n == 2 && GroupTradable) {
+    int left = 0, right = 0;
+    for (TQVTickControl* tile : Tiles_) {
+      if (tile->Tradable) place(tile, kMargin, left++);
+      else place(tile, kRightColumn, right++);
+    }
+  } else if (n == 1) {
+    int k = 0;
+    for (TQVTickControl* tile : Tiles_) if (tile->Tradable) place(tile, kMargin, k++);
+    for (TQVTickControl* tile : Tiles_) if (!tile->Tradable) place(tile, kMargin, k++);
+  } else {
+    // Otherwise as many tiles to a row as fit (one when not even one fits), in product order.
+    const int perRow = std::max(n, 1);
+    for (size_t i = 0; i < Tiles_.size(); ++i)
+      Tiles_[i]->move(kMargin + kColStep * (int(i) % perRow), kMargin + kRowStep * (int(i) / perRow));
+  }
+  QRect used;
+  for (TQVTickControl* tile : Tiles_) used |= tile->geometry();
+  widget()->resize(std::max(viewport()->width(), used.right() + 1 + kMargin),
+                   std::max(viewport()->height(), used.bottom() + 1 + kMargin));
+}
+
+void TQVRatePanel::ApplyTick(const TTick& Tick) {
+  const int i = IndexOfSymbol(std::string(TickSymbol(Tick)));
+  if (i >= 0) Tiles_[size_t(i)]->ApplyTick(Tick);
+}
+
+int TQVRatePanel::IndexOfSymbol(const std::string& Symbol) const {
+  for (size_t i = 0; i < Tiles_.size(); ++i)
+    if (SameSymbol(Tiles_[i]->Symbol(), Symbol)) return int(i);
+  return -1;
+}
+
+void TQVRatePanel::resizeEvent(QResizeEvent* Event) {
+  QScrollArea::resizeEvent(Event);
+  ArrangeTiles();
+}

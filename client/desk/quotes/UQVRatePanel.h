@@ -1,0 +1,53 @@
+// The quote panel: a scrolling area of price tiles, one per product, arranged to the width.
+#pragma once
+
+#include <QScrollArea>
+#include <string>
+#include <vector>
+
+#include "client/desk/base/UTradeType.h"
+#include "client/model/UTick.h"
+
+class TProducts;
+class TSYSResources;
+class TQVTickControl;
+
+class TQVRatePanel : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit TQVRatePanel(QWidget* Parent = nullptr);
+
+  TSYSResources* SYSResources = nullptr;  // not owned
+  const std::string ResourceOwner = "TQVRatePanel";
+  // Puts tradable products before the others: in two columns side by side when two tiles fit.
+  bool GroupTradable = true;
+  QPixmap UpImage;
+  QPixmap DownImage;
+
+  void SetProducts(TProducts* Value);
+  TProducts* Products() const { return Products_; }
+  void Reload();
+  void ArrangeTiles();
+  void ApplyTick(const TTick& Tick);
+  int IndexOfSymbol(const std::string& Symbol) const;
+  const std::string& CurrentSymbol() const { return CurrentSymbol_; }
+  void SetCurrentSymbol(const std::string& Symbol) { CurrentSymbol_ = Symbol; }
+  int TileCount() const { return int(Tiles_.size()); }
+  TQVTickControl* Tile(int Index) const { return Tiles_[size_t(Index)]; }
+
+ signals:
+  void OnSymbolTrade(QObject* Sender, const std::string& Symbol, TTradeType TradeType);
+  void OnSymbolSelected(QObject* Sender, const std::string& Symbol);
+  void OnSymbolNewChart(QObject* Sender, const std::string& Symbol);
+
+ protected:
+  void resizeEvent(QResizeEvent* Event) override;
+
+ private:
+  QString Caption(const char* Key, const char* Default) const;
+
+  TProducts* Products_ = nullptr;      // not owned
+  std::vector<TQVTickControl*> Tiles_;  // children of the canvas
+  std::string CurrentSymbol_;
+};

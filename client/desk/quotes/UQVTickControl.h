@@ -1,0 +1,64 @@
+// One price tile of the quote panel: name, time, bid and ask in big-figure style, day high and
+// low, over a background picture of the last move. Clicks on the halves trade, the corner box
+// opens a chart, the title bar selects.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <string>
+
+#include "client/desk/base/UDeskSkin.h"
+#include "client/model/UTick.h"
+
+class TQVRatePanel;
+
+// The three parts of a price text drawn in big-figure style: the head small, the big part
+// large, the tail small and raised. Prices with at least two decimals give the last three
+// characters to big and tail; others give the last two to big alone.
+struct TBigFigure {
+  std::string Head, Big, Tail;
+};
+TBigFigure SplitBigFigure(const std::string& PriceText, int Digits);
+
+class TQVTickControl : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 198;
+  static constexpr int kHeight = 114;
+
+  TQVTickControl(TQVRatePanel* Panel, const std::string& Symbol, QWidget* Parent);
+
+  TQVRatePanel* const Panel;
+  // Converted once when the tile is made, not at every repaint.
+  QString DisplayName;
+  QString BidCaption, AskCaption, LowCaption, HighCaption;
+  int Digits = 0;
+  bool Tradable = false;
+  QColor BackColor = Qt::black;
+  QColor BorderColor{DeskColors::Border};
+  QColor TextColor = Qt::white;
+  int BaseFontSize = 8;
+  int SmallFontSize = 7;
+  TTick CurrentTick{};
+
+  // The product's symbol, kept rather than its record: the next product push replaces records.
+  const std::string& Symbol() const { return Symbol_; }
+  void ApplyTick(const TTick& Tick);
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+
+ private:
+  const std::string Symbol_;
+
+  QRect BidHalf() const;
+  QRect AskHalf() const;
+  QRect ChartBox() const;
+  QRect TitleBar() const;
+  void DrawBigFigure(QPainter& P, double Price, const QRect& Rect) const;
+  void DrawArrow(QPainter& P, const QRect& Rect) const;
+};
