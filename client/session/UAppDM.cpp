@@ -15,6 +15,7 @@
 #include "client/model/UMessageIds.h"
 #include "client/model/USYSResources.h"
 #include "client/model/UTickContainer.h"
+#include "client/model/UTickUpdateObserver.h"
 #include "client/session/UClientTrading.h"
 #include "client/session/USessionData.h"
 #include "client/transport/UIPClientTrading.h"
@@ -375,6 +376,16 @@ void TAppDM::RegisterObservers() {
 void TAppDM::StartQuotes(bool Start) {
   if (Start) TickContainer->Endpoint = Config->TickEndpoint();
   TickContainer->SetActive(Start);
+}
+
+bool TAppDM::StartSession(TTickUpdateObserver* Viewer, std::string& ErrorText) {
+  RegisterObservers();
+  if (Viewer) TickContainer->AddObserver(Viewer);
+  StartQuotes(true);
+  Trading->SendStartCommand();
+  // The dealer pushed nothing between the download and the start: a fill, a stop or a deposit
+  // of that moment would otherwise stay unseen until the next push of its kind.
+  return Trading->ReloadAccount(ErrorText);
 }
 
 bool TAppDM::RefreshAccount() {

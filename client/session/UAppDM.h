@@ -14,6 +14,7 @@ class TSYSResources;
 class TSessionData;
 class TTickContainer;
 class TClientTrading;
+class TTickUpdateObserver;
 
 class TAppDM : public QObject {
   Q_OBJECT
@@ -58,6 +59,10 @@ class TAppDM : public QObject {
   bool ConnectDefault(std::string& ErrorText);
   void RegisterObservers();
   void StartQuotes(bool Start);
+  // What follows the login and the account download, for every client alike: the lists follow
+  // the quotes (Viewer too, when there is one), the quote stream starts, the dealer starts its
+  // pushes, and the account is read once more. False, with the reason, when that reading fails.
+  bool StartSession(TTickUpdateObserver* Viewer, std::string& ErrorText);
   bool RefreshAccount();
 
  signals:

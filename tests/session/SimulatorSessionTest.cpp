@@ -32,6 +32,8 @@
 #include "client/model/URoundTo.h"
 #include "client/model/USYSParams.h"
 #include "client/model/USYSResources.h"
+#include "client/model/UTickContainer.h"
+#include "client/model/UTickUpdateObserver.h"
 #include "client/session/UAppDM.h"
 #include "client/session/USessionData.h"
 #include "client/session/UClientTrading.h"
@@ -87,12 +89,9 @@ class Simulator : public ::testing::Test {
     std::string ErrorText;
     ASSERT_TRUE(LogIn(Account, "demo1234", ErrorText)) << GbkToUtf8(ErrorText);
     ASSERT_TRUE(DM->DownloadAccount(ErrorText)) << GbkToUtf8(ErrorText);
-    DM->RegisterObservers();
-    DM->StartQuotes(true);
-    ASSERT_TRUE(DM->Trading->SendStartCommand());
-    // Frames of one connection arrive in order: once this reply is in, the server has seen
-    // the start command too.
-    ASSERT_TRUE(DM->Trading->GetParams(DM->Session->Params, ErrorText));
+    // Frames of one connection arrive in order: once the account is read again, the server has
+    // seen the start command too.
+    ASSERT_TRUE(DM->StartSession(nullptr, ErrorText)) << GbkToUtf8(ErrorText);
   }
 
   TCustBillItem Order(const char* Symbol, int Qty, bool Buy) {
@@ -374,6 +373,22 @@ TEST_F(Simulator, RefreshedAccountAndMailsArriveAsPushes) {
   EXPECT_TRUE(WaitUntil([&] { return DM->Session->Mails.Count() > Mails; }));
   EXPECT_GE(MailEvents, 1);
   EXPECT_EQ(DM->Session->Mails.Items(DM->Session->Mails.Count() - 1)->subject, "Notice");
+}
+
+TEST_F(Simulator, SessionStartStreamsQuotesAndSeesWhatChangedSinceTheDownload) {
+  std::string ErrorText;
+  ASSERT_TRUE(LogIn("100001", "demo1234", ErrorText)) << GbkToUtf8(ErrorText);
+  ASSERT_TRUE(DM->DownloadAccount(ErrorText)) << GbkToUtf8(ErrorText);
+  const double Balance = DM->Session->Customer.Balance;
+  ASSERT_EQ(Sim->Admin("deposit 100001 250").substr(0, 2), "ok");
+  TTickUpdateObserver Viewer;
+  int Ticks = 0;
+  Viewer.OnTickUpdate = [&](TTickUpdateObserver*, const TTick&) { ++Ticks; };
+
+  ASSERT_TRUE(DM->StartSession(&Viewer, ErrorText)) << GbkToUtf8(ErrorText);
+  EXPECT_EQ(DM->Session->Customer.Balance, Balance + 250);
+  EXPECT_TRUE(WaitUntil([&] { return Ticks > 0; }));
+  DM->TickContainer->RemoveObserver(&Viewer);
 }
 
 TEST_F(Simulator, ServerExitEndsAHeadlessRun) {

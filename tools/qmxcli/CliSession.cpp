@@ -214,8 +214,9 @@ bool TCliSession::LogIn() {
   }
   // The account record arrived before its positions: its totals are only right from here on.
   DM_->Session->Customer.RecalcTotals(false);
-  DM_->Trading->SendStartCommand();
-  return true;
+  if (DM_->StartSession(nullptr, ErrorText)) return true;
+  Fail(ErrorText);
+  return false;
 }
 
 int TCliSession::Dispatch() {
@@ -287,9 +288,7 @@ int TCliSession::StreamQuotes() {
       std::printf("%-8s %12.5f %12.5f\n", Symbol.c_str(), Tick.Bid, Tick.Ask);
     std::fflush(stdout);
   };
-  DM_->RegisterObservers();
   DM_->TickContainer->AddObserver(&Observer);
-  DM_->StartQuotes(true);
   WaitFor([this] { return ServerExit_; }, Seconds * 1000);
   DM_->StartQuotes(false);
   DM_->TickContainer->RemoveObserver(&Observer);
