@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Public/ToolsUtils.h"
+#include "Public/TextUtils.h"
 
 namespace {
 

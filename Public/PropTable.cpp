@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Public/ToolsUtils.h"
+#include "Public/TextUtils.h"
 
 bool WireNameLess(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());

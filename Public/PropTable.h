@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-using TDateTime = double;  // days since 1899-12-30, the fraction is the time of day
+#include "Public/DateTime.h"
 
 enum class TTypeKind {
   Integer,      // 8/16/32-bit, see TOrdType

@@ -19,50 +19,16 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
-#include <string_view>
 #include <thread>
 
 #include "Public/AnsiCodec.h"
 #include "Public/IniFile.h"
 
-// --- Text ----------------------------------------------------------------------------------
-
 namespace {
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
-
-std::string Trim(const std::string& S) {
-  std::size_t first = 0, last = S.size();
-  while (first < last && IsBlank(S[first])) ++first;
-  while (last > first && IsBlank(S[last - 1])) --last;
-  return S.substr(first, last - first);
-}
-
-std::string UpperCase(const std::string& S) {
-  std::string r = S;
-  for (char& c : r) c = UpperAscii(c);
-  return r;
-}
-
-std::string LowerCase(const std::string& S) {
-  std::string r = S;
-  for (char& c : r) c = LowerAscii(c);
-  return r;
-}
-
-bool SameText(const std::string& A, const std::string& B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i)
-    if (UpperAscii(A[i]) != UpperAscii(B[i])) return false;
-  return true;
-}
-
-std::string IfThenStr(bool Cond, const std::string& A, const std::string& B) { return Cond ? A : B; }
 
 // --- Paths -------------------------------------------------------------------------------
 
@@ -297,20 +263,6 @@ void ScaleEntries(std::vector<std::string>& List, double Factor) {
 }
 
 }  // namespace
-
-bool TryStrToFloat(const std::string& S, double& Value) {
-  const std::string t = Trim(S);
-  std::string_view v = t;
-  if (!v.empty() && v[0] == '+') {
-    v.remove_prefix(1);
-    if (!v.empty() && (v[0] == '+' || v[0] == '-')) return false;
-  }
-  double parsed = 0;
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), parsed);
-  if (v.empty() || ec != std::errc() || end != v.data() + v.size()) return false;
-  Value = parsed;
-  return true;
-}
 
 void FormatAmount(int Decimals, bool BlankIfZero, const std::string& Prefix, std::string& S, double X) {
   S = X == 0 && BlankIfZero ? std::string() : Prefix + FormatNumber(X, Decimals, true);

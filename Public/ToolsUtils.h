@@ -8,17 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Public/PropTable.h"  // TDateTime
-
-// --- Text ----------------------------------------------------------------------------------
-// Texts are bytes; case folding touches ASCII letters only, so GBK bytes pass unchanged.
-
-// S without leading and trailing blanks and control characters (bytes up to ' ').
-std::string Trim(const std::string& S);
-std::string UpperCase(const std::string& S);
-std::string LowerCase(const std::string& S);
-bool SameText(const std::string& A, const std::string& B);
-std::string IfThenStr(bool Cond, const std::string& A, const std::string& B);
+#include "Public/DateTime.h"
+// The text helpers belong to this library; they sit lower so that the ini reader can use them.
+#include "Public/TextUtils.h"
 
 // --- Paths -------------------------------------------------------------------------------
 // Both '/' and '\' separate; the routines write '/'. A byte that is the second half of a
@@ -62,9 +54,6 @@ void DecompressStream(std::string& Stream, std::size_t MaxSize = kMaxDecompresse
 // Rounding is half away from zero on the decimal digits of the value; '.' is the decimal
 // separator and ',' the thousands separator.
 
-// A decimal number with optional sign and exponent, blanks around it allowed; Value is
-// left alone when S is not one.
-bool TryStrToFloat(const std::string& S, double& Value);
 // Prefix + X with Decimals (0..7) places and thousands separators; S is empty when X is
 // exactly 0 and BlankIfZero is set.
 void FormatAmount(int Decimals, bool BlankIfZero, const std::string& Prefix, std::string& S, double X);
