@@ -114,17 +114,6 @@ std::string Utf16ToUtf8(const std::u16string& w) {
   return out;
 }
 
-class TListLock {
- public:
-  explicit TListLock(const TCollectionEx& List) : List_(List) { List_.Lock(); }
-  ~TListLock() { List_.Unlock(); }
-  TListLock(const TListLock&) = delete;
-  TListLock& operator=(const TListLock&) = delete;
-
- private:
-  const TCollectionEx& List_;
-};
-
 bool CanCopy(const TPropInfo& p) {
   return p.Kind != TTypeKind::Method && p.Kind != TTypeKind::Other;
 }

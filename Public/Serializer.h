@@ -186,6 +186,18 @@ class TCollectionEx : public TPersistentEx {
   mutable std::recursive_mutex Mutex_;
 };
 
+// Scoped hold of a list's lock.
+class TListLock {
+ public:
+  explicit TListLock(const TCollectionEx& List) : List_(List) { List_.Lock(); }
+  ~TListLock() { List_.Unlock(); }
+  TListLock(const TListLock&) = delete;
+  TListLock& operator=(const TListLock&) = delete;
+
+ private:
+  const TCollectionEx& List_;
+};
+
 class TCollectionDBEx : public TCollectionEx {
  public:
   const char* ClassName() const override { return "TCollectionDBEx"; }

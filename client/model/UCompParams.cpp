@@ -1,7 +1,6 @@
 #include "client/model/UCompParams.h"
 
 #include "Public/ToolsUtils.h"
-#include "client/model/UListLock.h"
 
 const TPropTable* TCompParamItem::PropTable() const {
   using T = TCompParamItem;

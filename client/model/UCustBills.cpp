@@ -5,7 +5,6 @@
 
 #include "Public/DataTable.h"
 #include "Public/ToolsUtils.h"
-#include "client/model/UListLock.h"
 #include "client/model/UProducts.h"
 #include "client/model/UTick.h"
 

@@ -2,7 +2,6 @@
 
 #include "Public/ToolsUtils.h"
 #include "client/model/UCustBills.h"
-#include "client/model/UListLock.h"
 #include "client/model/URoundTo.h"
 
 const TPropTable* TCustomerItem::PropTable() const {

@@ -1,15 +1,5 @@
-// Scoped hold of a record list's re-entrant lock.
+// The list lock is declared with the list, in Public/Serializer.h; this header stays for the
+// files that still include it.
 #pragma once
 
 #include "Public/Serializer.h"
-
-class TListLock {
- public:
-  explicit TListLock(const TCollectionEx& List) : List_(List) { List_.Lock(); }
-  ~TListLock() { List_.Unlock(); }
-  TListLock(const TListLock&) = delete;
-  TListLock& operator=(const TListLock&) = delete;
-
- private:
-  const TCollectionEx& List_;
-};

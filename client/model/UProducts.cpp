@@ -2,7 +2,6 @@
 
 #include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
-#include "client/model/UListLock.h"
 #include "client/model/URoundTo.h"
 #include "client/model/UTick.h"
 

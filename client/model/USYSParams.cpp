@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "Public/ToolsUtils.h"
-#include "client/model/UListLock.h"
 
 const TPropTable* TSYSParamItem::PropTable() const {
   using T = TSYSParamItem;

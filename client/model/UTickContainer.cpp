@@ -7,7 +7,6 @@
 
 #include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
-#include "client/model/UListLock.h"
 #include "client/transport/UIPClientX.h"
 
 namespace {

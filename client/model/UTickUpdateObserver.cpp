@@ -1,6 +1,5 @@
 #include "client/model/UTickUpdateObserver.h"
 
-#include "client/model/UListLock.h"
 
 void TTickUpdateObserver::UpdateTick(const TTick& Tick, bool& Changed) {
   TCollectionEx::UpdateTick(Tick, Changed);

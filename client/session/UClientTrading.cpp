@@ -10,7 +10,6 @@
 #include "Public/Serializer.h"
 #include "client/model/UClientConfig.h"
 #include "client/model/UCustFunds.h"
-#include "client/model/UListLock.h"
 #include "client/model/UMessageIds.h"
 #include "client/model/USYSResources.h"
 #include "client/model/UTickContainer.h"

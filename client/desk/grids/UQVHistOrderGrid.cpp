@@ -4,7 +4,6 @@
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
 #include "client/model/UCustHistorys.h"
-#include "client/model/UListLock.h"
 #include "client/model/UProducts.h"
 
 namespace {

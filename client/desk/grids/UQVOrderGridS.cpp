@@ -5,7 +5,6 @@
 #include "client/desk/base/UDeskSkin.h"
 #include "client/desk/base/UGridTexts.h"
 #include "client/model/UCustBills.h"
-#include "client/model/UListLock.h"
 #include "client/model/UProducts.h"
 
 TQVOrderGridS::TQVOrderGridS(QWidget* Parent)

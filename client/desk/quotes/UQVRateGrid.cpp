@@ -9,7 +9,6 @@
 #include "client/desk/base/UDeskPictures.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
-#include "client/model/UListLock.h"
 #include "client/model/UProducts.h"
 
 namespace {
