@@ -19,7 +19,10 @@ class TProbeGrid : public TQVColGrid {
     return Row < int(Directions.size()) ? Directions[size_t(Row)] : 0;
   }
   void DataCellDblClick(int Row, int Col) override { Clicks.push_back({Row, Col}); }
-  void LoadTitles() override { LoadTitlesFrom({"商品", "卖价"}); }
+  void LoadTitles() override {
+    static constexpr const char* kTitles[] = {"商品", "卖价"};
+    LoadTitlesFrom(kTitles);
+  }
 };
 
 TEST(ColGrid, EmptyGridKeepsOneColumnAndOneClickableRow) {

@@ -7,8 +7,9 @@
 
 namespace {
 
-const std::vector<const char*> kDefaultTitle = {"订单", "商品", "类型", "数量", "建仓价", "平仓价", "止损",
-                                                "止盈", "保证金", "利润", "加工费", "利息", "时间"};
+constexpr const char* kDefaultTitle[] = {"订单", "商品", "类型", "数量", "建仓价", "平仓价", "止损",
+                                         "止盈", "保证金", "利润", "加工费", "利息", "时间"};
+static_assert(std::size(kDefaultTitle) == TQVBillGrid::kColumns, "a title for every column");
 
 }  // namespace
 
@@ -55,7 +56,7 @@ void TQVBillGrid::FillRow(int Row) {
   if (!product) return;
   const int digits = product->Digit;
   const bool live = ShowsValuation();
-  const QString texts[kColumns] = {
+  const QString texts[] = {
       GbkToQString(bill->BillId),
       GbkToQString(product->sName),
       TypeText(*bill),
@@ -70,5 +71,6 @@ void TQVBillGrid::FillRow(int Row) {
       live ? MoneyText(bill->Prms) : QString(),
       DateTimeText(bill->dtOpen),
   };
+  static_assert(std::size(texts) == kColumns, "a text for every column");
   for (int c = 0; c < kColumns; ++c) SetDataCell(c, Row, texts[c]);
 }

@@ -407,7 +407,7 @@ void TQVColGrid::ApplyLook() {
   Model_->RowsRepaint(0, Model_->rowCount() - 1);
 }
 
-void TQVColGrid::LoadTitlesFrom(const std::vector<const char*>& Defaults) {
+void TQVColGrid::LoadTitlesFrom(std::span<const char* const> Defaults) {
   for (int i = 0; i < DataColCount_ && i < int(Defaults.size()); ++i) {
     const std::string key = ResourceOwner + "_GridTitle(" + std::to_string(i) + ")";
     SetColumnTitle(i, GbkToQString(OwnText(key, QStringToGbk(QString::fromUtf8(Defaults[size_t(i)])))));

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QTableView>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,7 @@ class TQVColGrid : public QTableView {
 
  protected:
   // The titles from OwnText with the keys "<owner>_GridTitle(i)" over the defaults.
-  void LoadTitlesFrom(const std::vector<const char*>& Defaults);
+  void LoadTitlesFrom(std::span<const char* const> Defaults);
   QColor InactiveTextColor() const;
   // The side of a bill or trade: "Sell" for 0, else "Buy"; looked up once, at the first use.
   QString SideText(int itype);

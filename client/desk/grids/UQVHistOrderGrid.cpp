@@ -8,8 +8,9 @@
 
 namespace {
 
-const std::vector<const char*> kDefaultTitle = {"订单", "商品", "类型", "数量", "开仓时间", "建仓价", "止损",
-                                                "止盈", "平仓时间", "平仓价", "利润", "加工费", "利息"};
+constexpr const char* kDefaultTitle[] = {"订单", "商品", "类型", "数量", "开仓时间", "建仓价", "止损",
+                                         "止盈", "平仓时间", "平仓价", "利润", "加工费", "利息"};
+static_assert(std::size(kDefaultTitle) == TQVHistOrderGrid::kColumns, "a title for every column");
 
 }  // namespace
 
@@ -47,7 +48,7 @@ void TQVHistOrderGrid::FillRow(int Row) {
   const TProductItem* product = Products ? Products->FindItem(h.SYMBOL) : nullptr;
   if (!product) return;
   const int digits = product->Digit;
-  const QString texts[kColumns] = {
+  const QString texts[] = {
       GbkToQString(h.OPENBILLID),
       GbkToQString(product->sName),
       SideText(h.ITYPE),
@@ -62,6 +63,7 @@ void TQVHistOrderGrid::FillRow(int Row) {
       MoneyText(h.Comm, true),
       MoneyText(h.Prms, true),
   };
+  static_assert(std::size(texts) == kColumns, "a text for every column");
   for (int c = 0; c < kColumns; ++c) SetDataCell(c, Row, texts[c]);
   SetDataCellPicture(colBillId, Row, h.MTMPL >= 0 ? ArrowUp_ : ArrowDown_);
 }

@@ -15,7 +15,8 @@ namespace {
 
 enum TColumn { colDate, colTitle, kColumns };
 
-const std::vector<const char*> kDefaultTitle = {"时间", "标题"};
+constexpr const char* kDefaultTitle[] = {"时间", "标题"};
+static_assert(std::size(kDefaultTitle) == kColumns, "a title for every column");
 
 }  // namespace
 

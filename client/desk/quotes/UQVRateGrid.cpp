@@ -13,7 +13,8 @@
 
 namespace {
 
-const std::vector<const char*> kDefaultTitle = {"", "商品", "卖价", "买价", "图表"};
+constexpr const char* kDefaultTitle[] = {"", "商品", "卖价", "买价", "图表"};
+static_assert(std::size(kDefaultTitle) == TQVRateGrid::kColumns, "a title for every column");
 
 }  // namespace
 
