@@ -457,97 +457,140 @@ void TDealerServer::OnAdminData(QTcpSocket* Socket) {
   }
 }
 
+// Commands in the order of the README's table; several names may share a handler, which
+// tells them apart by Args.Command.
+const TDealerServer::TAdminCommand TDealerServer::kAdminCommands[] = {
+    {"status", &TDealerServer::AdminStatus, ""},
+    {"pause", &TDealerServer::AdminPauseResume, ""},
+    {"resume", &TDealerServer::AdminPauseResume, ""},
+    {"step", &TDealerServer::AdminStep, ""},
+    {"price", &TDealerServer::AdminPrice, "price SYMBOL BID"},
+    {"delay", &TDealerServer::AdminDelay, "delay MS"},
+    {"refuse", &TDealerServer::AdminRefuse, "refuse on|off"},
+    {"open", &TDealerServer::AdminOpen, "open CUSTID SYMBOL buy|sell LOTS"},
+    {"deposit", &TDealerServer::AdminFundMovement, "deposit CUSTID AMOUNT"},
+    {"withdraw", &TDealerServer::AdminFundMovement, "withdraw CUSTID AMOUNT"},
+    {"dividend", &TDealerServer::AdminFundMovement, "dividend CUSTID AMOUNT"},
+    {"mail", &TDealerServer::AdminMail, "mail CUSTID|* SUBJECT|CONTENT"},
+    {"quit", &TDealerServer::AdminQuit, "quit CUSTID|*"},
+    {"drop", &TDealerServer::AdminDrop, "drop CUSTID|*"},
+    {"rollover", &TDealerServer::AdminRollover, ""},
+    {"news", &TDealerServer::AdminNews, ""},
+};
+
+std::string TDealerServer::TAdminArgs::Rest() {
+  std::string text;
+  std::getline(In >> std::ws, text);
+  return text;
+}
+
 std::string TDealerServer::Admin(const std::string& Line) {
   std::istringstream in(Line);
-  std::string command, arg;
+  std::string command;
   in >> command;
-  const auto rest = [&in] {
-    std::string text;
-    std::getline(in >> std::ws, text);
-    return text;
-  };
-  if (command == "status") {
-    return "ok trade=" + std::to_string(TradePort()) + " quote=" + std::to_string(QuotePort()) +
-           " chart=" + std::to_string(ChartPort()) + " sessions=" + std::to_string(Trade_.size()) +
-           " connections=" + std::to_string(Peers_.size()) +
-           " quotes=" + (QuotesPaused_ ? "paused" : "running");
-  }
-  if (command == "pause" || command == "resume") {
-    QuotesPaused_ = command == "pause";
-    if (QuotesPaused_) TickTimer_.stop();
-    else if (Options_.TickMs > 0) TickTimer_.start(Options_.TickMs);
-    return "ok";
-  }
-  if (command == "step") {
-    QuoteStep();
-    return "ok";
-  }
-  if (command == "price") {
-    std::string text;
-    if (!(in >> arg >> text)) return "error usage: price SYMBOL BID";
-    double bid = 0;
-    if (!AdminNumber(text, kMaxAdminPrice, bid)) return NumberRefusal("BID", kMaxAdminPrice);
-    TQuote quote;
-    if (!Feed_.SetPrice(arg, bid, int32_t(UnixNow()), quote)) return "error unknown symbol " + arg;
-    PublishQuotes({quote});
-    return "ok " + quote.Symbol + " " + std::to_string(quote.Bid) + " " + std::to_string(quote.Ask);
-  }
-  if (command == "delay") {
-    int ms = -1;
-    if (!(in >> ms) || ms < 0) return "error usage: delay MS";
-    ReplyDelayMs_ = ms;
-    return "ok";
-  }
-  if (command == "refuse") {
-    in >> arg;
-    if (arg != "on" && arg != "off") return "error usage: refuse on|off";
-    Commands_->RefuseLogins = arg == "on";
-    return "ok";
-  }
-  if (command == "deposit" || command == "withdraw" || command == "dividend") {
-    std::string text;
-    if (!(in >> arg >> text)) return "error usage: " + command + " CUSTID AMOUNT";
-    double amount = 0;
-    if (!AdminNumber(text, kMaxAdminAmount, amount)) return NumberRefusal("AMOUNT", kMaxAdminAmount);
-    const int refused = Book_->Deposit(arg, command == "withdraw" ? -amount : amount, rest(),
-                                       command == "dividend" ? "DV" : "");
-    return refused ? "error " + std::to_string(refused) : "ok";
-  }
-  if (command == "open") {
-    std::string symbol, side;
-    int32_t lots = 0;
-    if (!(in >> arg >> symbol >> side >> lots) || (side != "buy" && side != "sell"))
-      return "error usage: open CUSTID SYMBOL buy|sell LOTS";
-    return OpenPosition(arg, symbol, side == "buy", lots);
-  }
-  if (command == "mail") {
-    in >> arg;
-    const std::string text = rest();
-    const std::size_t bar = text.find('|');
-    if (arg.empty() || bar == std::string::npos) return "error usage: mail CUSTID|* SUBJECT|CONTENT";
-    Book_->AddMail(arg, Utf8ToGbk(text.substr(0, bar)), Utf8ToGbk(text.substr(bar + 1)));
-    return "ok";
-  }
-  if (command == "quit") {
-    if (!(in >> arg)) return "error usage: quit CUSTID|*";
-    PushToCustomer(arg, kQuitPush, {});
-    return "ok";
-  }
-  if (command == "drop") {
-    if (!(in >> arg)) return "error usage: drop CUSTID|*";
-    Drop(arg);
-    return "ok";
-  }
-  if (command == "rollover") {
-    Book_->Rollover();
-    return "ok";
-  }
-  if (command == "news") {
-    if (Options_.NewsDir.empty()) return "error no news folder";
-    WriteNews();
-    return "ok";
+  for (const TAdminCommand& entry : kAdminCommands) {
+    if (command != entry.Name) continue;
+    TAdminArgs args{command, in};
+    const std::optional<std::string> answer = (this->*entry.Handler)(args);
+    return answer ? *answer : "error usage: " + std::string(entry.Usage);
   }
   return "error unknown command " + command;
+}
+
+std::optional<std::string> TDealerServer::AdminStatus(TAdminArgs&) {
+  return "ok trade=" + std::to_string(TradePort()) + " quote=" + std::to_string(QuotePort()) +
+         " chart=" + std::to_string(ChartPort()) + " sessions=" + std::to_string(Trade_.size()) +
+         " connections=" + std::to_string(Peers_.size()) + " quotes=" + (QuotesPaused_ ? "paused" : "running");
+}
+
+std::optional<std::string> TDealerServer::AdminPauseResume(TAdminArgs& Args) {
+  QuotesPaused_ = Args.Command == "pause";
+  if (QuotesPaused_) TickTimer_.stop();
+  else if (Options_.TickMs > 0) TickTimer_.start(Options_.TickMs);
+  return "ok";
+}
+
+std::optional<std::string> TDealerServer::AdminStep(TAdminArgs&) {
+  QuoteStep();
+  return "ok";
+}
+
+std::optional<std::string> TDealerServer::AdminPrice(TAdminArgs& Args) {
+  std::string symbol, text;
+  if (!(Args.In >> symbol >> text)) return std::nullopt;
+  double bid = 0;
+  if (!AdminNumber(text, kMaxAdminPrice, bid)) return NumberRefusal("BID", kMaxAdminPrice);
+  TQuote quote;
+  if (!Feed_.SetPrice(symbol, bid, int32_t(UnixNow()), quote)) return "error unknown symbol " + symbol;
+  PublishQuotes({quote});
+  return "ok " + quote.Symbol + " " + std::to_string(quote.Bid) + " " + std::to_string(quote.Ask);
+}
+
+std::optional<std::string> TDealerServer::AdminDelay(TAdminArgs& Args) {
+  int ms = -1;
+  if (!(Args.In >> ms) || ms < 0) return std::nullopt;
+  ReplyDelayMs_ = ms;
+  return "ok";
+}
+
+std::optional<std::string> TDealerServer::AdminRefuse(TAdminArgs& Args) {
+  std::string state;
+  Args.In >> state;
+  if (state != "on" && state != "off") return std::nullopt;
+  Commands_->RefuseLogins = state == "on";
+  return "ok";
+}
+
+std::optional<std::string> TDealerServer::AdminFundMovement(TAdminArgs& Args) {
+  std::string custId, text;
+  if (!(Args.In >> custId >> text)) return std::nullopt;
+  double amount = 0;
+  if (!AdminNumber(text, kMaxAdminAmount, amount)) return NumberRefusal("AMOUNT", kMaxAdminAmount);
+  const int refused = Book_->Deposit(custId, Args.Command == "withdraw" ? -amount : amount, Args.Rest(),
+                                     Args.Command == "dividend" ? "DV" : "");
+  return refused ? "error " + std::to_string(refused) : "ok";
+}
+
+std::optional<std::string> TDealerServer::AdminOpen(TAdminArgs& Args) {
+  std::string custId, symbol, side;
+  int32_t lots = 0;
+  if (!(Args.In >> custId >> symbol >> side >> lots) || (side != "buy" && side != "sell")) return std::nullopt;
+  return OpenPosition(custId, symbol, side == "buy", lots);
+}
+
+std::optional<std::string> TDealerServer::AdminMail(TAdminArgs& Args) {
+  std::string custId;
+  Args.In >> custId;
+  const std::string text = Args.Rest();
+  const std::size_t bar = text.find('|');
+  if (custId.empty() || bar == std::string::npos) return std::nullopt;
+  Book_->AddMail(custId, Utf8ToGbk(text.substr(0, bar)), Utf8ToGbk(text.substr(bar + 1)));
+  return "ok";
+}
+
+std::optional<std::string> TDealerServer::AdminQuit(TAdminArgs& Args) {
+  std::string custId;
+  if (!(Args.In >> custId)) return std::nullopt;
+  PushToCustomer(custId, kQuitPush, {});
+  return "ok";
+}
+
+std::optional<std::string> TDealerServer::AdminDrop(TAdminArgs& Args) {
+  std::string custId;
+  if (!(Args.In >> custId)) return std::nullopt;
+  Drop(custId);
+  return "ok";
+}
+
+std::optional<std::string> TDealerServer::AdminRollover(TAdminArgs&) {
+  Book_->Rollover();
+  return "ok";
+}
+
+std::optional<std::string> TDealerServer::AdminNews(TAdminArgs&) {
+  if (Options_.NewsDir.empty()) return "error no news folder";
+  WriteNews();
+  return "ok";
 }
 
 // The position takes the road of a client's market order, so the dealer's checks, book and

@@ -7,8 +7,10 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,37 @@ class TDealerServer : public QObject {
   void Drop(const std::string& CustId);
   // A market position for CustId, answered as an admin line: the ticket and price, or the refusal.
   std::string OpenPosition(const std::string& CustId, const std::string& Symbol, bool Buy, int32_t Lots);
+
+  // The words of an admin line after its command.
+  struct TAdminArgs {
+    const std::string& Command;
+    std::istream& In;
+    // The rest of the line, leading blanks skipped.
+    std::string Rest();
+  };
+  // The answer to one admin command; none when its arguments do not fit, which Admin answers
+  // with the command's usage.
+  using TAdminHandler = std::optional<std::string> (TDealerServer::*)(TAdminArgs&);
+  struct TAdminCommand {
+    const char* Name;
+    TAdminHandler Handler;
+    const char* Usage;
+  };
+  static const TAdminCommand kAdminCommands[];
+
+  std::optional<std::string> AdminStatus(TAdminArgs&);
+  std::optional<std::string> AdminPauseResume(TAdminArgs& Args);
+  std::optional<std::string> AdminStep(TAdminArgs&);
+  std::optional<std::string> AdminPrice(TAdminArgs& Args);
+  std::optional<std::string> AdminDelay(TAdminArgs& Args);
+  std::optional<std::string> AdminRefuse(TAdminArgs& Args);
+  std::optional<std::string> AdminFundMovement(TAdminArgs& Args);
+  std::optional<std::string> AdminOpen(TAdminArgs& Args);
+  std::optional<std::string> AdminMail(TAdminArgs& Args);
+  std::optional<std::string> AdminQuit(TAdminArgs& Args);
+  std::optional<std::string> AdminDrop(TAdminArgs& Args);
+  std::optional<std::string> AdminRollover(TAdminArgs&);
+  std::optional<std::string> AdminNews(TAdminArgs&);
 
   void Guarded(const char* What, const std::function<void()>& Action);
   void QuoteStep();

@@ -893,6 +893,26 @@ TEST_F(DealerServerTest, AdminRefusesPricesAndAmountsThatAreNoSensibleNumbers) {
   EXPECT_DOUBLE_EQ(Customer(*peer).Balance, balance);
 }
 
+TEST_F(DealerServerTest, AdminAnswersALineItCannotReadWithThatCommandsUsage) {
+  struct Case {
+    const char* Line;
+    const char* Answer;
+  };
+  const Case cases[] = {
+      {"price EURUSD", "error usage: price SYMBOL BID"},
+      {"delay -5", "error usage: delay MS"},
+      {"refuse maybe", "error usage: refuse on|off"},
+      {"withdraw 100001", "error usage: withdraw CUSTID AMOUNT"},
+      {"dividend", "error usage: dividend CUSTID AMOUNT"},
+      {"mail 100001 no bar in it", "error usage: mail CUSTID|* SUBJECT|CONTENT"},
+      {"quit", "error usage: quit CUSTID|*"},
+      {"drop", "error usage: drop CUSTID|*"},
+      {"STATUS", "error unknown command STATUS"},
+      {"", "error unknown command "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Server->Admin(c.Line), c.Answer) << c.Line;
+}
+
 TEST_F(DealerServerTest, RegistrationsFromOneAddressAreLimitedPerMinute) {
   StartServer(":memory:", [](TDealerOptions& Options) { Options.RegistrationsPerMinute = 3; });
   auto peer = Peer(Server->TradePort());
