@@ -12,6 +12,7 @@
 #include "Public/ToolsUtils.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
+#include "client/desk/base/UWaitGuard.h"
 #include "client/desk/base/ULocalizeForm.h"
 #include "client/desk/grids/UQVColGrid.h"
 #include "client/model/UCustFunds.h"
@@ -93,7 +94,6 @@ void TfrmAccountDV::showEvent(QShowEvent* Event) {
 void TfrmAccountDV::btnSearchClick() {
   Grid->SetDataRowCount(0);
   Grid->SetDataRowCount(kMinRows);
-  btnSearch->setEnabled(false);
   const TCustomerItem& C = *Customer();
   TCustFund_Query Query;
   Query.CustId = C.CustId;
@@ -105,7 +105,12 @@ void TfrmAccountDV::btnSearchClick() {
   Query.dtEnd = ToDateTime(dtEndDate->date(), dtEndTime->time());
   TCustFunds Funds;
   double Sum = 0;
-  if (Trading() && Trading()->QueryFunds(Query, Funds)) {
+  bool Found = false;
+  if (Trading()) {
+    TWaitGuard Wait;
+    Found = Trading()->QueryFunds(Query, Funds);
+  }
+  if (Found) {
     Grid->SetDataRowCount(std::max(Funds.Count(), kMinRows));
     for (int Row = 0; Row < Funds.Count(); ++Row) {
       const TCustFundItem& F = *Funds.Items(Row);
@@ -119,5 +124,4 @@ void TfrmAccountDV::btnSearchClick() {
   lblIncome->setText(QStringLiteral("红利收益： %1").arg(MoneyText(Sum, true)));
   lblRate->setText(QStringLiteral("收益率(日)：万分之%1")
                        .arg(GbkToQString(AppDM().Session->Params.GetStr("SYSBalancePF", ""))));
-  btnSearch->setEnabled(true);
 }

@@ -10,6 +10,7 @@
 #include "Public/ToolsUtils.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UFieldAlarm.h"
+#include "client/desk/base/UWaitGuard.h"
 #include "client/model/UCustomer.h"
 #include "client/session/UClientTrading.h"
 
@@ -67,8 +68,13 @@ void TfrmAccountPwd::btnSubmitClick() {
   if (!Validate()) return;
   const std::string NewPwd = Trim(QStringToGbk(edtNewPwd->text()));
   std::string ErrorText;
-  // The account record keeps the old digest until the server sends the account again.
-  if (!Trading() || !Trading()->ChangePassword(Customer()->CustId, 0, PasswordDigest(NewPwd), ErrorText)) {
+  bool Changed = false;
+  if (Trading()) {
+    TWaitGuard Wait;
+    // The account record keeps the old digest until the server sends the account again.
+    Changed = Trading()->ChangePassword(Customer()->CustId, 0, PasswordDigest(NewPwd), ErrorText);
+  }
+  if (!Changed) {
     ShowInfo(this, GbkToQString(ErrorText.empty() ? Utf8ToGbk("修改密码失败") : ErrorText));
     return;
   }

@@ -19,6 +19,7 @@
 #include "Public/ToolsUtils.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/ULocalizeForm.h"
+#include "client/desk/base/UWaitGuard.h"
 #include "client/desk/reports/UReportEngine.h"
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
@@ -208,12 +209,18 @@ void ShowReport(TAppDM& DM, const TReportData& Data, QWidget* Parent) {
 
 void ShowCustomerReport(TAppDM& DM, TDateTime EndDate, TDateTime StartDate, QWidget* Parent) {
   TReportData Data;
-  PrepareCustomerReport(*DM.Trading, *DM.Session, EndDate, StartDate, Data);
+  {
+    TWaitGuard Wait;
+    PrepareCustomerReport(*DM.Trading, *DM.Session, EndDate, StartDate, Data);
+  }
   ShowReport(DM, Data, Parent);
 }
 
 void ShowActivityReport(TAppDM& DM, TDateTime EndDate, TDateTime StartDate, QWidget* Parent) {
   TReportData Data;
-  PrepareActivityReport(*DM.Trading, *DM.Session, EndDate, StartDate, Data);
+  {
+    TWaitGuard Wait;
+    PrepareActivityReport(*DM.Trading, *DM.Session, EndDate, StartDate, Data);
+  }
   ShowReport(DM, Data, Parent);
 }
