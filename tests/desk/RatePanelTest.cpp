@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <vector>
@@ -126,6 +127,23 @@ TEST_F(PanelFixture, TileClicksTradeChartOrSelect) {
     EXPECT_EQ(selections.size(), c.Selections) << c.Tile << " " << c.At.x() << "," << c.At.y();
   }
   EXPECT_EQ(Panel.CurrentSymbol(), "USDX");
+}
+
+// A product push may arrive inside a tile's click (an order dialog waits there) and rebuild the
+// tiles: the clicked tile outlives its own handler and goes afterwards.
+TEST_F(PanelFixture, TilesRebuiltFromInsideATilesClickGoOnlyAfterIt) {
+  const QPointer<TQVTickControl> Clicked = Panel.Tile(0);
+  bool AliveInHandler = false;
+  QObject::connect(&Panel, &TQVRatePanel::OnSymbolSelected, [&] {
+    Panel.Reload();
+    AliveInHandler = !Clicked.isNull();
+  });
+  QTest::mouseClick(Clicked, Qt::LeftButton, {}, {40, 10});
+  EXPECT_TRUE(AliveInHandler);
+  ASSERT_EQ(Panel.TileCount(), 4);
+  EXPECT_NE(Panel.Tile(0), Clicked.data());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(Clicked.isNull());
 }
 
 }  // namespace

@@ -45,8 +45,13 @@ QString TQVRatePanel::Caption(const char* Key, const char* Default) const {
   return GbkToQString(SYSResources->GetText(ResourceOwner, Key, QStringToGbk(QString::fromUtf8(Default))));
 }
 
+// A tile may be replaced from inside its own click (an order dialog's wait brings a product
+// push): the old tiles go once the event that is running has returned.
 void TQVRatePanel::Reload() {
-  for (TQVTickControl* tile : Tiles_) delete tile;
+  for (TQVTickControl* tile : Tiles_) {
+    tile->hide();
+    tile->deleteLater();
+  }
   Tiles_.clear();
   if (!Products_) return;
   {
@@ -54,7 +59,7 @@ void TQVRatePanel::Reload() {
     for (int i = 0; i < Products_->Count(); ++i) {
       TProductItem* p = Products_->Items(i);
       if (IndexOfSymbol(p->Symbol) >= 0) continue;
-      auto* tile = new TQVTickControl(this, p->Symbol, widget());
+      TQVTickControl* tile = NewTile(p->Symbol);
       tile->DisplayName = GbkToQString(p->sName);
       tile->BidCaption = Caption("Bid", "卖");
       tile->AskCaption = Caption("Ask", "买");
@@ -73,6 +78,23 @@ void TQVRatePanel::Reload() {
   }
   ArrangeTiles();
   CurrentSymbol_ = Tiles_.empty() ? std::string() : Tiles_.front()->Symbol();
+}
+
+TQVTickControl* TQVRatePanel::NewTile(const std::string& Symbol) {
+  auto* tile = new TQVTickControl(Symbol, widget());
+  tile->UpImage = UpImage;
+  tile->DownImage = DownImage;
+  connect(tile, &TQVTickControl::OnTrade, this,
+          [this, tile](const std::string& Symbol, TTradeType Type) { emit OnSymbolTrade(tile, Symbol, Type); });
+  connect(tile, &TQVTickControl::OnNewChart, this, [this, tile](const std::string& Symbol) {
+    CurrentSymbol_ = Symbol;
+    emit OnSymbolNewChart(tile, Symbol);
+  });
+  connect(tile, &TQVTickControl::OnSelected, this, [this, tile](const std::string& Symbol) {
+    CurrentSymbol_ = Symbol;
+    emit OnSymbolSelected(tile, Symbol);
+  });
+  return tile;
 }
 
 void TQVRatePanel::ArrangeTiles() {

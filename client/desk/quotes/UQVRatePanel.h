@@ -32,7 +32,6 @@ class TQVRatePanel : public QScrollArea {
   void ApplyTick(const TTick& Tick);
   int IndexOfSymbol(const std::string& Symbol) const;
   const std::string& CurrentSymbol() const { return CurrentSymbol_; }
-  void SetCurrentSymbol(const std::string& Symbol) { CurrentSymbol_ = Symbol; }
   int TileCount() const { return int(Tiles_.size()); }
   TQVTickControl* Tile(int Index) const { return Tiles_[size_t(Index)]; }
 
@@ -46,6 +45,7 @@ class TQVRatePanel : public QScrollArea {
 
  private:
   QString Caption(const char* Key, const char* Default) const;
+  TQVTickControl* NewTile(const std::string& Symbol);
 
   TProducts* Products_ = nullptr;      // not owned
   std::vector<TQVTickControl*> Tiles_;  // children of the canvas

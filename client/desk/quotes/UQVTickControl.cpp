@@ -7,7 +7,6 @@
 
 #include "Public/ToolsUtils.h"
 #include "client/desk/base/UGridTexts.h"
-#include "client/desk/quotes/UQVRatePanel.h"
 #include "client/desk/quotes/UQVRateGrid.h"
 
 namespace {
@@ -40,8 +39,7 @@ TBigFigure SplitBigFigure(const std::string& PriceText, int Digits) {
   return f;
 }
 
-TQVTickControl::TQVTickControl(TQVRatePanel* Panel, const std::string& Symbol, QWidget* Parent)
-    : QWidget(Parent), Panel(Panel), Symbol_(Symbol) {
+TQVTickControl::TQVTickControl(const std::string& Symbol, QWidget* Parent) : QWidget(Parent), Symbol_(Symbol) {
   setFixedSize(kWidth, kHeight);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -63,7 +61,7 @@ void TQVTickControl::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), BackColor);
   p.setPen(BorderColor);
   p.drawRect(Edges(1, 1, w - 1, h - 1).adjusted(0, 0, -1, -1));
-  p.drawPixmap(Edges(2, 2, w - 2, h - 2), CurrentTick.Direction == 1 ? Panel->UpImage : Panel->DownImage);
+  p.drawPixmap(Edges(2, 2, w - 2, h - 2), CurrentTick.Direction == 1 ? UpImage : DownImage);
   p.setRenderHint(QPainter::TextAntialiasing);
 
   p.setFont(Face(BaseFontSize, true));
@@ -131,16 +129,13 @@ void TQVTickControl::mouseReleaseEvent(QMouseEvent* Event) {
   const QPoint at = Event->position().toPoint();
   const std::string symbol = Symbol();
   if (Tradable && BidHalf().contains(at)) {
-    emit Panel->OnSymbolTrade(this, symbol, TTradeType::ttSell);
+    emit OnTrade(symbol, TTradeType::ttSell);
   } else if (Tradable && AskHalf().contains(at)) {
-    emit Panel->OnSymbolTrade(this, symbol, TTradeType::ttBuy);
+    emit OnTrade(symbol, TTradeType::ttBuy);
   } else if (ChartBox().contains(at)) {
-    if (IsChartlessSymbol(symbol, true)) return;
-    Panel->SetCurrentSymbol(symbol);
-    emit Panel->OnSymbolNewChart(this, symbol);
+    if (!IsChartlessSymbol(symbol, true)) emit OnNewChart(symbol);
   } else if (TitleBar().contains(at)) {
-    Panel->SetCurrentSymbol(symbol);
-    emit Panel->OnSymbolSelected(this, symbol);
+    emit OnSelected(symbol);
   }
 }
 

@@ -1,17 +1,18 @@
 // One price tile of the quote panel: name, time, bid and ask in big-figure style, day high and
 // low, over a background picture of the last move. Clicks on the halves trade, the corner box
-// opens a chart, the title bar selects.
+// opens a chart, the title bar selects; the tile reports them through its signals and knows
+// nothing of the panel that holds it.
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <string>
 
 #include "client/desk/base/UDeskSkin.h"
+#include "client/desk/base/UTradeType.h"
 #include "client/model/UTick.h"
-
-class TQVRatePanel;
 
 // The three parts of a price text drawn in big-figure style: the head small, the big part
 // large, the tail small and raised. Prices with at least two decimals give the last three
@@ -28,9 +29,8 @@ class TQVTickControl : public QWidget {
   static constexpr int kWidth = 198;
   static constexpr int kHeight = 114;
 
-  TQVTickControl(TQVRatePanel* Panel, const std::string& Symbol, QWidget* Parent);
+  TQVTickControl(const std::string& Symbol, QWidget* Parent);
 
-  TQVRatePanel* const Panel;
   // Converted once when the tile is made, not at every repaint.
   QString DisplayName;
   QString BidCaption, AskCaption, LowCaption, HighCaption;
@@ -42,10 +42,18 @@ class TQVTickControl : public QWidget {
   int BaseFontSize = 8;
   int SmallFontSize = 7;
   TTick CurrentTick{};
+  // The backgrounds of a rise and of a fall.
+  QPixmap UpImage;
+  QPixmap DownImage;
 
   // The product's symbol, kept rather than its record: the next product push replaces records.
   const std::string& Symbol() const { return Symbol_; }
   void ApplyTick(const TTick& Tick);
+
+ signals:
+  void OnTrade(const std::string& Symbol, TTradeType TradeType);
+  void OnNewChart(const std::string& Symbol);
+  void OnSelected(const std::string& Symbol);
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
