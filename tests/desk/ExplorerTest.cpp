@@ -41,6 +41,8 @@
 #include "client/desk/main/UfrmBroadcastDlg.h"
 #include "client/desk/account/UfrmCustFundInOut.h"
 #include "client/desk/login/UfrmCustRegister.h"
+#include "client/desk/main/UDeskAccountTabs.h"
+#include "client/desk/main/UDeskQuoteArea.h"
 #include "client/desk/main/UfrmExplorer.h"
 #include "client/desk/login/UfrmWarningDlg.h"
 #include "client/model/UCustBills.h"
@@ -382,16 +384,16 @@ TEST_F(MainWindow, TradeRightDecidesTheTradeActionsAndDoubleClicks) {
          {"actTrade_New", "actTradePend_New", "actTrade_Close", "actTrade_Sell", "actTrade_Buy", "actTrade_StopLimitDel"})
       EXPECT_EQ(Action(Name)->isEnabled(), C.CanTrade) << Name;
     // Only an account that may trade has its views' trade requests bound.
-    EXPECT_EQ(QObject::disconnect(Grid_, &TQVRateGrid::OnSymbolTrade, Window_.get(), nullptr), C.CanTrade);
+    auto* Quotes = Window_->findChild<TDeskQuoteArea*>();
+    auto* Tabs = Window_->findChild<TDeskAccountTabs*>();
+    EXPECT_EQ(QObject::disconnect(Grid_, &TQVRateGrid::OnSymbolTrade, Quotes, nullptr), C.CanTrade);
     auto* Tiles = Window_->findChild<TQVRatePanel*>();
-    EXPECT_EQ(QObject::disconnect(Tiles, &TQVRatePanel::OnSymbolTrade, Window_.get(), nullptr), C.CanTrade);
+    EXPECT_EQ(QObject::disconnect(Tiles, &TQVRatePanel::OnSymbolTrade, Quotes, nullptr), C.CanTrade);
     auto* Positions = Window_->findChild<TQVOrderGridS*>();
-    EXPECT_EQ(QObject::disconnect(Positions, &TQVOrderGridS::OnBillCloseTradeEvent, Window_.get(), nullptr),
-              C.CanTrade);
-    EXPECT_EQ(QObject::disconnect(Positions, &TQVOrderGridS::OnBillStopLimit, Window_.get(), nullptr), C.CanTrade);
+    EXPECT_EQ(QObject::disconnect(Positions, &TQVOrderGridS::OnBillCloseTradeEvent, Tabs, nullptr), C.CanTrade);
+    EXPECT_EQ(QObject::disconnect(Positions, &TQVOrderGridS::OnBillStopLimit, Tabs, nullptr), C.CanTrade);
     auto* Pending = Window_->findChild<TQVPendOrderGridS*>();
-    EXPECT_EQ(QObject::disconnect(Pending, &TQVPendOrderGridS::OnBillPendViewEvent, Window_.get(), nullptr),
-              C.CanTrade);
+    EXPECT_EQ(QObject::disconnect(Pending, &TQVPendOrderGridS::OnBillPendViewEvent, Tabs, nullptr), C.CanTrade);
     // Refreshing the account and leaving stay available to every account.
     EXPECT_TRUE(Action("actAccountRefresh")->isEnabled());
     EXPECT_TRUE(Action("actSysExit")->isEnabled());

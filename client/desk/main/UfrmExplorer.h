@@ -1,39 +1,22 @@
-// The terminal's main window: quote board, chart area and account tabs, the window's actions,
-// menus and tool bands, the account status line, and the fan-out of every quote to the views.
+// The terminal's main window: assembles the quote area, the chart area, the account tabs and the
+// status line; holds the window's actions, menus and tool bands; routes the trader's commands to
+// the order dialogs and every quote to the areas.
 #pragma once
 
 #include <QMainWindow>
 #include <QString>
-#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "client/desk/base/UTradeType.h"
-
 class QAction;
-class QActionGroup;
-class QDateEdit;
-class QLabel;
 class QMenu;
-class QPushButton;
-class QSplitter;
-class QStackedWidget;
-class QTabWidget;
-class QTimeEdit;
 class QTimer;
-class QToolBar;
-class QWidget;
 class TAppDM;
-class TDeskJournal;
-class TQVColGrid;
-class TQVRateGrid;
-class TQVRatePanel;
-class TQVOrderGridS;
-class TQVPendOrderGridS;
-class TQVHistOrderGrid;
-class TQVAccountInfoGrid;
-class TQVRSSNewsGrid;
+class TDeskAccountTabs;
+class TDeskChartArea;
+class TDeskQuoteArea;
+class TDeskStatusLine;
 class TfrmBroadcastDlg;
 class TQVChartXMng;
 class TTickUpdateObserver;
@@ -47,10 +30,10 @@ class TfrmExplorer : public QMainWindow {
   explicit TfrmExplorer(TAppDM& DM, QWidget* Parent = nullptr);
   ~TfrmExplorer() override;
 
-  // The first idle tick: observers, the quote stream and the server's pushes.
+  // The first idle tick: the session starts (observers, quotes, the server's pushes).
   void Timer_IdleTimer();
   void RefreshStatus();
-  TQVChartXMng* ChartMng() const { return ChartMng_; }
+  TQVChartXMng* ChartMng() const;
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -58,92 +41,47 @@ class TfrmExplorer : public QMainWindow {
 
  private:
   void CreateActions();
-  void CreateChartActions();
+  void ConnectActions();
   void CreateMenus();
+  QMenu* CreateFundsMenu();
+  void CreateGamesMenu();
+  void CreatePopups();
   void CreateToolBars();
-  QWidget* CreateQuoteArea();
-  QWidget* CreateChartArea();
-  QTabWidget* CreateAccountTabs();
-  QWidget* CreateHistoryPage();
-  void CreateStatusLine();
-  void CreateGrids();
-  void CreateCharts();
-  void BindPopup(TQVColGrid* Grid, QMenu* Popup);
+  void AssembleAreas();
+  void BindAreas();
   void BindTrading();
   void ApplyTradeRules();
   void ReadExternalPrograms();
 
   void RefreshTitle();
-  // The trading session's state (TClientTrading::TLinkState) and the quote link's, in the
-  // status line; trading waits while the session is not current.
+  // Trading waits while the session is not current.
   void TradeLinkChanged(int State);
-  void QuoteLinkChanged(bool Up);
-  void RefreshLinks();
   bool SessionCurrent() const;
   void SuspendTrading(bool Suspend);
   void AccountRefreshClick();
   void ServerExit();
-  void ShowNotice(const QString& Line);
-  void DoTickUpdate(TTickUpdateObserver* Sender, const TTick& Tick);
-  void SetTradeButtons(double Bid, double Ask, int Digits);
-  void OpenSymbolChart(const std::string& Symbol);
-  void ChartSymbolChanged(const std::string& Symbol);
-  void CheckChartPeriod();
-  void ShowBarHint(QObject* Sender, const QString& Symbol, double Open, double High, double Low, double Close,
-                   double Time);
-  void SymbolTrade(const std::string& Symbol, TTradeType TradeType);
-  std::string PositionTicket() const;
+  void DoTickUpdate(const TTick& Tick);
+  void SymbolTrade(const std::string& Symbol);
   void StopLimitDelClick();
-  void cmbProListTypeChange(int Index);
-  void btnHistSearchClick();
   void RunGame(int Index);
   void CloseAllClick();
-  QString GlobalText(const char* Key, const char* Default) const;
 
   TAppDM& DM_;
   std::unique_ptr<TTickUpdateObserver> Observer_;
   bool ObserverAdded_ = false;
   std::vector<TObjGame> Games_;
-  // The keys the trade actions act on, kept rather than records that a push may replace.
+  // The product the quote area has chosen, kept by key: a push may replace its record.
   std::string SelectedSymbol_;
-  std::string SelectedBillId_;
-  std::string ChartSymbol_;
-  int ChartDigits_ = 4;
-  QString SellText_;
-  QString BuyText_;
+  QString ServerExitText_;
 
   QTimer* Timer_Idle;
-  QSplitter* UpperSplitter_;
-  QStackedWidget* QuoteStack_;
-  QPushButton* btnSell;
-  QPushButton* btnBuy;
-  QLabel* lblChartKHint;
-  TQVChartXMng* ChartMng_ = nullptr;
-  QDateEdit* dtHistStartDate;
-  QTimeEdit* dtHistStartTime;
-  QDateEdit* dtHistEndDate;
-  QTimeEdit* dtHistEndTime;
-  QLabel* lblCustInfo;
-  QLabel* lblTradeLink_;
-  QLabel* lblQuoteLink_;
-  QLabel* Notice_ = nullptr;
-  QTimer* NoticeTimer_ = nullptr;
-  TDeskJournal* Journal_ = nullptr;
-  bool QuoteUp_ = false;
-  QString LastQuoteTime_;
-  QStringList StatusTexts_;
+  TDeskQuoteArea* QuoteArea_;
+  TDeskChartArea* ChartArea_;
+  TDeskAccountTabs* AccountTabs_;
+  TDeskStatusLine* StatusLine_;
+  TfrmBroadcastDlg* BroadcastDlg_ = nullptr;
   // The trade actions that were enabled when the session stopped being current.
   std::vector<QAction*> Suspended_;
-  QWidget* GridHosts_[6] = {};
-
-  TQVRateGrid* RateGrid_ = nullptr;
-  TQVRatePanel* RatePanel_ = nullptr;
-  TQVOrderGridS* BillGrid_ = nullptr;
-  TQVPendOrderGridS* PendGrid_ = nullptr;
-  TQVHistOrderGrid* HistGrid_ = nullptr;
-  TQVAccountInfoGrid* AccountGrid_ = nullptr;
-  TQVRSSNewsGrid* NewsGrid_ = nullptr;
-  TfrmBroadcastDlg* BroadcastDlg_ = nullptr;
 
   QAction* actAccountInfo;
   QAction* actTrade_New;
@@ -162,11 +100,9 @@ class TfrmExplorer : public QMainWindow {
   QAction* actSysMessages;
   QAction* actSysAbout;
   QAction* actSysExit;
-  std::vector<QAction*> ChartTools_;
-  std::vector<QAction*> ChartPeriods_;
 
   QMenu* mnuGames;
-  QAction* mnuGame[4] = {};
+  std::vector<QAction*> mnuGame;
   QAction* mnuFundTransfer;
   QAction* mnuFundCustody;
   QMenu* BillPopup_;

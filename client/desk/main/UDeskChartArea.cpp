@@ -1,0 +1,253 @@
+#include "client/desk/main/UDeskChartArea.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include "Public/AnsiCodec.h"
+#include "client/chart/UQVChartXMng.h"
+#include "client/chart/UfrmStockChart.h"
+#include "client/desk/base/UDeskPictures.h"
+#include "client/desk/base/UDeskUtils.h"
+#include "client/desk/base/UGridTexts.h"
+#include "client/desk/main/UDeskPanels.h"
+#include "client/model/UClientConfig.h"
+#include "client/model/UProducts.h"
+#include "client/model/USYSParams.h"
+#include "client/model/USYSResources.h"
+#include "client/model/UTick.h"
+#include "client/session/UAppDM.h"
+#include "client/session/USessionData.h"
+
+namespace {
+
+// The period a new chart opens with, in minutes.
+constexpr int kNewChartPeriod = 30;
+
+using TChartCommand = void (*)(TfrmStockChart& Chart, int Tag);
+
+// The chart tool band, in its order; the tag is the drawing kind or the bar style. The options
+// act on the whole area, not on one chart.
+struct TTool {
+  const char* Name;
+  const char* Caption;
+  int Tag;
+  TChartCommand Command;
+  int Key;
+  bool BarStyle;
+};
+const TTool kTools[] = {
+    {"actChart_CrossHairs", "十字线", 0, [](TfrmStockChart& C, int) { C.SetShowCursor(true); }, 0, false},
+    {"actChart_Remove", "删除", 0, [](TfrmStockChart& C, int) { C.EditIndicatorList(); }, 0, false},
+    // Zooming keys belong to the chart area, not to the grids' row navigation.
+    {"actChart_Zoomin", "放大", 0, [](TfrmStockChart& C, int) { C.ZoomIn(); }, Qt::Key_Up, false},
+    {"actChart_Zoomout", "缩小", 0, [](TfrmStockChart& C, int) { C.ZoomOut(); }, Qt::Key_Down, false},
+    {"actChart_LineTrend", "趋势线", 2, [](TfrmStockChart& C, int Tag) { C.StartDrawing(Tag); }, 0, false},
+    {"actChart_GannFan", "江恩角度线", 20, [](TfrmStockChart& C, int Tag) { C.StartDrawing(Tag); }, 0, false},
+    {"actChart_FibonacciArcs", "圆弧", 7, [](TfrmStockChart& C, int Tag) { C.StartDrawing(Tag); }, 0, false},
+    {"actChart_FibonacciRetracements", "百分比线", 11, [](TfrmStockChart& C, int Tag) { C.StartDrawing(Tag); }, 0,
+     false},
+    {"actChart_AddText", "文字", 24, [](TfrmStockChart& C, int Tag) { C.StartDrawing(Tag); }, 0, false},
+    {"actChart_StockBar", "蜡烛图", 0, [](TfrmStockChart& C, int Tag) { C.SetKStyle(Tag); }, 0, true},
+    {"actChart_StockBar2", "竹节图", 1, [](TfrmStockChart& C, int Tag) { C.SetKStyle(Tag); }, 0, true},
+    {"actChart_Option", "选项", 0, nullptr, 0, false},
+};
+
+struct TPeriod {
+  const char* Name;
+  const char* Caption;
+  const char* Hint;
+  int Minutes;
+};
+const TPeriod kPeriods[] = {
+    {"actChart_period_Live", "实时", "实时", 0},       {"actChart_period_M1", "M1", "1分钟线", 1},
+    {"actChart_period_M5", "M5", "5分钟线", 5},        {"actChart_period_M15", "M15", "15分钟线", 15},
+    {"actChart_period_M30", "M30", "30分钟线", 30},    {"actChart_period_H1", "H1", "1小时线", 60},
+    {"actChart_period_H4", "H4", "4小时线", 240},      {"actChart_period_D1", "D1", "1日线", 1440},
+    {"actChart_period_W1", "W1", "1星期线", 10080},    {"actChart_period_MN", "MN", "1月线", 43200},
+};
+
+QString Text(const std::string& Gbk) { return GbkToQString(Gbk); }
+
+// A bar's time in the bar hint: a value below one day is a time of day, zero is no time.
+QString BarTimeText(double Time) {
+  if (Time == 0) return QString();
+  const QDateTime At =
+      QDateTime(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc()).addSecs(qint64(Time * 86400 + 0.5));
+  return At.toString(Time < 1 ? "hh:mm" : "yyyy.MM.dd hh:mm");
+}
+
+}  // namespace
+
+TDeskChartArea::TDeskChartArea(TAppDM& DM, QWidget* Parent) : QWidget(Parent), DM_(DM) {
+  setObjectName("pnChart");
+  TSYSResources& Resources = *DM_.Resources;
+  const auto Global = [&Resources](const char* Key, const char* Default) {
+    return Text(Resources.GetText("", Key, Utf8ToGbk(Default)));
+  };
+  SellText_ = Global("Sell", "卖出");
+  BuyText_ = Global("Buy", "买入");
+  BarHintText_ = Global("BarHint",
+                        "开:<b>%1</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;高:<b>%2</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
+                        "低:<b>%3</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;收:<b>%4</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
+                        "时间:<b>%5</B>");
+  CreateToolActions();
+  CreatePeriodActions();
+
+  const TBandedPanel Panel = NewBandedPanel(this, "pnChartHeader");
+  auto* Icon = new QLabel(Panel.Band);
+  Icon->setObjectName("imgChart");
+  Icon->setPixmap(DeskPicture("CHART"));
+  lblChartKHint_ = new QLabel(Panel.Band);
+  lblChartKHint_->setObjectName("lblChartKHint");
+  lblChartKHint_->setTextFormat(Qt::RichText);
+  btnSell_ = new QPushButton(Panel.Band);
+  btnSell_->setObjectName("btnSell");
+  btnBuy_ = new QPushButton(Panel.Band);
+  btnBuy_->setObjectName("btnBuy");
+  for (QPushButton* Button : {btnSell_, btnBuy_}) Button->setMinimumWidth(110);
+  connect(btnSell_, &QPushButton::clicked, this, &TDeskChartArea::OnSellClick);
+  connect(btnBuy_, &QPushButton::clicked, this, &TDeskChartArea::OnBuyClick);
+  Panel.BandLayout->addWidget(Icon);
+  Panel.BandLayout->addWidget(lblChartKHint_, 1);
+  Panel.BandLayout->addWidget(btnSell_);
+  Panel.BandLayout->addWidget(btnBuy_);
+
+  auto* ChartHost = new QWidget(this);
+  ChartHost->setObjectName("pnChartHost");
+  ChartMng_ = new TQVChartXMng(DM_.ProgramDir, ChartHost);
+  auto* HostLayout = new QVBoxLayout(ChartHost);
+  HostLayout->setContentsMargins(0, 0, 0, 0);
+  HostLayout->addWidget(ChartMng_);
+  for (QAction* Action : Tools_) {
+    ChartHost->addAction(Action);
+    Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  }
+  Panel.Layout->addWidget(ChartHost, 1);
+}
+
+QAction* TDeskChartArea::NewAction(const char* Name, const char* Caption, int Tag) {
+  auto* Action = new QAction(QString::fromUtf8(Caption), this);
+  Action->setObjectName(Name);
+  Action->setProperty("Tag", Tag);
+  return Action;
+}
+
+void TDeskChartArea::CreateToolActions() {
+  auto* BarStyles = new QActionGroup(this);
+  BarStyles->setObjectName("ActionGroup81");
+  for (const TTool& Tool : kTools) {
+    QAction* Action = NewAction(Tool.Name, Tool.Caption, Tool.Tag);
+    if (Tool.Key) Action->setShortcut(Tool.Key);
+    if (Tool.BarStyle) {
+      Action->setCheckable(true);
+      BarStyles->addAction(Action);
+    }
+    const TChartCommand Command = Tool.Command;
+    if (Command)
+      connect(Action, &QAction::triggered, this, [this, Action, Command] {
+        if (TfrmStockChart* Chart = ChartMng_->ActiveChart()) Command(*Chart, Action->property("Tag").toInt());
+      });
+    else
+      connect(Action, &QAction::triggered, this, [this] { ChartMng_->ShowOptions(); });
+    Tools_.append(Action);
+  }
+  BarStyles->actions().first()->setChecked(true);
+}
+
+void TDeskChartArea::CreatePeriodActions() {
+  auto* PeriodGroup = new QActionGroup(this);
+  PeriodGroup->setObjectName("ActionGroup80");
+  for (const TPeriod& Period : kPeriods) {
+    QAction* Action = NewAction(Period.Name, Period.Caption, Period.Minutes);
+    Action->setToolTip(
+        Text(DM_.Resources->GetText("frmExplorer", std::string(Period.Name) + ".Hint", Utf8ToGbk(Period.Hint))));
+    Action->setCheckable(true);
+    Action->setChecked(Period.Minutes == kNewChartPeriod);
+    PeriodGroup->addAction(Action);
+    connect(Action, &QAction::triggered, this, [this, Action] { ChartMng_->SetPeriod(Action->property("Tag").toInt()); });
+    Periods_.append(Action);
+  }
+}
+
+void TDeskChartArea::Initialize() {
+  ChartMng_->Host = DM_.Config->TickCenter_Host;
+  ChartMng_->Port = DM_.Config->TickCenter_Port;
+  ChartMng_->Firewall = DM_.Config->Firewall;
+  ChartMng_->TimeZone = DM_.Session->Params.ServerTimeZone();
+  ChartMng_->SYSResources = DM_.Resources.get();
+  ChartMng_->TickContainer = DM_.TickContainer.get();
+  connect(ChartMng_, &TQVChartXMng::OnChartActiveEvent, this, [this](const QString& Symbol, const QString&, int) {
+    ChartSymbolChanged(Symbol.toStdString());
+    CheckChartPeriod();
+  });
+  connect(ChartMng_, &TQVChartXMng::OnSymbolShowKLineEvent, this,
+          [this](QObject* Sender, const QString&, double Open, double High, double Low, double Close, double Time) {
+            ShowBarHint(Sender, Open, High, Low, Close, Time);
+          });
+  ChartMng_->Initialize();
+}
+
+void TDeskChartArea::OpenFirstChart() {
+  const TProducts& Products = DM_.Session->Products;
+  if (Products.Count() == 0 || ChartMng_->ActiveChart()->BarsLoaded || !ChartMng_->ActiveChart()->Symbol.empty())
+    return;
+  OpenSymbolChart(Products.Items(0)->Symbol);
+}
+
+void TDeskChartArea::OpenSymbolChart(const std::string& Symbol) {
+  TProductItem* Product = nullptr;
+  if (!DM_.Session->Products.Find(Symbol, Product)) return;
+  ChartMng_->OpenChart(Product->sName, Product->Symbol, kNewChartPeriod, Product->Digit, Product->DSymbol);
+  // Reopening the active tab's product raises no change of tab; the buttons follow it all the same.
+  ChartSymbolChanged(ChartMng_->ActiveChart()->Symbol);
+  CheckChartPeriod();
+}
+
+void TDeskChartArea::ApplyTick(const TTick& Tick) {
+  ChartMng_->ApplyTick(Tick);
+  if (!ChartSymbol_.empty() && SameTickSymbol(ChartSymbol_, TickSymbol(Tick))) SetTradeButtons(Tick.Bid, Tick.Ask);
+}
+
+void TDeskChartArea::SetTradingEnabled(bool Enabled) {
+  btnSell_->setEnabled(Enabled);
+  btnBuy_->setEnabled(Enabled);
+}
+
+// The period buttons show the period of the chart in view, or "live" while its tick line is in
+// front; the empty tab the area starts with has no period to show.
+void TDeskChartArea::CheckChartPeriod() {
+  const TQVChartTabSheet* Sheet = ChartMng_->Sheet(ChartMng_->currentIndex());
+  if (!Sheet || Sheet->Symbol.empty()) return;
+  const int Shown = Sheet->LiveShown() ? 0 : Sheet->StockChart()->Period;
+  for (QAction* Action : Periods_)
+    if (Action->property("Tag").toInt() == Shown) Action->setChecked(true);
+}
+
+void TDeskChartArea::ChartSymbolChanged(const std::string& Symbol) {
+  TProductItem* Product = nullptr;
+  if (!DM_.Session->Products.Find(Symbol, Product)) return;
+  ChartSymbol_ = Product->Symbol;
+  ChartDigits_ = Product->Digit;
+  SetTradeButtons(Product->Bid, Product->Ask);
+  // The new active chart fills the hint when it paints; a tick line has no bars to show.
+  lblChartKHint_->clear();
+}
+
+void TDeskChartArea::ShowBarHint(QObject* Sender, double Open, double High, double Low, double Close, double Time) {
+  // Only the chart in view speaks for the hint, in its own product's decimals.
+  if (Sender != ChartMng_->ActiveChart()) return;
+  lblChartKHint_->setText(BarHintText_.arg(PriceText(Open, ChartDigits_), PriceText(High, ChartDigits_),
+                                           PriceText(Low, ChartDigits_), PriceText(Close, ChartDigits_),
+                                           BarTimeText(Time)));
+}
+
+void TDeskChartArea::SetTradeButtons(double Bid, double Ask) {
+  btnSell_->setText(SellText_ + " " + PriceText(Bid, ChartDigits_));
+  btnBuy_->setText(BuyText_ + " " + PriceText(Ask, ChartDigits_));
+}

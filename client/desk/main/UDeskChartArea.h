@@ -1,0 +1,68 @@
+// The main window's chart area: the band with the bar hint and the Sell/Buy buttons of the
+// active chart's product, the chart tabs, and the chart tool and period actions that act on the
+// active chart.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <string>
+
+class QAction;
+class QLabel;
+class QPushButton;
+class TAppDM;
+class TQVChartXMng;
+class TfrmStockChart;
+struct TTick;
+
+class TDeskChartArea : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TDeskChartArea(TAppDM& DM, QWidget* Parent = nullptr);
+
+  // The chart tabs' server and settings, and the tabs the trader left open; after the window's
+  // captions are localized.
+  void Initialize();
+  // The tabs restored nothing: the first product's chart, so that the area is never empty.
+  void OpenFirstChart();
+  void OpenSymbolChart(const std::string& Symbol);
+  void ApplyTick(const TTick& Tick);
+  void SetTradingEnabled(bool Enabled);
+
+  TQVChartXMng* ChartMng() const { return ChartMng_; }
+  // The active chart's product, the one the Sell and Buy buttons trade.
+  const std::string& ChartSymbol() const { return ChartSymbol_; }
+  const QList<QAction*>& ToolActions() const { return Tools_; }
+  const QList<QAction*>& PeriodActions() const { return Periods_; }
+
+ signals:
+  void OnSellClick();
+  void OnBuyClick();
+
+ private:
+  QWidget* CreateBand();
+  void CreateToolActions();
+  void CreatePeriodActions();
+  QAction* NewAction(const char* Name, const char* Caption, int Tag);
+  void OnActiveChart(void (TfrmStockChart::*Command)(), QAction* Action);
+  void ChartSymbolChanged(const std::string& Symbol);
+  void CheckChartPeriod();
+  void ShowBarHint(QObject* Sender, double Open, double High, double Low, double Close, double Time);
+  void SetTradeButtons(double Bid, double Ask);
+
+  TAppDM& DM_;
+  QLabel* lblChartKHint_;
+  QPushButton* btnSell_;
+  QPushButton* btnBuy_;
+  TQVChartXMng* ChartMng_;
+  QList<QAction*> Tools_;
+  QList<QAction*> Periods_;
+  // The product the buttons trade, kept by key: a push may replace its record.
+  std::string ChartSymbol_;
+  int ChartDigits_ = 4;
+  QString SellText_;
+  QString BuyText_;
+  QString BarHintText_;
+};
