@@ -183,6 +183,9 @@ class TCollectionEx : public TPersistentEx {
 
  private:
   std::vector<std::unique_ptr<TCollectionItemEx>> Items_;
+  // Recursive because a list looks itself up under its own lock (FindByTick inside UpdateTick,
+  // FindBill inside MergeFrom, FindSymbol inside FindOrAddSymbol). The lists are read and
+  // written on the UI thread only, where the sockets are read, so it never waits today.
   mutable std::recursive_mutex Mutex_;
 };
 

@@ -18,31 +18,26 @@ const TPropTable* TSymbolTicks::PropTable() const {
 int32_t TSymbolTicks::DigitOfUnit(double dUnit) { return dUnit == 0 ? 0 : DigitsOfUnit(dUnit); }
 
 void TSymbolTicks::AddTick(const TTick& Tick) {
-  std::lock_guard lock(TicksLock_);
   Ticks_.push_back(Tick);
   if (MaxTicks > 0 && Ticks_.size() > size_t(MaxTicks)) Ticks_.pop_front();
 }
 
 bool TSymbolTicks::LastTick(TTick& Tick) const {
-  std::lock_guard lock(TicksLock_);
   if (Ticks_.empty()) return false;
   Tick = Ticks_.back();
   return true;
 }
 
 bool TSymbolTicks::TickAt(int Index, TTick& Tick) const {
-  std::lock_guard lock(TicksLock_);
   if (Index < 0 || size_t(Index) >= Ticks_.size()) return false;
   Tick = Ticks_[size_t(Index)];
   return true;
 }
 
 int TSymbolTicks::Count() const {
-  std::lock_guard lock(TicksLock_);
   return int(Ticks_.size());
 }
 
 void TSymbolTicks::Clear() {
-  std::lock_guard lock(TicksLock_);
   Ticks_.clear();
 }

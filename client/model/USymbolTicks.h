@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <string>
 
 #include "Public/Serializer.h"
@@ -35,5 +34,4 @@ class TSymbolTicks : public TCollectionItemEx {
 
  private:
   std::deque<TTick> Ticks_;
-  mutable std::recursive_mutex TicksLock_;
 };

@@ -82,13 +82,11 @@ bool TTickContainer::GetLastTick(const std::string& Symbol, TTick& Tick) const {
 }
 
 void TTickContainer::AddObserver(TCollectionEx* Observer) {
-  std::lock_guard lock(ObserversLock_);
   if (std::find(Observers_.begin(), Observers_.end(), Observer) == Observers_.end())
     Observers_.push_back(Observer);
 }
 
 void TTickContainer::RemoveObserver(TCollectionEx* Observer) {
-  std::lock_guard lock(ObserversLock_);
   auto it = std::find(Observers_.begin(), Observers_.end(), Observer);
   if (it != Observers_.end()) Observers_.erase(it);
 }
@@ -116,7 +114,7 @@ void TTickContainer::IngestTick(TTick Tick) {
   Tick.Time = int32_t(UnixNow());
   const std::string_view symbol = TickSymbol(Tick);
 
-  // Lock order: the store, then the observer list, then each observer's own list.
+  // Lock order: the store, then each observer's own list.
   TListLock lock(*this);
   for (int i = 0; i < Count() && Active_; ++i) {
     TSymbolTicks* entry = Items(i);
@@ -127,8 +125,9 @@ void TTickContainer::IngestTick(TTick Tick) {
   }
 }
 
+// A handler may add or remove observers: the ones added wait for the next tick, and the
+// bound is checked again on every step.
 void TTickContainer::DoUpdateTick(const TTick& Tick) {
-  std::lock_guard lock(ObserversLock_);
   const size_t count = Observers_.size();
   for (size_t i = 0; i < count && i < Observers_.size() && Active_; ++i) {
     TCollectionEx* observer = Observers_[i];

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,7 +50,6 @@ class TTickContainer : public TCollectionOf<TSymbolTicks, TCollectionEx> {
 
   bool Active_ = false;
   std::vector<TCollectionEx*> Observers_;  // not owned
-  mutable std::recursive_mutex ObserversLock_;
   // Declared last: destroyed first, so no frame arrives while the rest is torn down.
   std::unique_ptr<TIPClientX> IPClient_;
 };

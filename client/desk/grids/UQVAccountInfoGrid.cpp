@@ -53,14 +53,12 @@ void TQVAccountInfoGrid::LoadTitles() {
 
 void TQVAccountInfoGrid::Fill() {
   SetColumnTitle(0, QStringLiteral("基本信息资料"));
-  std::lock_guard lock(Lock_);
   if (!Customer_) return;
   SetDataCell(0, 0, GbkToQString(Customer_->CustId));
   WriteFigures();
 }
 
 void TQVAccountInfoGrid::Refresh() {
-  std::lock_guard lock(Lock_);
   if (Customer_) WriteFigures();
 }
 

@@ -2,8 +2,6 @@
 // used and usable margin and the risk ratio, refreshed as the quotes revalue the account.
 #pragma once
 
-#include <mutex>
-
 #include "client/desk/grids/UQVColGrid.h"
 
 class TCustomerItem;
@@ -29,5 +27,4 @@ class TQVAccountInfoGrid : public TQVColGrid {
   void WriteFigures();
 
   TCustomerItem* Customer_ = nullptr;  // not owned
-  mutable std::recursive_mutex Lock_;
 };

@@ -31,7 +31,6 @@ void TQVBillGrid::SetBills(TCustBills* Bills, TCustomerItem* Customer) {
 void TQVBillGrid::LoadTitles() { LoadTitlesFrom(kDefaultTitle); }
 
 void TQVBillGrid::Reload() {
-  std::lock_guard lock(Lock_);
   ClearRows();
   if (!Bills_) return;
   TListLock bills(*Bills_);

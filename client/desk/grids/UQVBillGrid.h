@@ -2,7 +2,6 @@
 // from a bill list in list order, and the row texts.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,5 +43,4 @@ class TQVBillGrid : public TQVColGrid {
 
   TCustBills* Bills_ = nullptr;  // not owned
   TCustomerItem* Customer_ = nullptr;
-  mutable std::recursive_mutex Lock_;
 };

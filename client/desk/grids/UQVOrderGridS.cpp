@@ -20,7 +20,6 @@ void TQVOrderGridS::Reload() {
 void TQVOrderGridS::ApplyTick(const TTick& Tick) {
   if (!Bills_) return;
   TListLock bills(*Bills_);
-  std::lock_guard lock(Lock_);
   const std::string_view symbol = TickSymbol(Tick);
   for (int i = 0; i < Bills_->Count() && i < DataRowCount(); ++i) {
     const TCustBillItem& bill = *Bills_->Items(i);

@@ -47,7 +47,6 @@ void TQVRateGrid::Reload() {
   if (!Products_) return;
   {
     TListLock products(*Products_);
-    std::lock_guard lock(Lock_);
     ClearRows();
     const QPixmap chart = DeskPicture(QStringLiteral("CHART"));
     SetDataRowCount(Products_->Count());
@@ -69,7 +68,6 @@ void TQVRateGrid::Reload() {
 }
 
 void TQVRateGrid::ApplyTick(const TTick& Tick) {
-  std::lock_guard lock(Lock_);
   const int r = IndexOfSymbol(std::string(TickSymbol(Tick)));
   if (r < 0) return;
   TRowDatas& row = Rows_[size_t(r)];
@@ -83,14 +81,12 @@ void TQVRateGrid::ApplyTick(const TTick& Tick) {
 }
 
 int TQVRateGrid::IndexOfSymbol(const std::string& Symbol) const {
-  std::lock_guard lock(Lock_);
   for (size_t i = 0; i < Rows_.size(); ++i)
     if (SameSymbol(Rows_[i].Symbol, Symbol)) return int(i);
   return -1;
 }
 
 void TQVRateGrid::FlashTimerTimer() {
-  std::lock_guard lock(Lock_);
   for (size_t i = 0; i < Rows_.size(); ++i) {
     TRowDatas& row = Rows_[i];
     const bool wasLit = Lit(row);

@@ -4,7 +4,6 @@
 
 #include <QTimer>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,7 +66,6 @@ class TQVRateGrid : public TQVColGrid {
   TProducts* Products_ = nullptr;  // not owned
   std::vector<TRowDatas> Rows_;
   std::string CurrentSymbol_;
-  mutable std::recursive_mutex Lock_;
 };
 
 // "USDCNY" and "USDX" are reference rates: no chart is kept for them.
