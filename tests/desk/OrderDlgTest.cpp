@@ -17,11 +17,9 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <vector>
 
 #include "DeskSim.h"
 #include "Public/AnsiCodec.h"
-#include "client/desk/orders/UOrderDlgParts.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
 #include "client/desk/grids/UQVOrderGridS.h"
@@ -101,7 +99,24 @@ class OrderDialogs : public TDealerSimSuite {
 
   QString Text(int Id) const { return QString::fromStdString(GbkToUtf8(DM_->Resources->GetTextById("", Id, ""))); }
 
-  static QWidget* Page(QDialog& Dlg) { return Dlg.findChild<QTabWidget*>("PageControl1")->currentWidget(); }
+  // The name of the page on show.
+  static QString Page(const QDialog& Dlg) {
+    return Dlg.findChild<QTabWidget*>("PageControl1")->currentWidget()->objectName();
+  }
+
+  // Picks Lots in the dialog's first quantity list.
+  static void SelectQty(const QDialog& Dlg, const char* Lots) {
+    auto* Qty = Child<QComboBox>(Dlg, "cmbQty");
+    Qty->setCurrentIndex(Qty->findText(Lots));
+  }
+
+  // A control of Dlg by the name the language files know it by.
+  template <typename T = QWidget>
+  static T* Child(const QDialog& Dlg, const char* Name) {
+    T* Found = Dlg.findChild<T*>(Name);
+    EXPECT_NE(Found, nullptr) << Name;
+    return Found;
+  }
 
   std::unique_ptr<TAppDM> DM_;
   std::unique_ptr<TfrmExplorer> Window_;
@@ -129,13 +144,14 @@ TEST_F(OrderDialogs, QuantityListsFollowTheLotFactorAndTheCompanyList) {
     DM_->Session->Company.QtyList = C.QtyList;
     TfrmOrderNewDlgEx Dlg(*DM_);
     Dlg.Open("EURUSD", false);
-    ASSERT_EQ(Dlg.cmbQty->count(), C.Count);
-    for (int I = 0; I < C.Items.size(); ++I) EXPECT_EQ(Dlg.cmbQty->itemText(I), C.Items[I]);
-    EXPECT_EQ(Dlg.cmbQty->currentText(), C.Selected);
-    EXPECT_EQ(Dlg.cmbQty2->currentText(), C.Selected);
+    auto* Qty = Child<QComboBox>(Dlg, "cmbQty");
+    ASSERT_EQ(Qty->count(), C.Count);
+    for (int I = 0; I < C.Items.size(); ++I) EXPECT_EQ(Qty->itemText(I), C.Items[I]);
+    EXPECT_EQ(Qty->currentText(), C.Selected);
+    EXPECT_EQ(Child<QComboBox>(Dlg, "cmbQty2")->currentText(), C.Selected);
     if (C.Count == 22) {
-      EXPECT_EQ(Dlg.cmbQty->itemText(21), C.UnitSize == 10000 ? "10" : "100");
-      EXPECT_EQ(Dlg.cmbQty->itemText(9), C.UnitSize == 10000 ? "1.0" : "10");
+      EXPECT_EQ(Qty->itemText(21), C.UnitSize == 10000 ? "10" : "100");
+      EXPECT_EQ(Qty->itemText(9), C.UnitSize == 10000 ? "1.0" : "10");
     }
   }
 }
@@ -188,24 +204,24 @@ TEST_F(OrderDialogs, ValidationTurnsTheOffendingEditRedAndSendsNothing) {
     TfrmOrderNewDlgEx Dlg(*DM_);
     Dlg.Open("EURUSD", C.Pending);
     Dlg.show();
-    QDoubleSpinBox* StopEdit = C.Pending ? Dlg.edtStop2 : Dlg.edtStop;
-    QDoubleSpinBox* LimitEdit = C.Pending ? Dlg.edtLimit2 : Dlg.edtLimit;
-    (C.Pending ? Dlg.chbStop2 : Dlg.chbStop)->setChecked(C.Stop != 0);
-    (C.Pending ? Dlg.chbLimit2 : Dlg.chbLimit)->setChecked(C.Limit != 0);
+    auto* StopEdit = Child<QDoubleSpinBox>(Dlg, C.Pending ? "edtStop2" : "edtStop");
+    auto* LimitEdit = Child<QDoubleSpinBox>(Dlg, C.Pending ? "edtLimit2" : "edtLimit");
+    Child<QCheckBox>(Dlg, C.Pending ? "chbStop2" : "chbStop")->setChecked(C.Stop != 0);
+    Child<QCheckBox>(Dlg, C.Pending ? "chbLimit2" : "chbLimit")->setChecked(C.Limit != 0);
     // A negative distance puts the level on the wrong side, as typing a level there would.
     StopEdit->setMinimum(-1);
     LimitEdit->setMinimum(-1);
     StopEdit->setValue(C.Stop);
     LimitEdit->setValue(C.Limit);
-    Dlg.edtStopLimit->setValue(C.Entry);
+    Child<QDoubleSpinBox>(Dlg, "edtStopLimit")->setValue(C.Entry);
     if (C.Pending) {
-      (C.Side == 1 ? Dlg.rbBuy : Dlg.rbSell)->setChecked(true);
-      Dlg.AdvGlowButton4->click();
+      Child<QRadioButton>(Dlg, C.Side == 1 ? "rbBuy" : "rbSell")->setChecked(true);
+      Child<QPushButton>(Dlg, "AdvGlowButton4")->click();
     } else {
-      QTest::mouseClick(C.Side == 1 ? Dlg.sPanel4 : Dlg.sPanel3, Qt::LeftButton);
+      QTest::mouseClick(Child(Dlg, C.Side == 1 ? "sPanel4" : "sPanel3"), Qt::LeftButton);
     }
     if (C.Red) {
-      EXPECT_EQ(Page(Dlg), C.Pending ? Dlg.tbsPend : Dlg.tbsMO);
+      EXPECT_EQ(Page(Dlg), C.Pending ? "tbsPend" : "tbsMO");
       auto* Edit = Dlg.findChild<QWidget*>(C.Red);
       EXPECT_TRUE(IsRed(Edit));
       for (QWidget* Other : Dlg.findChildren<QDoubleSpinBox*>())
@@ -213,8 +229,8 @@ TEST_F(OrderDialogs, ValidationTurnsTheOffendingEditRedAndSendsNothing) {
           EXPECT_FALSE(IsRed(Other)) << Other->objectName().toStdString();
         }
     } else {
-      EXPECT_EQ(Page(Dlg), Dlg.tbsFailed);
-      EXPECT_EQ(Dlg.Label27->text(), Text(10002));
+      EXPECT_EQ(Page(Dlg), "tbsFailed");
+      EXPECT_EQ(Child<QLabel>(Dlg, "Label27")->text(), Text(10002));
     }
   }
 }
@@ -227,13 +243,13 @@ TEST_F(OrderDialogs, ModalRunEndsOnlyWithTheDonePagesOk) {
   TfrmOrderNewDlgEx Dlg(*DM_);
   Dlg.Open("EURUSD", false);
   ASSERT_EQ(Sim_->Admin("delay 300").rfind("ok", 0), 0u);
-  std::vector<QWidget*> Seen;  // the pages shown while the dialog was up, in order
-  QTimer::singleShot(0, &Dlg, [&] { QTest::mouseClick(Dlg.Label19, Qt::LeftButton); });
+  QStringList Seen;  // the pages shown while the dialog was up, in order
+  QTimer::singleShot(0, &Dlg, [&] { QTest::mouseClick(Child(Dlg, "Label19"), Qt::LeftButton); });
   QTimer Watch;
   QObject::connect(&Watch, &QTimer::timeout, &Dlg, [&] {
     if (!Dlg.isVisible()) return;
     if (Seen.empty() || Seen.back() != Page(Dlg)) Seen.push_back(Page(Dlg));
-    if (Page(Dlg) == Dlg.tbsOK) Dlg.AdvGlowButton2->click();
+    if (Page(Dlg) == "tbsOK") Child<QPushButton>(Dlg, "AdvGlowButton2")->click();
   });
   Watch.start(20);
   QTimer::singleShot(10000, &Dlg, [&] { Dlg.done(-1); });  // a bound, should the run hang
@@ -241,9 +257,9 @@ TEST_F(OrderDialogs, ModalRunEndsOnlyWithTheDonePagesOk) {
   Watch.stop();
   Sim_->Admin("delay 0");
   EXPECT_EQ(Result, QDialog::Accepted);
-  ASSERT_GE(Seen.size(), 2u);
-  EXPECT_EQ(Seen[Seen.size() - 2], Dlg.tbsWaiting);
-  EXPECT_EQ(Seen.back(), Dlg.tbsOK);
+  ASSERT_GE(Seen.size(), 2);
+  EXPECT_EQ(Seen[Seen.size() - 2], "tbsWaiting");
+  EXPECT_EQ(Seen.back(), "tbsOK");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -256,22 +272,22 @@ TEST_F(OrderDialogs, MarketBuyEndToEnd) {
   TfrmOrderNewDlgEx Dlg(*DM_);
   Dlg.Open("EURUSD", false);
   Dlg.show();
-  Dlg.cmbQty->setCurrentIndex(Dlg.cmbQty->findText("2.0"));
-  EXPECT_EQ(Dlg.edtAmount->text(), "200000");
+  SelectQty(Dlg, "2.0");
+  EXPECT_EQ(Child<QLineEdit>(Dlg, "edtAmount")->text(), "200000");
   SaveScreenshot(&Dlg, "order-new-market");
   // The dealer answers late, so that the waiting page can be seen.
   ASSERT_EQ(Sim_->Admin("delay 800").rfind("ok", 0), 0u);
-  QTest::mouseClick(Dlg.Label19, Qt::LeftButton);
-  ASSERT_EQ(Page(Dlg), Dlg.tbsWaiting);
+  QTest::mouseClick(Child(Dlg, "Label19"), Qt::LeftButton);
+  ASSERT_EQ(Page(Dlg), "tbsWaiting");
   EXPECT_FALSE(Dlg.close());
   {
     TModalAnswerer No(QMessageBox::No);
-    Dlg.AdvGlowButton1->click();
+    Child<QPushButton>(Dlg, "AdvGlowButton1")->click();
     EXPECT_EQ(No.Texts.size(), 1);
   }
   EXPECT_TRUE(Dlg.isVisible());
   SaveScreenshot(&Dlg, "order-new-waiting");
-  ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsOK; }));
+  ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == "tbsOK"; }));
   Sim_->Admin("delay 0");
   SaveScreenshot(&Dlg, "order-new-done");
   ASSERT_TRUE(WaitFor([&] { return Positions->DataRowCount() == Before + 1; }));
@@ -279,14 +295,14 @@ TEST_F(OrderDialogs, MarketBuyEndToEnd) {
   double Price = 0;
   for (int I = 0; I < DM_->Session->Bills.Count(); ++I)
     if (DM_->Session->Bills.Items(I)->BillId > Ticket) Ticket = DM_->Session->Bills.Items(I)->BillId, Price = DM_->Session->Bills.Items(I)->OpenPrice;
-  const QString Sentence = Dlg.Label26->text();
+  const QString Sentence = Child<QLabel>(Dlg, "Label26")->text();
   EXPECT_TRUE(Sentence.startsWith(QString::fromUtf8("市价订单 #") + QString::fromStdString(Ticket)))
       << Sentence.toStdString();
   EXPECT_TRUE(Sentence.contains(QString::fromUtf8("买入 2.0 欧元美元"))) << Sentence.toStdString();
   EXPECT_TRUE(Sentence.contains(QString::fromUtf8("于价位: ") + PriceText(Price, 4)));
   ASSERT_TRUE(Quote("EURUSD", 1.1050));
   EXPECT_TRUE(WaitFor([&] { return Window_->findChild<QLabel*>("lblCustInfo")->text() != Status; }));
-  Dlg.AdvGlowButton2->click();
+  Child<QPushButton>(Dlg, "AdvGlowButton2")->click();
   EXPECT_EQ(Dlg.result(), QDialog::Accepted);
 }
 
@@ -299,12 +315,12 @@ TEST_F(OrderDialogs, AnnouncedMarginIsTheMarginThePositionHolds) {
     TfrmOrderNewDlgEx Dlg(*DM_);
     Dlg.Open(Symbol, false);
     Dlg.show();
-    Dlg.cmbQty->setCurrentIndex(Dlg.cmbQty->findText("2.0"));
-    const QString Announced = Dlg.sEdit1->text();
+    SelectQty(Dlg, "2.0");
+    const QString Announced = Child<QLineEdit>(Dlg, "sEdit1")->text();
     if (std::string(Symbol) == "EURUSD") SaveScreenshot(&Dlg, "order-new-margin");
-    QTest::mouseClick(Dlg.sPanel4, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsOK; }));
-    const std::string Ticket = Dlg.Label26->text().section('#', 1).section(' ', 0, 0).toStdString();
+    QTest::mouseClick(Child(Dlg, "sPanel4"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == "tbsOK"; }));
+    const std::string Ticket = Child<QLabel>(Dlg, "Label26")->text().section('#', 1).section(' ', 0, 0).toStdString();
     ASSERT_TRUE(WaitFor([&] { return Position(Ticket) != nullptr; }));
     const double Held = Position(Ticket)->usedMrg;
     EXPECT_GT(Held, 0);
@@ -319,13 +335,13 @@ TEST_F(OrderDialogs, AmountIsTheOrdersOwn) {
   DM_->Session->Company.QtyList = "29;58";
   TfrmOrderNewDlgEx Dlg(*DM_);
   Dlg.Open("EURUSD", false);
-  ASSERT_EQ(Dlg.cmbQty->count(), 2);
+  ASSERT_EQ(Child<QComboBox>(Dlg, "cmbQty")->count(), 2);
   const char* const Amounts[] = {"29000", "58000"};
   for (int I = 0; I < 2; ++I) {
-    Dlg.cmbQty->setCurrentIndex(I);
-    Dlg.cmbQty2->setCurrentIndex(I);
-    EXPECT_EQ(Dlg.edtAmount->text(), Amounts[I]);
-    EXPECT_EQ(Dlg.edtAmount2->text(), Amounts[I]);
+    Child<QComboBox>(Dlg, "cmbQty")->setCurrentIndex(I);
+    Child<QComboBox>(Dlg, "cmbQty2")->setCurrentIndex(I);
+    EXPECT_EQ(Child<QLineEdit>(Dlg, "edtAmount")->text(), Amounts[I]);
+    EXPECT_EQ(Child<QLineEdit>(Dlg, "edtAmount2")->text(), Amounts[I]);
   }
 }
 
@@ -334,18 +350,18 @@ TEST_F(OrderDialogs, RefusedOrderShowsTheServersTextAndKeepsTheInputs) {
   TfrmOrderNewDlgEx Dlg(*DM_);
   Dlg.Open("EURUSD", false);
   Dlg.show();
-  Dlg.chbLimit->setChecked(true);
-  Dlg.edtLimit->setValue(0.0100);
-  const int Qty = Dlg.cmbQty->currentIndex();
-  QTest::mouseClick(Dlg.sPanel4, Qt::LeftButton);
-  ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsFailed; }));
-  EXPECT_EQ(Dlg.Label27->text(), Text(30008));
+  Child<QCheckBox>(Dlg, "chbLimit")->setChecked(true);
+  Child<QDoubleSpinBox>(Dlg, "edtLimit")->setValue(0.0100);
+  const int Qty = Child<QComboBox>(Dlg, "cmbQty")->currentIndex();
+  QTest::mouseClick(Child(Dlg, "sPanel4"), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == "tbsFailed"; }));
+  EXPECT_EQ(Child<QLabel>(Dlg, "Label27")->text(), Text(30008));
   SaveScreenshot(&Dlg, "order-new-failed");
-  Dlg.AdvGlowButton3->click();
-  EXPECT_EQ(Page(Dlg), Dlg.tbsMO);
-  EXPECT_EQ(Dlg.cmbQty->currentIndex(), Qty);
-  EXPECT_TRUE(Dlg.chbLimit->isChecked());
-  EXPECT_DOUBLE_EQ(Dlg.edtLimit->value(), 0.0100);
+  Child<QPushButton>(Dlg, "AdvGlowButton3")->click();
+  EXPECT_EQ(Page(Dlg), "tbsMO");
+  EXPECT_EQ(Child<QComboBox>(Dlg, "cmbQty")->currentIndex(), Qty);
+  EXPECT_TRUE(Child<QCheckBox>(Dlg, "chbLimit")->isChecked());
+  EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(Dlg, "edtLimit")->value(), 0.0100);
 }
 
 TEST_F(OrderDialogs, PartialThenWholeClose) {
@@ -355,13 +371,13 @@ TEST_F(OrderDialogs, PartialThenWholeClose) {
     TfrmOrderSellDlgEx Dlg(*DM_);
     ASSERT_TRUE(Dlg.Open(Ticket, false));
     Dlg.show();
-    EXPECT_EQ(Dlg.cmbQty->currentText(), "2.0");
-    Dlg.cmbQty->setCurrentIndex(Dlg.cmbQty->findText("1.0"));
-    EXPECT_EQ(Dlg.edtAmount->text(), "100000");
+    EXPECT_EQ(Child<QComboBox>(Dlg, "cmbQty")->currentText(), "2.0");
+    SelectQty(Dlg, "1.0");
+    EXPECT_EQ(Child<QLineEdit>(Dlg, "edtAmount")->text(), "100000");
     SaveScreenshot(&Dlg, "order-close");
-    QTest::mouseClick(Dlg.sPanel3, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsOK; }));
-    const QString Sentence = Dlg.Label11->text();
+    QTest::mouseClick(Child(Dlg, "sPanel3"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == "tbsOK"; }));
+    const QString Sentence = Child<QLabel>(Dlg, "Label11")->text();
     EXPECT_TRUE(Sentence.contains(QString::fromUtf8("买入 2.0 欧元美元"))) << Sentence.toStdString();
     EXPECT_TRUE(Sentence.contains(QString::fromUtf8("平仓 1.0 于价位"))) << Sentence.toStdString();
     SaveScreenshot(&Dlg, "order-close-done");
@@ -372,10 +388,10 @@ TEST_F(OrderDialogs, PartialThenWholeClose) {
   }));
   TfrmOrderSellDlgEx Dlg(*DM_);
   ASSERT_TRUE(Dlg.Open(Ticket, false));
-  EXPECT_EQ(Dlg.cmbQty->currentText(), "1.0");
+  EXPECT_EQ(Child<QComboBox>(Dlg, "cmbQty")->currentText(), "1.0");
   Dlg.show();
-  QTest::mouseClick(Dlg.Label15, Qt::LeftButton);
-  ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsOK; }));
+  QTest::mouseClick(Child(Dlg, "Label15"), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == "tbsOK"; }));
   EXPECT_TRUE(WaitFor([&] { return Position(Ticket) == nullptr; }));
 }
 
@@ -384,21 +400,23 @@ TEST_F(OrderDialogs, PartialThenWholeClose) {
 TEST_F(OrderDialogs, EveryPageWritesPricesInTheProductsDecimals) {
   Open();
   ASSERT_TRUE(Quote("EURUSD", 1.0830));  // ask 1.0833
-  auto TicketOf = [](const QLabel* Done) { return Done->text().section('#', 1).section(' ', 0, 0).toStdString(); };
+  auto TicketOf = [](const QDialog& Dlg) {
+    return Child<QLabel>(Dlg, "Label26")->text().section('#', 1).section(' ', 0, 0).toStdString();
+  };
   TfrmOrderNewDlgEx Market(*DM_);
   Market.Open("EURUSD", false);
   Market.show();
-  Market.cmbQty->setCurrentIndex(Market.cmbQty->findText("1.0"));
-  QTest::mouseClick(Market.sPanel3, Qt::LeftButton);
-  ASSERT_TRUE(WaitFor([&] { return Page(Market) == Market.tbsOK; }));
-  const std::string Ticket = TicketOf(Market.Label26);
+  SelectQty(Market, "1.0");
+  QTest::mouseClick(Child(Market, "sPanel3"), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return Page(Market) == "tbsOK"; }));
+  const std::string Ticket = TicketOf(Market);
   TfrmOrderNewDlgEx Entry(*DM_);
   Entry.Open("EURUSD", true);
   Entry.show();
-  Entry.edtStopLimit->setValue(1.0900);  // a sell limit above the bid
-  Entry.AdvGlowButton4->click();
-  ASSERT_TRUE(WaitFor([&] { return Page(Entry) == Entry.tbsOK; }));
-  const std::string PendTicket = TicketOf(Entry.Label26);
+  Child<QDoubleSpinBox>(Entry, "edtStopLimit")->setValue(1.0900);  // a sell limit above the bid
+  Child<QPushButton>(Entry, "AdvGlowButton4")->click();
+  ASSERT_TRUE(WaitFor([&] { return Page(Entry) == "tbsOK"; }));
+  const std::string PendTicket = TicketOf(Entry);
   ASSERT_TRUE(WaitFor([&] { return Position(Ticket) && Position(PendTicket, true); }));
   TfrmTradePendDlg Pending(*DM_);
   Pending.Open(PendTicket);
@@ -406,12 +424,12 @@ TEST_F(OrderDialogs, EveryPageWritesPricesInTheProductsDecimals) {
   ASSERT_TRUE(Quote("EURUSD", 1.0797));  // ask 1.0800
   TfrmOrderSellDlgEx Modify(*DM_);
   ASSERT_TRUE(Modify.Open(Ticket, true));
-  Modify.chbStop->setChecked(true);  // proposes the ask plus ten pips
+  Child<QCheckBox>(Modify, "chbStop")->setChecked(true);  // proposes the ask plus ten pips
   TfrmOrderSellDlgEx Close(*DM_);
   ASSERT_TRUE(Close.Open(Ticket, false));
   Close.show();
-  QTest::mouseClick(Close.sPanel3, Qt::LeftButton);
-  ASSERT_TRUE(WaitFor([&] { return Page(Close) == Close.tbsOK; }));
+  QTest::mouseClick(Child(Close, "sPanel3"), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return Page(Close) == "tbsOK"; }));
   SaveScreenshot(&Close, "order-close-done-decimals");
 
   struct Case {
@@ -419,16 +437,16 @@ TEST_F(OrderDialogs, EveryPageWritesPricesInTheProductsDecimals) {
     QString Text, Expected;
   };
   const Case Cases[] = {
-      {"market order done", Market.Label26->text(), U8("卖出 1.0 欧元美元 \n于价位: 1.0830 成功")},
-      {"pending order done", Entry.Label26->text(), U8("于价位: 1.0900 成功")},
-      {"pending order entry price", Pending.edtOpenPrice->text(), "1.0900"},
-      {"pending order stop bound", Pending.edtStopHint->text(), ">= 1.0910"},
-      {"pending order limit bound", Pending.edtLimitHint->text(), "<= 1.0890"},
-      {"modify opening price", Modify.sEdit4->text(), "1.0830"},
-      {"modify closing price", Modify.lblTickCaption->text(), "1.0800"},
-      {"modify proposed stop", Modify.edtStop->text(), "1.0810"},
-      {"close opening price", Close.sEdit5->text(), "1.0830"},
-      {"close done", Close.Label11->text(), U8("卖出 1.0 欧元美元 于价位: 1.0830 成功\n平仓 1.0 于价位 1.0800")},
+      {"market order done", Child<QLabel>(Market, "Label26")->text(), U8("卖出 1.0 欧元美元 \n于价位: 1.0830 成功")},
+      {"pending order done", Child<QLabel>(Entry, "Label26")->text(), U8("于价位: 1.0900 成功")},
+      {"pending order entry price", Child<QLineEdit>(Pending, "edtOpenPrice")->text(), "1.0900"},
+      {"pending order stop bound", Child<QLineEdit>(Pending, "edtStopHint")->text(), ">= 1.0910"},
+      {"pending order limit bound", Child<QLineEdit>(Pending, "edtLimitHint")->text(), "<= 1.0890"},
+      {"modify opening price", Child<QLineEdit>(Modify, "sEdit4")->text(), "1.0830"},
+      {"modify closing price", Child<QLabel>(Modify, "lblTickCaption")->text(), "1.0800"},
+      {"modify proposed stop", Child<QDoubleSpinBox>(Modify, "edtStop")->text(), "1.0810"},
+      {"close opening price", Child<QLineEdit>(Close, "sEdit5")->text(), "1.0830"},
+      {"close done", Child<QLabel>(Close, "Label11")->text(), U8("卖出 1.0 欧元美元 于价位: 1.0830 成功\n平仓 1.0 于价位 1.0800")},
   };
   for (const Case& C : Cases) EXPECT_TRUE(C.Text.contains(C.Expected)) << C.Page << ": " << C.Text.toStdString();
   std::string Ignored;
@@ -442,29 +460,32 @@ TEST_F(OrderDialogs, ModifySetsTheLevelsTheSimulatorReports) {
   TfrmOrderSellDlgEx Dlg(*DM_);
   ASSERT_TRUE(Dlg.Open(Ticket, true));
   Dlg.show();
-  EXPECT_EQ(Page(Dlg), Dlg.tbsUpdate);
-  EXPECT_FALSE(Dlg.chbStop->isChecked());
+  EXPECT_EQ(Page(Dlg), "tbsUpdate");
+  auto* AskStop = Child<QCheckBox>(Dlg, "chbStop");
+  auto* Stop = Child<QDoubleSpinBox>(Dlg, "edtStop");
+  auto* Submit = Child<QPushButton>(Dlg, "AdvGlowButton4");
+  EXPECT_FALSE(AskStop->isChecked());
   // Checking an empty stop proposes the nearest level from the bid.
-  Dlg.chbStop->setChecked(true);
-  EXPECT_NEAR(Dlg.edtStop->value(), 1.1000 - 0.0010, 1e-9);
-  Dlg.edtStop->setValue(1.0995);  // within ten pips of the bid
-  Dlg.AdvGlowButton4->click();
-  EXPECT_TRUE(IsRed(Dlg.edtStop));
+  AskStop->setChecked(true);
+  EXPECT_NEAR(Stop->value(), 1.1000 - 0.0010, 1e-9);
+  Stop->setValue(1.0995);  // within ten pips of the bid
+  Submit->click();
+  EXPECT_TRUE(IsRed(Stop));
   EXPECT_DOUBLE_EQ(Position(Ticket)->Stop, 0);
-  Dlg.edtStop->setValue(1.0950);
-  Dlg.chbLimit->setChecked(true);
-  Dlg.edtLimit->setValue(1.1060);
+  Stop->setValue(1.0950);
+  Child<QCheckBox>(Dlg, "chbLimit")->setChecked(true);
+  Child<QDoubleSpinBox>(Dlg, "edtLimit")->setValue(1.1060);
   SaveScreenshot(&Dlg, "order-modify");
-  Dlg.AdvGlowButton4->click();
+  Submit->click();
   EXPECT_EQ(Dlg.result(), QDialog::Accepted);
   EXPECT_TRUE(WaitFor([&] { return Position(Ticket)->Stop == 1.0950 && Position(Ticket)->Limit == 1.1060; }));
 
   // Unchanged levels close the dialog and send nothing.
   TfrmOrderSellDlgEx Again(*DM_);
   ASSERT_TRUE(Again.Open(Ticket, true));
-  EXPECT_TRUE(Again.chbStop->isChecked());
-  EXPECT_DOUBLE_EQ(Again.edtStop->value(), 1.0950);
-  Again.AdvGlowButton4->click();
+  EXPECT_TRUE(Child<QCheckBox>(Again, "chbStop")->isChecked());
+  EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(Again, "edtStop")->value(), 1.0950);
+  Child<QPushButton>(Again, "AdvGlowButton4")->click();
   EXPECT_EQ(Again.result(), QDialog::Rejected);
 }
 
@@ -476,15 +497,16 @@ TEST_F(OrderDialogs, PendingOrderPlacedModifiedAndDeleted) {
     TfrmOrderNewDlgEx Dlg(*DM_);
     Dlg.Open("EURUSD", true);
     Dlg.show();
-    Dlg.rbBuy->click();
-    EXPECT_NEAR(Dlg.edtStopLimit->value(), 1.2003 - 0.0010, 1e-9);
-    Dlg.edtStopLimit->setValue(1.2100);  // above the ask: a buy stop
+    Child<QRadioButton>(Dlg, "rbBuy")->click();
+    EXPECT_NEAR(Child<QDoubleSpinBox>(Dlg, "edtStopLimit")->value(), 1.2003 - 0.0010, 1e-9);
+    Child<QDoubleSpinBox>(Dlg, "edtStopLimit")->setValue(1.2100);  // above the ask: a buy stop
     SaveScreenshot(&Dlg, "order-new-pending");
-    Dlg.AdvGlowButton4->click();
-    ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == Dlg.tbsOK; }));
-    EXPECT_TRUE(Dlg.Label26->text().contains(QString::fromUtf8("委托订单 #"))) << Dlg.Label26->text().toStdString();
-    EXPECT_TRUE(Dlg.Label26->text().contains(QString::fromUtf8("买入止损")));
-    Ticket = Dlg.Label26->text().section('#', 1).section(' ', 0, 0).toStdString();
+    Child<QPushButton>(Dlg, "AdvGlowButton4")->click();
+    ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == "tbsOK"; }));
+    const QString Done = Child<QLabel>(Dlg, "Label26")->text();
+    EXPECT_TRUE(Done.contains(QString::fromUtf8("委托订单 #"))) << Done.toStdString();
+    EXPECT_TRUE(Done.contains(QString::fromUtf8("买入止损")));
+    Ticket = Done.section('#', 1).section(' ', 0, 0).toStdString();
   }
   ASSERT_TRUE(WaitFor([&] { return Position(Ticket, true) != nullptr; }));
   EXPECT_EQ(Position(Ticket, true)->stype, "ES");
@@ -492,26 +514,28 @@ TEST_F(OrderDialogs, PendingOrderPlacedModifiedAndDeleted) {
     TfrmTradePendDlg Dlg(*DM_);
     Dlg.Open(Ticket);
     Dlg.show();
-    EXPECT_EQ(Dlg.cmbBS2->currentIndex(), 3);
-    EXPECT_EQ(Dlg.edtStopHint->text(), "<= 1.2090");
-    EXPECT_EQ(Dlg.edtLimitHint->text(), ">= 1.2110");
+    EXPECT_EQ(Child<QComboBox>(Dlg, "cmbBS2")->currentIndex(), 3);
+    EXPECT_EQ(Child<QLineEdit>(Dlg, "edtStopHint")->text(), "<= 1.2090");
+    EXPECT_EQ(Child<QLineEdit>(Dlg, "edtLimitHint")->text(), ">= 1.2110");
     // The first step from an empty level jumps to the bound.
-    Dlg.edtStop2->stepBy(1);
-    EXPECT_DOUBLE_EQ(Dlg.edtStop2->value(), 1.2090);
-    Dlg.edtStop2->setValue(1.2095);
-    Dlg.btnSubmit6->click();
-    EXPECT_TRUE(IsRed(Dlg.edtStop2));
+    auto* Stop = Child<QDoubleSpinBox>(Dlg, "edtStop2");
+    auto* Modify = Child<QPushButton>(Dlg, "btnSubmit6");
+    Stop->stepBy(1);
+    EXPECT_DOUBLE_EQ(Stop->value(), 1.2090);
+    Stop->setValue(1.2095);
+    Modify->click();
+    EXPECT_TRUE(IsRed(Stop));
     EXPECT_TRUE(Dlg.isVisible());
-    Dlg.edtStop2->setValue(1.2050);
+    Stop->setValue(1.2050);
     SaveScreenshot(&Dlg, "order-pending");
-    Dlg.btnSubmit6->click();
+    Modify->click();
     EXPECT_EQ(Dlg.result(), QDialog::Accepted);
   }
   EXPECT_TRUE(WaitFor([&] { return Position(Ticket, true)->Stop == 1.2050; }));
   TfrmTradePendDlg Dlg(*DM_);
   Dlg.Open(Ticket);
-  EXPECT_DOUBLE_EQ(Dlg.edtStop2->value(), 1.2050);
-  Dlg.btnSubmit2->click();
+  EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(Dlg, "edtStop2")->value(), 1.2050);
+  Child<QPushButton>(Dlg, "btnSubmit2")->click();
   EXPECT_EQ(Dlg.result(), QDialog::Accepted);
   EXPECT_TRUE(WaitFor([&] { return Position(Ticket, true) == nullptr; }));
   EXPECT_THROW(Dlg.Open(Ticket), std::runtime_error);
@@ -532,9 +556,9 @@ TEST_F(OrderDialogs, PositionClosedByTheDealerWhileItsDialogIsOpen) {
   QTest::qWait(1200);  // the dialog's quote subscription is running
   ASSERT_TRUE(Quote("EURUSD", 1.0900));
   ASSERT_TRUE(WaitFor([&] { return Position(Ticket) == nullptr; }));
-  QTest::mouseClick(Dlg.sPanel3, Qt::LeftButton);
-  EXPECT_EQ(Page(Dlg), Dlg.tbsFailed);
-  EXPECT_EQ(Dlg.Label26->text(), Text(30010));
+  QTest::mouseClick(Child(Dlg, "sPanel3"), Qt::LeftButton);
+  EXPECT_EQ(Page(Dlg), "tbsFailed");
+  EXPECT_EQ(Child<QLabel>(Dlg, "Label26")->text(), Text(30010));
   SaveScreenshot(&Dlg, "order-close-failed");
 }
 
@@ -553,20 +577,20 @@ TEST_F(OrderDialogs, LateResultReachesNobodyAndIsNotTakenForTheNextOne) {
     auto First = std::make_unique<TfrmOrderNewDlgEx>(*DM_);
     First->Open("EURUSD", false);
     First->show();
-    QTest::mouseClick(First->sPanel4, Qt::LeftButton);
-    ASSERT_EQ(Page(*First), First->tbsWaiting);
+    QTest::mouseClick(Child(*First, "sPanel4"), Qt::LeftButton);
+    ASSERT_EQ(Page(*First), "tbsWaiting");
     TModalAnswerer Yes(QMessageBox::Yes);
-    First->AdvGlowButton1->click();
+    Child<QPushButton>(*First, "AdvGlowButton1")->click();
     EXPECT_EQ(First->result(), QDialog::Rejected);
   }
   TfrmOrderNewDlgEx Second(*DM_);
   Second.Open("EURUSD", false);
   Second.show();
-  QTest::mouseClick(Second.sPanel3, Qt::LeftButton);
-  ASSERT_EQ(Page(Second), Second.tbsWaiting);
-  ASSERT_TRUE(WaitFor([&] { return Page(Second) == Second.tbsOK; }));
+  QTest::mouseClick(Child(Second, "sPanel3"), Qt::LeftButton);
+  ASSERT_EQ(Page(Second), "tbsWaiting");
+  ASSERT_TRUE(WaitFor([&] { return Page(Second) == "tbsOK"; }));
   Sim_->Admin("delay 0");
-  const QString Sentence = Second.Label26->text();
+  const QString Sentence = Child<QLabel>(Second, "Label26")->text();
   EXPECT_TRUE(Sentence.contains(QString::fromUtf8("卖出"))) << Sentence.toStdString();
   ASSERT_TRUE(WaitFor([&] { return DM_->Session->Bills.Count() > 0 && Newest() > Before; }));
   EXPECT_TRUE(Sentence.contains(QString::fromStdString("#" + Newest()))) << Sentence.toStdString();

@@ -7,20 +7,20 @@
 #include <string>
 
 #include "client/desk/base/UfrmBaseDlgEx.h"
+#include "client/desk/orders/UOrderPages.h"
 #include "client/session/UOrderEntry.h"
 
-class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
-class QTabWidget;
 class QWidget;
+class TBigPricePanel;
 class TCustBillItem;
-class TPricePanel;
+class TPriceSpinEdit;
 class TProductItem;
+class TQtyBox;
+class TStopLimitRow;
 
 class TfrmOrderNewDlgEx : public TfrmBaseDlgEx {
   Q_OBJECT
@@ -37,84 +37,52 @@ class TfrmOrderNewDlgEx : public TfrmBaseDlgEx {
 
   void DoTick(QObject* Sender, const TTick& Tick) override;
   void DoOrderResult(const TOrderResult& Result) override;
-
-  void Submit(int Side);
   void reject() override;
-
-  std::string Symbol;
-  // The order last built; kept so that its result can be told.
-  std::unique_ptr<TCustBillItem> Order;
-
-  QLabel* Label1;
-  QTabWidget* PageControl1;
-  QWidget* tbsMO;
-  QWidget* tbsPend;
-  QWidget* tbsWaiting;
-  QWidget* tbsOK;
-  QWidget* tbsFailed;
-  QLabel* Label5;
-  QComboBox* cmbQty;
-  QLineEdit* edtAmount;
-  QCheckBox* chbStop;
-  QDoubleSpinBox* edtStop;
-  QLineEdit* edtStopHint;
-  QCheckBox* chbLimit;
-  QDoubleSpinBox* edtLimit;
-  QLineEdit* edtLimitHint;
-  QLineEdit* sEdit1;
-  TPricePanel* sPanel3;
-  QLabel* AdvPanel2;
-  QLabel* Label10;
-  QLabel* Label15;
-  QLabel* Label16;
-  QLabel* Label17;
-  TPricePanel* sPanel4;
-  QLabel* AdvPanel3;
-  QLabel* Label18;
-  QLabel* Label19;
-  QLabel* Label20;
-  QLabel* Label21;
-  QLabel* Label23;
-  QLabel* lblTickCaption;
-  QRadioButton* rbSell;
-  QRadioButton* rbBuy;
-  QComboBox* cmbPendType;
-  QComboBox* cmbQty2;
-  QLineEdit* edtAmount2;
-  QDoubleSpinBox* edtStopLimit;
-  QLineEdit* edtStopLimitHint;
-  QCheckBox* chbStop2;
-  QDoubleSpinBox* edtStop2;
-  QLineEdit* edtStopHint2;
-  QCheckBox* chbLimit2;
-  QDoubleSpinBox* edtLimit2;
-  QLineEdit* edtLimitHint2;
-  QPushButton* AdvGlowButton4;
-  QPushButton* AdvGlowButton6;
-  QPushButton* AdvGlowButton1;
-  QLabel* Label26;
-  QPushButton* AdvGlowButton2;
-  QLabel* Label27;
-  QPushButton* AdvGlowButton3;
 
  private:
   QWidget* CreateMarketPage();
   QWidget* CreatePendingPage();
-  QWidget* CreatePricePanel(bool Sell);
+  TBigPricePanel* CreatePricePanel(QWidget* Page, bool Sell);
   void LoadProduct(const std::string& NewSymbol);
-  // The product of Symbol as the list holds it now; a push may have replaced the record.
+  // The product of Symbol_ as the list holds it now; a push may have replaced the record.
   TProductItem* Product() const;
   double LotFactor() const;
-  void ShowPage(QWidget* Page);
+  bool PendingShown() const;
   void ShowQuotes(double Bid, double Ask);
-  void cmbQtyChange();
-  void cmbQty2Change();
+  void MarketQtyChange();
+  void PendingQtyChange();
   void SideClick(int Side);
-  void cmbPendTypeChange();
-  void WaitingCancelClick();
-  void FailedOkClick();
-  QWidget* FaultEdit(TOrderFault Fault) const;
+  void EntryTypeChange();
+  void Submit(int Side);
+  void ClearAlarms();
+  void ShowFault(TOrderFault Fault);
   QString ResultSentence(const TOrderResult& Result) const;
 
   QStringList Words_;  // OrderWords in the chosen language
+  TOrderPages Pages_;
+
+  std::string Symbol_;
+  // The order last built; kept so that its result can be told.
+  std::unique_ptr<TCustBillItem> Order_;
+
+  QWidget* MarketPage_;
+  QLabel* MarketAccount_;
+  std::unique_ptr<TQtyBox> MarketQty_;
+  std::unique_ptr<TStopLimitRow> MarketStop_;
+  std::unique_ptr<TStopLimitRow> MarketLimit_;
+  QLineEdit* Margin_;
+  TBigPricePanel* SellPrice_;
+  TBigPricePanel* BuyPrice_;
+
+  QWidget* PendingPage_;
+  QLabel* PendingAccount_;
+  QLabel* Quotes_;
+  QRadioButton* SellSide_;
+  QRadioButton* BuySide_;
+  QComboBox* EntryType_;
+  std::unique_ptr<TQtyBox> PendingQty_;
+  TPriceSpinEdit* EntryPrice_;
+  QLineEdit* EntryHint_;
+  std::unique_ptr<TStopLimitRow> PendingStop_;
+  std::unique_ptr<TStopLimitRow> PendingLimit_;
 };

@@ -7,18 +7,17 @@
 #include <string>
 
 #include "client/desk/base/UfrmBaseDlgEx.h"
+#include "client/desk/orders/UOrderPages.h"
 
-class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTabWidget;
 class QWidget;
+class TBigPricePanel;
 class TCustBillItem;
-class TPricePanel;
 class TProductItem;
+class TQtyBox;
+class TStopLimitRow;
 
 class TfrmOrderSellDlgEx : public TfrmBaseDlgEx {
   Q_OBJECT
@@ -38,51 +37,6 @@ class TfrmOrderSellDlgEx : public TfrmBaseDlgEx {
   void DoOrderResult(const TOrderResult& Result) override;
   void reject() override;
 
-  void CloseClick();
-  void SubmitClick();
-
-  // The position is held by its ticket: a push may replace or remove its record at any time.
-  std::string BillId;
-  std::unique_ptr<TCustBillItem> CloseOrder;
-
-  QLabel* Label1;
-  QTabWidget* PageControl1;
-  QWidget* tbsCT;
-  QWidget* tbsUpdate;
-  QWidget* tbsWaiting;
-  QWidget* tbsOK;
-  QWidget* tbsFailed;
-  QLabel* Label5;
-  QComboBox* cmbQty;
-  QLineEdit* edtAmount;
-  QComboBox* cmbBS;
-  QLineEdit* sEdit5;
-  QLineEdit* sEdit1;
-  QLineEdit* sEdit2;
-  TPricePanel* sPanel3;
-  QLabel* AdvPanel2;
-  QLabel* Label10;
-  QLabel* Label15;
-  QLabel* Label23;
-  QLabel* lblTickCaption;
-  QLineEdit* sEdit3;
-  QComboBox* cmbBS2;
-  QLineEdit* sEdit4;
-  QComboBox* cmbQty2;
-  QCheckBox* chbStop;
-  QDoubleSpinBox* edtStop;
-  QLineEdit* edtStopHint;
-  QCheckBox* chbLimit;
-  QDoubleSpinBox* edtLimit;
-  QLineEdit* edtLimitHint;
-  QPushButton* AdvGlowButton4;
-  QPushButton* AdvGlowButton6;
-  QPushButton* AdvGlowButton3;
-  QLabel* Label11;
-  QPushButton* AdvGlowButton1;
-  QLabel* Label26;
-  QPushButton* AdvGlowButton2;
-
  private:
   QWidget* CreateClosePage();
   QWidget* CreateModifyPage();
@@ -92,17 +46,41 @@ class TfrmOrderSellDlgEx : public TfrmBaseDlgEx {
   double LotFactor() const;
   void Fill(const TCustBillItem& Position);
   void ShowClosingPrice();
-  void ShowPage(QWidget* Page);
   void ShowFailure(const std::string& Text);
-  void chbStopClick(bool Checked);
-  void chbLimitClick(bool Checked);
+  // A stop or limit asked for while empty starts at the product's distance from the market.
+  void ProposeLevel(TStopLimitRow& Row, bool Stop);
   void QtyChange();
+  void CloseClick();
+  void SubmitClick();
   bool ValidLevels(const TCustBillItem& Position);
   QString ResultSentence(const TOrderResult& Result) const;
 
   QStringList Words_;  // OrderWords in the chosen language
+  TOrderPages Pages_;
 
+  // The position is held by its ticket: a push may replace or remove its record at any time.
+  std::string BillId_;
   std::string Symbol_;
+  std::unique_ptr<TCustBillItem> CloseOrder_;
   // The position as it was when its close was sent, for the done sentence.
   std::unique_ptr<TCustBillItem> Closed_;
+
+  QWidget* ClosePage_;
+  QLabel* CloseAccount_;
+  std::unique_ptr<TQtyBox> CloseQty_;
+  QComboBox* CloseSide_;
+  QLineEdit* CloseOpenPrice_;
+  QLineEdit* Profit_;
+  QLineEdit* CloseTicket_;
+  TBigPricePanel* ClosePrice_;
+
+  QWidget* ModifyPage_;
+  QLabel* ModifyAccount_;
+  QLabel* ClosingPrice_;
+  QLineEdit* ModifyTicket_;
+  QComboBox* ModifySide_;
+  QLineEdit* ModifyOpenPrice_;
+  QComboBox* ModifyQty_;
+  std::unique_ptr<TStopLimitRow> StopRow_;
+  std::unique_ptr<TStopLimitRow> LimitRow_;
 };

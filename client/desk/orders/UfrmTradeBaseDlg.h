@@ -8,7 +8,6 @@
 #include "client/desk/base/UfrmBaseDlgEx.h"
 
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QTabWidget;
 class TProductItem;
@@ -25,21 +24,28 @@ class TfrmTradeBaseDlg : public TfrmBaseDlgEx {
   // The selected product as the list holds it now; a push may have replaced the record.
   TProductItem* Product() const;
 
-  QComboBox* cmbPro;
-  QComboBox* cmbType;
-  QLabel* lblTickCaption;
-  QTabWidget* PageControl1;
-
  protected:
+  // The parent of a descendant's pages.
+  QTabWidget* Pages() const { return Pages_; }
+  void AddPage(QWidget* Page, const QString& Caption);
+  void ShowFirstPage();
+  // Keeps the product list at the product the dialog was opened for.
+  void LockProduct();
+  // The type list's one entry.
+  void ShowType(const QString& Type);
   // Descendants build their pages, then call this; it fills the product list and starts
   // the quote subscription.
   void BaseCreate();
   virtual void ProductChanged();
 
-  // Symbols parallel to the entries of cmbPro.
-  std::vector<std::string> Symbols_;
-
  private:
   void ShowQuotes();
+
+  QComboBox* ProductList_;
+  QComboBox* TypeList_;
+  QLabel* Quotes_;
+  QTabWidget* Pages_;
+  // Symbols parallel to the entries of ProductList_.
+  std::vector<std::string> Symbols_;
   std::string Symbol_;
 };

@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <cmath>
@@ -15,6 +14,8 @@
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
 #include "client/desk/orders/UOrderDlgParts.h"
+#include "client/desk/orders/UPriceSpinEdit.h"
+#include "client/desk/orders/UQtyBox.h"
 #include "client/model/UCompanys.h"
 #include "client/model/UCustBills.h"
 #include "client/model/UCustomer.h"
@@ -39,85 +40,83 @@ class TWaitCursor {
 
 TfrmTradePendDlg::TfrmTradePendDlg(TAppDM& AppDM, QWidget* Parent) : TfrmTradeBaseDlg(AppDM, Parent) {
   setObjectName("frmTradePendDlg");
-  auto* Page = new QWidget(PageControl1);
+  auto* Page = new QWidget(Pages());
   Page->setObjectName("tbsPend");
   auto* PageLayout = new QVBoxLayout(Page);
   auto* Group = new QGroupBox(U("未决订单"), Page);
   Group->setObjectName("GroupBox1");
   PageLayout->addWidget(Group);
   auto* Grid = new QGridLayout(Group);
-  cmbBS2 = new QComboBox(Group);
-  cmbBS2->setObjectName("cmbBS2");
-  cmbBS2->setEnabled(false);
-  cmbQty = new QComboBox(Group);
-  cmbQty->setObjectName("cmbQty");
-  cmbQty->setEnabled(false);
-  edtAmount = NewReadOnlyEdit(Group, "edtAmount");
-  edtOpenPrice = NewReadOnlyEdit(Group, "edtOpenPrice");
-  auto* Stop = NewPriceEdit(Group, "edtStop2");
-  auto* Limit = NewPriceEdit(Group, "edtLimit2");
-  edtStop2 = Stop;
-  edtLimit2 = Limit;
-  edtStopHint = NewReadOnlyEdit(Group, "edtStopHint");
-  edtLimitHint = NewReadOnlyEdit(Group, "edtLimitHint");
-  btnSubmit2 = new QPushButton(U("删除订单"), Page);
-  btnSubmit2->setObjectName("btnSubmit2");
-  btnSubmit6 = new QPushButton(U("修改订单"), Page);
-  btnSubmit6->setObjectName("btnSubmit6");
-  btnCancel2 = new QPushButton(U("取消"), Page);
-  btnCancel2->setObjectName("btnCancel2");
+  Side_ = new QComboBox(Group);
+  Side_->setObjectName("cmbBS2");
+  Side_->setEnabled(false);
+  Qty_ = std::make_unique<TQtyBox>(Group, "cmbQty", "edtAmount");
+  Qty_->List()->setEnabled(false);
+  EntryPrice_ = NewReadOnlyEdit(Group, "edtOpenPrice");
+  // The hints are made after both edits: the keyboard goes from one level to the other.
+  StopEdit_ = new TPriceSpinEdit(Group, "edtStop2");
+  LimitEdit_ = new TPriceSpinEdit(Group, "edtLimit2");
+  StopHint_ = NewReadOnlyEdit(Group, "edtStopHint");
+  LimitHint_ = NewReadOnlyEdit(Group, "edtLimitHint");
+  auto* DeleteButton = new QPushButton(U("删除订单"), Page);
+  DeleteButton->setObjectName("btnSubmit2");
+  auto* ModifyButton = new QPushButton(U("修改订单"), Page);
+  ModifyButton->setObjectName("btnSubmit6");
+  auto* CancelButton = new QPushButton(U("取消"), Page);
+  CancelButton->setObjectName("btnCancel2");
   int Row = 0;
   Grid->addWidget(NewLabel(Group, "Label1", U("类型：")), Row, 0);
-  Grid->addWidget(cmbBS2, Row++, 1);
+  Grid->addWidget(Side_, Row++, 1);
   Grid->addWidget(NewLabel(Group, "Label2", U("数量：")), Row, 0);
-  Grid->addWidget(cmbQty, Row, 1);
-  Grid->addWidget(edtAmount, Row++, 2);
+  Grid->addWidget(Qty_->List(), Row, 1);
+  Grid->addWidget(Qty_->Amount(), Row++, 2);
   Grid->addWidget(NewLabel(Group, "Label3", U("价格：")), Row, 0);
-  Grid->addWidget(edtOpenPrice, Row++, 1);
+  Grid->addWidget(EntryPrice_, Row++, 1);
   Grid->addWidget(NewLabel(Group, "Label4", U("止损：")), Row, 0);
-  Grid->addWidget(edtStop2, Row, 1);
+  Grid->addWidget(StopEdit_, Row, 1);
   Grid->addWidget(NewLabel(Group, "Label5", U("参考：")), Row, 2);
-  Grid->addWidget(edtStopHint, Row++, 3);
+  Grid->addWidget(StopHint_, Row++, 3);
   Grid->addWidget(NewLabel(Group, "Label6", U("止盈：")), Row, 0);
-  Grid->addWidget(edtLimit2, Row, 1);
+  Grid->addWidget(LimitEdit_, Row, 1);
   Grid->addWidget(NewLabel(Group, "Label7", U("参考：")), Row, 2);
-  Grid->addWidget(edtLimitHint, Row++, 3);
+  Grid->addWidget(LimitHint_, Row++, 3);
   auto* Buttons = new QHBoxLayout;
-  Buttons->addWidget(btnSubmit2);
+  Buttons->addWidget(DeleteButton);
   Buttons->addStretch();
-  Buttons->addWidget(btnSubmit6);
-  Buttons->addWidget(btnCancel2);
+  Buttons->addWidget(ModifyButton);
+  Buttons->addWidget(CancelButton);
   PageLayout->addLayout(Buttons);
-  PageControl1->addTab(Page, U("未决订单"));
-  cmbPro->setEnabled(false);
-  connect(Stop, &TPriceSpinEdit::stepped, this, [this] { SpinStepped(edtStop2, StopBound); });
-  connect(Limit, &TPriceSpinEdit::stepped, this, [this] { SpinStepped(edtLimit2, LimitBound); });
-  connect(btnSubmit6, &QPushButton::clicked, this, &TfrmTradePendDlg::ModifyClick);
-  connect(btnSubmit2, &QPushButton::clicked, this, &TfrmTradePendDlg::DeleteClick);
-  connect(btnCancel2, &QPushButton::clicked, this, &QDialog::reject);
+  AddPage(Page, U("未决订单"));
+  LockProduct();
+  connect(StopEdit_, &TPriceSpinEdit::stepped, this, [this] { SpinStepped(StopEdit_, StopBound_); });
+  connect(LimitEdit_, &TPriceSpinEdit::stepped, this, [this] { SpinStepped(LimitEdit_, LimitBound_); });
+  connect(ModifyButton, &QPushButton::clicked, this, &TfrmTradePendDlg::ModifyClick);
+  connect(DeleteButton, &QPushButton::clicked, this, &TfrmTradePendDlg::DeleteClick);
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   BaseCreate();
 }
 
+TfrmTradePendDlg::~TfrmTradePendDlg() = default;
+
 void TfrmTradePendDlg::InitDialog() {
-  cmbType->addItem(GbkToQString(GetText("PendingBill", "")));
-  for (const char* Key : {"SellEL", "SellES", "BuyEL", "BuyES"}) cmbBS2->addItem(GbkToQString(GetText(Key, "")));
-  cmbType->setCurrentIndex(0);
-  cmbBS2->setCurrentIndex(0);
+  ShowType(GbkToQString(GetText("PendingBill", "")));
+  for (const char* Key : {"SellEL", "SellES", "BuyEL", "BuyES"}) Side_->addItem(GbkToQString(GetText(Key, "")));
+  Side_->setCurrentIndex(0);
 }
 
 void TfrmTradePendDlg::ProductChanged() {
   TfrmTradeBaseDlg::ProductChanged();
   const TProductItem* P = Product();
   if (!P) return;
-  for (QDoubleSpinBox* Edit : {edtStop2, edtLimit2}) {
-    SetPriceEditDigits(Edit, P->Digit, std::pow(10.0, -P->Digit));
+  for (TPriceSpinEdit* Edit : {StopEdit_, LimitEdit_}) {
+    Edit->SetDigits(P->Digit, std::pow(10.0, -P->Digit));
     Edit->setValue(0);
   }
 }
 
 TCustBillItem* TfrmTradePendDlg::Bill() const {
   TCustBillItem* Found = nullptr;
-  return AppDM().Session->PendBills.FindBill(BillId, Found) ? Found : nullptr;
+  return AppDM().Session->PendBills.FindBill(BillId_, Found) ? Found : nullptr;
 }
 
 bool TfrmTradePendDlg::ShowPendingBill(const std::string& Id) {
@@ -126,57 +125,47 @@ bool TfrmTradePendDlg::ShowPendingBill(const std::string& Id) {
 }
 
 void TfrmTradePendDlg::Open(const std::string& Id) {
-  BillId = Id;
+  BillId_ = Id;
   const TCustBillItem* Order = Bill();
   if (!Order) throw std::runtime_error("not Found Bill");
   setWindowTitle(QStringLiteral("Pending Order # %1").arg(GbkToQString(Order->BillId)));
   SelectSymbol(Order->Symbol);
   const bool Buy = Order->itype == 1;
   const bool StopEntry = Order->stype != "EL";
-  cmbBS2->setCurrentIndex((Buy ? 2 : 0) + (StopEntry ? 1 : 0));
+  Side_->setCurrentIndex((Buy ? 2 : 0) + (StopEntry ? 1 : 0));
   const double LotFactor = Customer() ? Customer()->LotFactor() : 0;
   const int Open = Order->Qty - Order->CloseQty;
   const std::string QtyList = AppDM().Session->Company.QtyList;
   const std::vector<TQtyChoice> Choices = QtyChoices(QtyList, LotFactor, Open);
-  FillQtyCombo(cmbQty, Choices, IndexOfLots(Choices, LotFactor, Open * LotFactor));
-  edtAmount->setText(QString::number(Order->Amount - Order->CloseAmount));
+  Qty_->Fill(Choices, IndexOfLots(Choices, LotFactor, Open * LotFactor));
+  Qty_->ShowAmount(Order->Amount - Order->CloseAmount);
   const TProductItem* P = Product();
   const int Digit = P ? P->Digit : 4;
-  edtOpenPrice->setText(PriceText(Order->OpenPrice, Digit, true, true));
+  EntryPrice_->setText(PriceText(Order->OpenPrice, Digit, true, true));
   if (P) {
     bool StopAtLeast = false, LimitAtLeast = false;
-    StopBound = PendingLevelBound(*P, Order->itype, true, Order->OpenPrice, StopAtLeast);
-    LimitBound = PendingLevelBound(*P, Order->itype, false, Order->OpenPrice, LimitAtLeast);
+    StopBound_ = PendingLevelBound(*P, Order->itype, true, Order->OpenPrice, StopAtLeast);
+    LimitBound_ = PendingLevelBound(*P, Order->itype, false, Order->OpenPrice, LimitAtLeast);
     // The edits keep their full range: 0 means no level and must stay enterable.
-    edtStopHint->setText((StopAtLeast ? ">= " : "<= ") + PriceText(StopBound, Digit, false, true));
-    edtLimitHint->setText((LimitAtLeast ? ">= " : "<= ") + PriceText(LimitBound, Digit, false, true));
+    StopHint_->setText((StopAtLeast ? ">= " : "<= ") + PriceText(StopBound_, Digit, false, true));
+    LimitHint_->setText((LimitAtLeast ? ">= " : "<= ") + PriceText(LimitBound_, Digit, false, true));
   }
-  edtStop2->setValue(Order->Stop);
-  edtLimit2->setValue(Order->Limit);
-  PageControl1->setCurrentIndex(0);
+  StopEdit_->setValue(Order->Stop);
+  LimitEdit_->setValue(Order->Limit);
+  ShowFirstPage();
 }
 
-void TfrmTradePendDlg::SpinStepped(QDoubleSpinBox* Edit, double Bound) {
+void TfrmTradePendDlg::SpinStepped(TPriceSpinEdit* Edit, double Bound) {
   const double Value = Edit->value();
   if (Value == 0 || std::abs(Value - Edit->singleStep()) < Edit->singleStep() / 1000) Edit->setValue(Bound);
 }
 
 bool TfrmTradePendDlg::ValidLevels(bool Buy) {
-  SetEditAlarm(edtStop2, false);
-  SetEditAlarm(edtLimit2, false);
+  SetEditAlarm(StopEdit_, false);
+  SetEditAlarm(LimitEdit_, false);
   const int Digit = Product() ? Product()->Digit : 4;
   // A buy's stop lies below its entry and its limit above; a sell's the reverse.
-  const double Stop = edtStop2->value();
-  if (Stop != 0 && !WithinBound(Stop, StopBound, !Buy, Digit)) {
-    SetEditAlarm(edtStop2, true);
-    return false;
-  }
-  const double Limit = edtLimit2->value();
-  if (Limit != 0 && !WithinBound(Limit, LimitBound, Buy, Digit)) {
-    SetEditAlarm(edtLimit2, true);
-    return false;
-  }
-  return true;
+  return LevelAllowed(StopEdit_, 0, StopBound_, !Buy, Digit) && LevelAllowed(LimitEdit_, 0, LimitBound_, Buy, Digit);
 }
 
 bool TfrmTradePendDlg::Send(bool Delete, std::string& ErrorText) {
@@ -187,8 +176,8 @@ bool TfrmTradePendDlg::Send(bool Delete, std::string& ErrorText) {
   }
   if (!Delete) {
     // The list's record shows the new levels until the next update of the list.
-    Order->Stop = edtStop2->value();
-    Order->Limit = edtLimit2->value();
+    Order->Stop = StopEdit_->value();
+    Order->Limit = LimitEdit_->value();
   }
   // A copy travels: the list's record may be replaced while the request waits.
   TCustBillItem Sent;

@@ -2,21 +2,23 @@
 // from the entry price, or delete it. Both requests are synchronous.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "client/desk/orders/UfrmTradeBaseDlg.h"
 
 class QComboBox;
-class QDoubleSpinBox;
 class QLineEdit;
-class QPushButton;
 class TCustBillItem;
+class TPriceSpinEdit;
+class TQtyBox;
 
 class TfrmTradePendDlg : public TfrmTradeBaseDlg {
   Q_OBJECT
 
  public:
   explicit TfrmTradePendDlg(TAppDM& AppDM, QWidget* Parent = nullptr);
+  ~TfrmTradePendDlg() override;
 
   // Fill for the pending order and run modally; true after a successful delete or change.
   // Throws std::runtime_error("not Found Bill") when the pending orders do not hold it.
@@ -25,25 +27,6 @@ class TfrmTradePendDlg : public TfrmTradeBaseDlg {
   void Open(const std::string& BillId);
 
   void InitDialog() override;
-  void ModifyClick();
-  void DeleteClick();
-
-  // The order is held by its ticket: a push may replace or remove its record at any time.
-  std::string BillId;
-  double StopBound = 0;
-  double LimitBound = 0;
-
-  QComboBox* cmbBS2;
-  QComboBox* cmbQty;
-  QLineEdit* edtAmount;
-  QLineEdit* edtOpenPrice;
-  QDoubleSpinBox* edtStop2;
-  QLineEdit* edtStopHint;
-  QDoubleSpinBox* edtLimit2;
-  QLineEdit* edtLimitHint;
-  QPushButton* btnSubmit2;
-  QPushButton* btnSubmit6;
-  QPushButton* btnCancel2;
 
  protected:
   void ProductChanged() override;
@@ -52,7 +35,22 @@ class TfrmTradePendDlg : public TfrmTradeBaseDlg {
   TCustBillItem* Bill() const;
   bool ValidLevels(bool Buy);
   // The first step from an empty level jumps to the nearest allowed one.
-  void SpinStepped(QDoubleSpinBox* Edit, double Bound);
+  void SpinStepped(TPriceSpinEdit* Edit, double Bound);
+  void ModifyClick();
+  void DeleteClick();
   // Sends the order, or says that it is gone; true when the server accepted.
   bool Send(bool Delete, std::string& ErrorText);
+
+  // The order is held by its ticket: a push may replace or remove its record at any time.
+  std::string BillId_;
+  double StopBound_ = 0;
+  double LimitBound_ = 0;
+
+  QComboBox* Side_;
+  std::unique_ptr<TQtyBox> Qty_;
+  QLineEdit* EntryPrice_;
+  TPriceSpinEdit* StopEdit_;
+  TPriceSpinEdit* LimitEdit_;
+  QLineEdit* StopHint_;
+  QLineEdit* LimitHint_;
 };
