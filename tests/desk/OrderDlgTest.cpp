@@ -2,6 +2,7 @@
 // orders, closing and modifying positions, changing and deleting pending orders.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -594,6 +595,90 @@ TEST_F(OrderDialogs, LateResultReachesNobodyAndIsNotTakenForTheNextOne) {
   EXPECT_TRUE(Sentence.contains(QString::fromUtf8("卖出"))) << Sentence.toStdString();
   ASSERT_TRUE(WaitFor([&] { return DM_->Session->Bills.Count() > 0 && Newest() > Before; }));
   EXPECT_TRUE(Sentence.contains(QString::fromStdString("#" + Newest()))) << Sentence.toStdString();
+}
+
+// A synchronous request turns the event loop while it waits: a click then, on the button that
+// sent it or on another, must reach nothing and send nothing.
+TEST_F(OrderDialogs, ClickDuringASynchronousRequestSendsNothing) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.2000));
+  const std::string Ticket = AdminOpen("EURUSD", "buy", 1);
+  auto PlacePending = [this](double Entry) {
+    const int Before = DM_->Session->PendBills.Count();
+    TCustBillItem Order;
+    BuildOrder({1, true, 1, Entry}, *DM_->Session->Products.FindItem("EURUSD"), DM_->Session->Customer, Order);
+    std::string ErrorText;
+    EXPECT_TRUE(DM_->Trading->PlaceOrder(Order, ErrorText));
+    EXPECT_TRUE(WaitFor([&] { return DM_->Session->PendBills.Count() > Before; }));
+    return DM_->Session->PendBills.Items(DM_->Session->PendBills.Count() - 1)->BillId;
+  };
+  const std::string Changed = PlacePending(1.1500);
+  const std::string Deleted = PlacePending(1.1400);
+  struct Case {
+    const char* Name;
+    std::function<std::unique_ptr<QDialog>()> Open;  // the dialog, ready to send
+    const char* First;
+    const char* Second;  // clicked while the first one's request waits
+  };
+  const Case Cases[] = {
+      {"position's levels submitted twice",
+       [&] {
+         auto Dlg = std::make_unique<TfrmOrderSellDlgEx>(*DM_);
+         EXPECT_TRUE(Dlg->Open(Ticket, true));
+         Child<QCheckBox>(*Dlg, "chbStop")->setChecked(true);
+         Child<QDoubleSpinBox>(*Dlg, "edtStop")->setValue(1.1950);
+         return std::unique_ptr<QDialog>(std::move(Dlg));
+       },
+       "AdvGlowButton4", "AdvGlowButton4"},
+      {"pending order changed, then deleted",
+       [&] {
+         auto Dlg = std::make_unique<TfrmTradePendDlg>(*DM_);
+         Dlg->Open(Changed);
+         Child<QDoubleSpinBox>(*Dlg, "edtStop2")->setValue(1.1400);
+         return std::unique_ptr<QDialog>(std::move(Dlg));
+       },
+       "btnSubmit6", "btnSubmit2"},
+      {"pending order deleted twice",
+       [&] {
+         auto Dlg = std::make_unique<TfrmTradePendDlg>(*DM_);
+         Dlg->Open(Deleted);
+         return std::unique_ptr<QDialog>(std::move(Dlg));
+       },
+       "btnSubmit2", "btnSubmit2"},
+  };
+  // The answers to the link's own requests; pushes carry no request tag.
+  int Replies = 0;
+  QObject Counter;
+  QObject::connect(&DM_->Trading->Channel(), &TIPClientBase::OnClientRecvData, &Counter,
+                   [&Replies](const std::string&, const QByteArray& Frame, int) {
+                     if (Frame.left(4) != QByteArray(4, '\0')) ++Replies;
+                   });
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::unique_ptr<QDialog> Dlg = C.Open();
+    Dlg->show();
+    int Clicks = 0;
+    for (QAbstractButton* Button : Dlg->findChildren<QAbstractButton*>())
+      QObject::connect(Button, &QAbstractButton::clicked, Dlg.get(), [&Clicks] { ++Clicks; });
+    TModalAnswerer Ok(QMessageBox::Ok);
+    bool SecondClicked = false;
+    QTimer::singleShot(150, Dlg.get(), [&] {
+      QTest::mouseClick(Child(*Dlg, C.Second), Qt::LeftButton);
+      SecondClicked = true;
+    });
+    ASSERT_EQ(Sim_->Admin("delay 500").rfind("ok", 0), 0u);
+    const int Before = Replies;
+    QTest::mouseClick(Child(*Dlg, C.First), Qt::LeftButton);
+    Sim_->Admin("delay 0");
+    // Only the first request's wait turned the event loop since the timer started.
+    ASSERT_TRUE(SecondClicked);
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(Replies - Before, 1);
+    EXPECT_EQ(Dlg->result(), QDialog::Accepted);
+    EXPECT_TRUE(Ok.Texts.isEmpty()) << Ok.Texts.join('|').toStdString();
+  }
+  std::string Ignored;
+  if (const TCustBillItem* Left = Position(Changed, true)) DM_->Trading->CancelPendingOrder(*Left, Ignored);
 }
 
 // What a gesture opened: the dialog, its page, its title and the name its title strip shows.

@@ -12,6 +12,7 @@
 #include "Public/AnsiCodec.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
+#include "client/desk/base/UWaitGuard.h"
 #include "client/desk/orders/UBigPricePanel.h"
 #include "client/desk/orders/UOrderDlgParts.h"
 #include "client/desk/orders/UPriceSpinEdit.h"
@@ -327,11 +328,16 @@ void TfrmOrderNewDlgEx::Submit(int Side) {
     return;
   }
   std::string ErrorText;
-  if (Trading()->PlaceOrder(*Order_, ErrorText)) {
-    Pages_.ShowWaiting();
-    return;
+  bool Sent = false;
+  {
+    // With the link down the send connects first, and that wait turns the event loop.
+    TWaitGuard Wait;
+    Sent = Trading()->PlaceOrder(*Order_, ErrorText);
   }
-  Pages_.ShowFailed(GbkToQString(ErrorText));
+  if (Sent)
+    Pages_.ShowWaiting();
+  else
+    Pages_.ShowFailed(GbkToQString(ErrorText));
 }
 
 // The Close command and Escape are refused while the result is awaited: leaving then goes

@@ -1,6 +1,5 @@
 #include "client/desk/orders/UfrmOrderSellDlgEx.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,6 +11,7 @@
 
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
+#include "client/desk/base/UWaitGuard.h"
 #include "client/desk/orders/UBigPricePanel.h"
 #include "client/desk/orders/UOrderDlgParts.h"
 #include "client/desk/orders/UQtyBox.h"
@@ -29,13 +29,6 @@
 namespace {
 
 QString U(const char* Utf8) { return QString::fromUtf8(Utf8); }
-
-// The hourglass stays up however the request ends.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -255,7 +248,13 @@ void TfrmOrderSellDlgEx::CloseClick() {
   CloseOrder_->CloseAmount = 0;
   CloseOrder_->RefBillId = Position->BillId;
   std::string ErrorText;
-  if (Trading()->CloseOrder(*CloseOrder_, ErrorText))
+  bool Sent = false;
+  {
+    // With the link down the send connects first, and that wait turns the event loop.
+    TWaitGuard Wait;
+    Sent = Trading()->CloseOrder(*CloseOrder_, ErrorText);
+  }
+  if (Sent)
     Pages_.ShowWaiting();
   else
     ShowFailure(ErrorText);
@@ -295,7 +294,7 @@ void TfrmOrderSellDlgEx::SubmitClick() {
   std::string ErrorText;
   bool Done = false;
   {
-    TWaitCursor Wait;
+    TWaitGuard Wait;
     Done = Trading()->ModifyOrder(Changed, ErrorText);
   }
   if (Done)

@@ -1,6 +1,5 @@
 #include "client/desk/orders/UfrmTradePendDlg.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,6 +12,7 @@
 
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
+#include "client/desk/base/UWaitGuard.h"
 #include "client/desk/orders/UOrderDlgParts.h"
 #include "client/desk/orders/UPriceSpinEdit.h"
 #include "client/desk/orders/UQtyBox.h"
@@ -29,12 +29,6 @@
 namespace {
 
 QString U(const char* Utf8) { return QString::fromUtf8(Utf8); }
-
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -182,7 +176,7 @@ bool TfrmTradePendDlg::Send(bool Delete, std::string& ErrorText) {
   // A copy travels: the list's record may be replaced while the request waits.
   TCustBillItem Sent;
   Sent.Assign(*Order);
-  TWaitCursor Wait;
+  TWaitGuard Wait;
   return Delete ? Trading()->CancelPendingOrder(Sent, ErrorText) : Trading()->ModifyOrder(Sent, ErrorText);
 }
 
