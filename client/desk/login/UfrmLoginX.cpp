@@ -131,166 +131,167 @@ TfrmLoginX::TfrmLoginX(TAppDM& DM, QWidget* Parent) : QDialog(Parent), DM_(DM) {
   setWindowTitle(QStringLiteral("登录"));
   setFixedSize(kClientWidth, kClientHeight);
 
-  Image1 = new QLabel(this);
-  Image1->setObjectName("Image1");
-  Image1->setGeometry(0, 0, kClientWidth, kClientHeight);
-  Image1->setScaledContents(true);
-  Image1->setAlignment(Qt::AlignCenter);
-  Image2 = new QLabel(this);
-  Image2->setObjectName("Image2");
-  Image2->setGeometry(kClientWidth - 17 - 6, 6, 17, 17);
-  Image2->setPixmap(CloseGlyph());
-  Image2->setCursor(Qt::PointingHandCursor);
-  Image2->installEventFilter(this);
-  lblSoftName = NewLabel(this, "lblSoftName", "", 16, 12, 360);
-  lblSoftName->setProperty("Tag", kKeepCaptionTag);
-  lblSoftName->hide();
+  Background_ = new QLabel(this);
+  Background_->setObjectName("Image1");
+  Background_->setGeometry(0, 0, kClientWidth, kClientHeight);
+  Background_->setScaledContents(true);
+  Background_->setAlignment(Qt::AlignCenter);
+  CloseMark_ = new QLabel(this);
+  CloseMark_->setObjectName("Image2");
+  CloseMark_->setGeometry(kClientWidth - 17 - 6, 6, 17, 17);
+  CloseMark_->setPixmap(CloseGlyph());
+  CloseMark_->setCursor(Qt::PointingHandCursor);
+  CloseMark_->installEventFilter(this);
+  SoftName_ = NewLabel(this, "lblSoftName", "", 16, 12, 360);
+  SoftName_->setProperty("Tag", kKeepCaptionTag);
+  SoftName_->hide();
 
   BuildMainPanel();
   BuildOptionPanel();
 
-  ProgressBar1 = new QProgressBar(this);
-  ProgressBar1->setObjectName("ProgressBar1");
-  ProgressBar1->setGeometry(0, kClientHeight - 10, kClientWidth, 10);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->hide();
+  Progress_ = new QProgressBar(this);
+  Progress_->setObjectName("ProgressBar1");
+  Progress_->setGeometry(0, kClientHeight - 10, kClientWidth, 10);
+  Progress_->setTextVisible(false);
+  Progress_->hide();
 
   FormCreate();
 }
 
 void TfrmLoginX::BuildMainPanel() {
-  RzPanel1 = new QWidget(this);
-  RzPanel1->setObjectName("RzPanel1");
-  RzPanel1->setGeometry(0, kPanelTop, kClientWidth, kClientHeight - kPanelTop - 12);
-  QWidget* P = RzPanel1;
+  MainPanel_ = new QWidget(this);
+  MainPanel_->setObjectName("RzPanel1");
+  MainPanel_->setGeometry(0, kPanelTop, kClientWidth, kClientHeight - kPanelTop - 12);
+  QWidget* P = MainPanel_;
 
   NewLabel(P, "Label1", "帐号类型", 70, 8);
-  cmbtype = NewCombo(P, "cmbtype", {QStringLiteral("模拟账户"), QStringLiteral("实盘账户")}, 150, 8);
-  Label4 = NewLink(P, "Label4", "注册模拟帐号", 345, 8, 160);
+  AccountType_ = NewCombo(P, "cmbtype", {QStringLiteral("模拟账户"), QStringLiteral("实盘账户")}, 150, 8);
+  RegisterLink_ = NewLink(P, "Label4", "注册模拟帐号", 345, 8, 160);
 
   NewLabel(P, "Label2", "选择语言", 70, 42);
-  cmblanguage = NewCombo(P, "cmblanguage", {"English", QStringLiteral("简体中文"), QStringLiteral("繁體中文")}, 150, 42);
-  chbConfirm = new QCheckBox(P);
-  chbConfirm->setObjectName("chbConfirm");
-  chbConfirm->setGeometry(345, 45, 18, 18);
-  lblConfirm = NewLink(P, "lblConfirm", "同意入市协议", 368, 42, 150);
+  Language_ = NewCombo(P, "cmblanguage", {"English", QStringLiteral("简体中文"), QStringLiteral("繁體中文")}, 150, 42);
+  Agreed_ = new QCheckBox(P);
+  Agreed_->setObjectName("chbConfirm");
+  Agreed_->setGeometry(345, 45, 18, 18);
+  AgreementLink_ = NewLink(P, "lblConfirm", "同意入市协议", 368, 42, 150);
 
   NewLabel(P, "Label3", "用户账户", 70, 76);
-  cmbUser = NewCombo(P, "cmbUser", {}, 150, 76);
-  cmbUser->setEditable(true);
-  cmbUser->setInsertPolicy(QComboBox::NoInsert);
-  connect(cmbUser->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& Typed) {
+  Account_ = NewCombo(P, "cmbUser", {}, 150, 76);
+  Account_->setEditable(true);
+  Account_->setInsertPolicy(QComboBox::NoInsert);
+  connect(Account_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& Typed) {
     if (Typed == Typed.toUpper()) return;
-    const int Cursor = cmbUser->lineEdit()->cursorPosition();
-    cmbUser->lineEdit()->setText(Typed.toUpper());
-    cmbUser->lineEdit()->setCursorPosition(Cursor);
+    const int Cursor = Account_->lineEdit()->cursorPosition();
+    Account_->lineEdit()->setText(Typed.toUpper());
+    Account_->lineEdit()->setCursorPosition(Cursor);
   });
-  chbRemind = new QCheckBox(P);
-  chbRemind->setObjectName("chbRemind");
-  chbRemind->setGeometry(345, 79, 18, 18);
-  chbRemind->setChecked(true);
+  Remember_ = new QCheckBox(P);
+  Remember_->setObjectName("chbRemind");
+  Remember_->setGeometry(345, 79, 18, 18);
+  Remember_->setChecked(true);
   NewLabel(P, "Label12", "记住我?", 368, 76, 100);
 
-  Label10 = NewLabel(P, "Label10", "用户密码", 70, 110);
-  edtPwd = NewEdit(P, "edtPwd", 150, 110);
-  edtPwd->setEchoMode(QLineEdit::Password);
+  PasswordLabel_ = NewLabel(P, "Label10", "用户密码", 70, 110);
+  Password_ = NewEdit(P, "edtPwd", 150, 110);
+  Password_->setEchoMode(QLineEdit::Password);
 
-  BitBtn4 = new QPushButton(QStringLiteral("登录"), P);
-  BitBtn4->setObjectName("BitBtn4");
-  BitBtn4->setGeometry(150, 150, 85, 30);
-  BitBtn4->setDefault(true);
-  BitBtn1 = new QPushButton(QStringLiteral("设置"), P);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setGeometry(245, 150, 85, 30);
+  LogIn_ = new QPushButton(QStringLiteral("登录"), P);
+  LogIn_->setObjectName("BitBtn4");
+  LogIn_->setGeometry(150, 150, 85, 30);
+  LogIn_->setDefault(true);
+  Settings_ = new QPushButton(QStringLiteral("设置"), P);
+  Settings_->setObjectName("BitBtn1");
+  Settings_->setGeometry(245, 150, 85, 30);
   // The one control an attempt leaves live, in the settings button's place; a child of the
   // dialog, so that it stays enabled while the panel is not.
-  btnCancel = new QPushButton(QStringLiteral("取消"), this);
-  btnCancel->setObjectName("btnCancel");
-  btnCancel->setGeometry(BitBtn1->geometry().translated(RzPanel1->pos()));
-  btnCancel->hide();
-  connect(btnCancel, &QPushButton::clicked, this, &TfrmLoginX::btnCancelClick);
+  Cancel_ = new QPushButton(QStringLiteral("取消"), this);
+  Cancel_->setObjectName("btnCancel");
+  Cancel_->setGeometry(Settings_->geometry().translated(MainPanel_->pos()));
+  Cancel_->hide();
+  connect(Cancel_, &QPushButton::clicked, this, &TfrmLoginX::CancelClick);
 
-  lblHomePage = NewLink(P, "lblHomePage", "", 0, 198, kClientWidth);
-  lblHomePage->setProperty("Tag", kKeepCaptionTag);
-  lblHomePage->setAlignment(Qt::AlignCenter);
+  HomePage_ = NewLink(P, "lblHomePage", "", 0, 198, kClientWidth);
+  HomePage_->setProperty("Tag", kKeepCaptionTag);
+  HomePage_->setAlignment(Qt::AlignCenter);
 
-  for (QLabel* Link : {Label4, lblConfirm, lblHomePage}) Link->installEventFilter(this);
-  connect(BitBtn4, &QPushButton::clicked, this, &TfrmLoginX::BitBtn4Click);
-  connect(BitBtn1, &QPushButton::clicked, this, &TfrmLoginX::TogglePanels);
+  for (QLabel* Link : {RegisterLink_, AgreementLink_, HomePage_}) Link->installEventFilter(this);
+  connect(LogIn_, &QPushButton::clicked, this, &TfrmLoginX::LogInClick);
+  connect(Settings_, &QPushButton::clicked, this, &TfrmLoginX::TogglePanels);
 }
 
 void TfrmLoginX::BuildOptionPanel() {
-  pnOption = new QWidget(this);
-  pnOption->setObjectName("pnOption");
-  pnOption->setGeometry(RzPanel1->geometry());
-  QWidget* P = pnOption;
+  OptionPanel_ = new QWidget(this);
+  OptionPanel_->setObjectName("pnOption");
+  OptionPanel_->setGeometry(MainPanel_->geometry());
+  QWidget* P = OptionPanel_;
 
   NewLabel(P, "Label5", "网络线路", 70, 4);
-  cmbNet = NewCombo(P, "cmbNet", {QStringLiteral("自动选择"), QStringLiteral("电信线路"), QStringLiteral("联通线路")},
-                    150, 4, 250);
+  NetLine_ = NewCombo(P, "cmbNet", {QStringLiteral("自动选择"), QStringLiteral("电信线路"), QStringLiteral("联通线路")},
+                      150, 4, 250);
   NewLabel(P, "Label6", "服务器", 70, 34);
-  cmbServer = NewCombo(P, "cmbServer", {}, 150, 34, 250);
+  Server_ = NewCombo(P, "cmbServer", {}, 150, 34, 250);
   NewLabel(P, "Label7", "代理类型", 70, 64);
-  ComboBox1 = NewCombo(P, "ComboBox1", {"None", "HTTP", "SOCKS4", "SOCKS5"}, 150, 64, 250);
+  ProxyType_ = NewCombo(P, "ComboBox1", {"None", "HTTP", "SOCKS4", "SOCKS5"}, 150, 64, 250);
   NewLabel(P, "Label8", "主机名称", 70, 94);
-  Edit1 = NewEdit(P, "Edit1", 150, 94, 180);
-  Edit2 = NewEdit(P, "Edit2", 340, 94, 60);
+  ProxyHost_ = NewEdit(P, "Edit1", 150, 94, 180);
+  ProxyPort_ = NewEdit(P, "Edit2", 340, 94, 60);
   NewLabel(P, "Label9", "用户名称", 70, 124);
-  Edit3 = NewEdit(P, "Edit3", 150, 124, 250);
+  ProxyUser_ = NewEdit(P, "Edit3", 150, 124, 250);
   NewLabel(P, "Label11", "用户密码", 70, 154);
-  Edit4 = NewEdit(P, "Edit4", 150, 154, 250);
-  Edit4->setEchoMode(QLineEdit::Password);
-  AdvGlowButton1 = new QPushButton(QStringLiteral("确定"), P);
-  AdvGlowButton1->setObjectName("AdvGlowButton1");
-  AdvGlowButton1->setGeometry(150, 190, 85, 30);
-  connect(AdvGlowButton1, &QPushButton::clicked, this, &TfrmLoginX::TogglePanels);
-  btnOptionCancel = new QPushButton(QStringLiteral("取消"), P);
-  btnOptionCancel->setObjectName("btnOptionCancel");
-  btnOptionCancel->setGeometry(245, 190, 85, 30);
-  connect(btnOptionCancel, &QPushButton::clicked, this, &TfrmLoginX::btnOptionCancelClick);
-  connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TfrmLoginX::ComboBox1Change);
-  pnOption->hide();
+  ProxyPassword_ = NewEdit(P, "Edit4", 150, 154, 250);
+  ProxyPassword_->setEchoMode(QLineEdit::Password);
+  OptionOk_ = new QPushButton(QStringLiteral("确定"), P);
+  OptionOk_->setObjectName("AdvGlowButton1");
+  OptionOk_->setGeometry(150, 190, 85, 30);
+  connect(OptionOk_, &QPushButton::clicked, this, &TfrmLoginX::TogglePanels);
+  OptionCancel_ = new QPushButton(QStringLiteral("取消"), P);
+  OptionCancel_->setObjectName("btnOptionCancel");
+  OptionCancel_->setGeometry(245, 190, 85, 30);
+  connect(OptionCancel_, &QPushButton::clicked, this, &TfrmLoginX::OptionCancelClick);
+  connect(ProxyType_, &QComboBox::currentIndexChanged, this, &TfrmLoginX::ProxyTypeChange);
+  OptionPanel_->hide();
 }
 
 void TfrmLoginX::FormCreate() {
   const TSoftDistribution& Manifest = *DM_.Distribution;
   const TClientConfig& Config = *DM_.Config;
-  pnOption->move(0, kPanelTop);
+  OptionPanel_->move(0, kPanelTop);
   const QString Background = QString::fromStdString(JoinPath({DM_.ProgramDir, "login.png"}));
-  Image1->setPixmap(QFile::exists(Background) ? QPixmap(Background) : DefaultBackground(Text(Manifest.SoftName)));
+  Background_->setPixmap(QFile::exists(Background) ? QPixmap(Background) : DefaultBackground(Text(Manifest.SoftName)));
 
-  Label4->setVisible(Manifest.UserRegType != 2);
+  RegisterLink_->setVisible(Manifest.UserRegType != 2);
   QCoreApplication::setApplicationName(Text(Manifest.SoftName));
-  lblSoftName->setText(Text(Manifest.SoftName));
-  lblHomePage->setText(Text(Manifest.CompHomepage));
+  SoftName_->setText(Text(Manifest.SoftName));
+  HomePage_->setText(Text(Manifest.CompHomepage));
 
   FillServers();
-  const int Language = cmblanguage->findText(Text(Config.SYSResourceFile), Qt::MatchFixedString | Qt::MatchCaseSensitive);
-  cmblanguage->setCurrentIndex(Language >= 0 ? Language : 1);
-  cmblanguageChange();
-  connect(cmblanguage, &QComboBox::activated, this, &TfrmLoginX::cmblanguageChange);
+  const int Language = Language_->findText(Text(Config.SYSResourceFile), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  Language_->setCurrentIndex(Language >= 0 ? Language : 1);
+  LanguageChange();
+  connect(Language_, &QComboBox::activated, this, &TfrmLoginX::LanguageChange);
 
-  if (Config.LastUserType >= 0 && Config.LastUserType < cmbtype->count()) cmbtype->setCurrentIndex(Config.LastUserType);
-  for (const std::string& User : Config.UserList) cmbUser->addItem(Text(User));
+  if (Config.LastUserType >= 0 && Config.LastUserType < AccountType_->count())
+    AccountType_->setCurrentIndex(Config.LastUserType);
+  for (const std::string& User : Config.UserList) Account_->addItem(Text(User));
 
   const TFirewall& Firewall = Config.Firewall;
-  ComboBox1->setCurrentIndex(Firewall.Type >= 0 && Firewall.Type < ComboBox1->count() ? Firewall.Type : 0);
-  Edit1->setText(Text(Firewall.Host));
-  Edit2->setText(QString::number(Firewall.Port));
-  Edit3->setText(Text(Firewall.User));
-  Edit4->setText(Text(Firewall.Password));
-  ComboBox1Change();
+  ProxyType_->setCurrentIndex(Firewall.Type >= 0 && Firewall.Type < ProxyType_->count() ? Firewall.Type : 0);
+  ProxyHost_->setText(Text(Firewall.Host));
+  ProxyPort_->setText(QString::number(Firewall.Port));
+  ProxyUser_->setText(Text(Firewall.User));
+  ProxyPassword_->setText(Text(Firewall.Password));
+  ProxyTypeChange();
 
-  if (cmbUser->count() > 0) {
-    const int Last = cmbUser->findText(Text(Config.LastUser), Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    cmbUser->setCurrentIndex(Config.LastUser.empty() ? -1 : Last);
-    if (cmbUser->currentIndex() < 0) cmbUser->setEditText(QString());
+  if (Account_->count() > 0) {
+    const int Last = Account_->findText(Text(Config.LastUser), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    Account_->setCurrentIndex(Config.LastUser.empty() ? -1 : Last);
+    if (Account_->currentIndex() < 0) Account_->setEditText(QString());
   }
 
   const bool Agreement = QFile::exists(QString::fromStdString(JoinPath({DM_.ProgramDir, "confirm.rtf"})));
-  lblConfirm->setVisible(Agreement);
-  chbConfirm->setVisible(Agreement);
-  chbConfirm->setChecked(Agreement && Config.ConfirmAgreed);
+  AgreementLink_->setVisible(Agreement);
+  Agreed_->setVisible(Agreement);
+  Agreed_->setChecked(Agreement && Config.ConfirmAgreed);
 
   if (const QScreen* Screen = QGuiApplication::primaryScreen())
     move(Screen->availableGeometry().center() - rect().center());
@@ -298,18 +299,18 @@ void TfrmLoginX::FormCreate() {
 
 void TfrmLoginX::FillServers() {
   const TSoftDistribution& M = *DM_.Distribution;
-  cmbServer->addItem(QStringLiteral("自动选择"));
+  Server_->addItem(QStringLiteral("自动选择"));
   for (const std::string* Name :
        {&M.TradeHostName, &M.TradeHostName2, &M.TradeHostName3, &M.TradeHostName4, &M.TradeHostName5})
-    if (!Name->empty()) cmbServer->addItem(Text(*Name));
-  cmbServer->setCurrentIndex(0);
-  if (DM_.Config->LastServer >= 0 && DM_.Config->LastServer < cmbServer->count())
-    cmbServer->setCurrentIndex(DM_.Config->LastServer);
+    if (!Name->empty()) Server_->addItem(Text(*Name));
+  Server_->setCurrentIndex(0);
+  if (DM_.Config->LastServer >= 0 && DM_.Config->LastServer < Server_->count())
+    Server_->setCurrentIndex(DM_.Config->LastServer);
 }
 
-void TfrmLoginX::cmblanguageChange() {
+void TfrmLoginX::LanguageChange() {
   static const char* const Words[] = {"English", "Simplified", "Traditional"};
-  const int Index = cmblanguage->currentIndex();
+  const int Index = Language_->currentIndex();
   const char* Word = (Index == 1 || Index == 2) ? Words[Index] : Words[0];
   TSYSResources& Resources = *DM_.Resources;
   Resources.FileName = JoinPath({DM_.ProgramDir, std::string(Word) + ".lng"});
@@ -318,58 +319,58 @@ void TfrmLoginX::cmblanguageChange() {
   SetMessageTitles(Text(Resources.GetText("", "MessageInfo", Utf8ToGbk("信息"))),
                    Text(Resources.GetText("", "MessageQuestion", Utf8ToGbk("询问"))));
   LocalizeForm(this, Resources, "frmLoginX");
-  const int Type = cmbtype->currentIndex();
-  cmbtype->setItemText(0, Text(Resources.GetText("", "PRACTICE", Utf8ToGbk("模拟账户"))));
-  cmbtype->setItemText(1, Text(Resources.GetText("", "LIVE", Utf8ToGbk("真实账户"))));
-  cmbtype->setCurrentIndex(Type);
+  const int Type = AccountType_->currentIndex();
+  AccountType_->setItemText(0, Text(Resources.GetText("", "PRACTICE", Utf8ToGbk("模拟账户"))));
+  AccountType_->setItemText(1, Text(Resources.GetText("", "LIVE", Utf8ToGbk("真实账户"))));
+  AccountType_->setCurrentIndex(Type);
   // List entries are no captions: they follow the language here, keeping the choices made.
   const QString Auto = Text(Resources.GetText("", "AutoSelect", Utf8ToGbk("自动选择")));
-  cmbNet->setItemText(0, Auto);
-  cmbNet->setItemText(1, Text(Resources.GetText("", "TelecomLine", Utf8ToGbk("电信线路"))));
-  cmbNet->setItemText(2, Text(Resources.GetText("", "UnicomLine", Utf8ToGbk("联通线路"))));
-  cmbServer->setItemText(0, Auto);
+  NetLine_->setItemText(0, Auto);
+  NetLine_->setItemText(1, Text(Resources.GetText("", "TelecomLine", Utf8ToGbk("电信线路"))));
+  NetLine_->setItemText(2, Text(Resources.GetText("", "UnicomLine", Utf8ToGbk("联通线路"))));
+  Server_->setItemText(0, Auto);
 }
 
 bool TfrmLoginX::Execute() { return exec() == QDialog::Accepted; }
 
 void TfrmLoginX::DownloadStart(int Max) {
-  ProgressBar1->setRange(0, Max);
-  ProgressBar1->setValue(0);
-  ProgressBar1->show();
-  ProgressBar1->repaint();
+  Progress_->setRange(0, Max);
+  Progress_->setValue(0);
+  Progress_->show();
+  Progress_->repaint();
 }
 
 void TfrmLoginX::DownloadProgress(int Step) {
-  ProgressBar1->setValue(Step);
-  ProgressBar1->repaint();
+  Progress_->setValue(Step);
+  Progress_->repaint();
 }
 
-void TfrmLoginX::DownloadDone() { ProgressBar1->hide(); }
+void TfrmLoginX::DownloadDone() { Progress_->hide(); }
 
 // Without a proxy type the proxy fields are greyed and unused: a port there that is not a number
 // must not stop the login the trader cannot see the reason for, and the port stored stays.
 bool TfrmLoginX::TakeFirewallSettings() {
-  const int Type = ComboBox1->currentIndex();
+  const int Type = ProxyType_->currentIndex();
   bool IsNumber = false;
-  int Port = Edit2->text().trimmed().toInt(&IsNumber);
+  int Port = ProxyPort_->text().trimmed().toInt(&IsNumber);
   if (!IsNumber && Type > 0) {
     const std::string Message = DM_.Resources->GetText("", "ProxyPortInvalid", Utf8ToGbk("代理端口 '%1' 不是有效的整数"));
-    ShowInfo(this, Text(Message).arg(Edit2->text()));
-    Edit2->setFocus();
+    ShowInfo(this, Text(Message).arg(ProxyPort_->text()));
+    ProxyPort_->setFocus();
     return false;
   }
   if (!IsNumber) Port = DM_.Config->Firewall.Port;
-  DM_.Config->Firewall = {Type, QStringToGbk(Edit1->text()), Port, QStringToGbk(Edit3->text()),
-                          QStringToGbk(Edit4->text())};
+  DM_.Config->Firewall = {Type, QStringToGbk(ProxyHost_->text()), Port, QStringToGbk(ProxyUser_->text()),
+                          QStringToGbk(ProxyPassword_->text())};
   return true;
 }
 
-void TfrmLoginX::BitBtn4Click() {
-  SetFieldAlarm(Label10, false);
-  SetFieldAlarm(lblConfirm, false);
-  const std::string Password = Trim(QStringToGbk(edtPwd->text()));
-  if (Password.empty()) return RaiseFieldAlarm(Label10, edtPwd);
-  if (!chbConfirm->isHidden() && !chbConfirm->isChecked()) return RaiseFieldAlarm(lblConfirm, chbConfirm);
+void TfrmLoginX::LogInClick() {
+  SetFieldAlarm(PasswordLabel_, false);
+  SetFieldAlarm(AgreementLink_, false);
+  const std::string Password = Trim(QStringToGbk(Password_->text()));
+  if (Password.empty()) return RaiseFieldAlarm(PasswordLabel_, Password_);
+  if (!Agreed_->isHidden() && !Agreed_->isChecked()) return RaiseFieldAlarm(AgreementLink_, Agreed_);
   if (!TakeFirewallSettings()) return;
 
   const QPointer<TfrmLoginX> Self(this);
@@ -386,15 +387,15 @@ void TfrmLoginX::BitBtn4Click() {
       break;
     case TAttemptEnd::LoginFailed:
       ShowInfo(this, Text(ErrorText));
-      if (Self) edtPwd->setFocus();
+      if (Self) Password_->setFocus();
       break;
     case TAttemptEnd::DownloadFailed:
-      ProgressBar1->hide();
+      Progress_->hide();
       ShowInfo(this, Text(ErrorText));
       break;
     case TAttemptEnd::Cancelled:
       // A login the server granted is not left open behind a dialog that no longer wants it.
-      ProgressBar1->hide();
+      Progress_->hide();
       DM_.Trading->SetConnected(false);
       DM_.Session->Customer.bOnline = 0;
       break;
@@ -404,14 +405,14 @@ void TfrmLoginX::BitBtn4Click() {
 // Every wait below may end with the dialog cancelled or destroyed; each is checked for both.
 TfrmLoginX::TAttemptEnd TfrmLoginX::RunAttempt(const std::string& Password, std::string& ErrorText) {
   const QPointer<TfrmLoginX> Self(this);
-  int ServerIndex = cmbServer->currentIndex();
-  int NetLine = cmbNet->currentIndex();
-  const bool LoggedIn = DM_.Login(Trim(QStringToGbk(cmbUser->currentText())), Password, ErrorText, ServerIndex,
-                                  NetLine, cmbtype->currentIndex());
+  int ServerIndex = Server_->currentIndex();
+  int NetLine = NetLine_->currentIndex();
+  const bool LoggedIn = DM_.Login(Trim(QStringToGbk(Account_->currentText())), Password, ErrorText, ServerIndex,
+                                  NetLine, AccountType_->currentIndex());
   if (!Self || Cancelled_) return TAttemptEnd::Cancelled;
   if (!LoggedIn) return TAttemptEnd::LoginFailed;
-  if (ServerIndex >= 0 && ServerIndex < cmbServer->count()) cmbServer->setCurrentIndex(ServerIndex);
-  if (NetLine >= 0 && NetLine < cmbNet->count()) cmbNet->setCurrentIndex(NetLine);
+  if (ServerIndex >= 0 && ServerIndex < Server_->count()) Server_->setCurrentIndex(ServerIndex);
+  if (NetLine >= 0 && NetLine < NetLine_->count()) NetLine_->setCurrentIndex(NetLine);
   SaveChoices(ServerIndex, NetLine);
 
   const bool Downloaded = DM_.DownloadAccount(
@@ -432,18 +433,18 @@ TfrmLoginX::TAttemptEnd TfrmLoginX::RunAttempt(const std::string& Password, std:
 void TfrmLoginX::SetBusy(bool Busy) {
   Busy_ = Busy;
   if (Busy) Cancelled_ = false;
-  RzPanel1->setEnabled(!Busy);
-  pnOption->setEnabled(!Busy);
-  BitBtn1->setVisible(!Busy);
-  btnCancel->setVisible(Busy);
-  btnCancel->setEnabled(Busy);
-  if (Busy) btnCancel->setFocus();
+  MainPanel_->setEnabled(!Busy);
+  OptionPanel_->setEnabled(!Busy);
+  Settings_->setVisible(!Busy);
+  Cancel_->setVisible(Busy);
+  Cancel_->setEnabled(Busy);
+  if (Busy) Cancel_->setFocus();
 }
 
-void TfrmLoginX::btnCancelClick() {
+void TfrmLoginX::CancelClick() {
   Cancelled_ = true;
   // The attempt ends when its current wait returns; until then there is nothing more to cancel.
-  btnCancel->setEnabled(false);
+  Cancel_->setEnabled(false);
 }
 
 void TfrmLoginX::reject() {
@@ -453,60 +454,60 @@ void TfrmLoginX::reject() {
 
 void TfrmLoginX::SaveChoices(int ServerIndex, int NetLine) {
   TClientConfig& Config = *DM_.Config;
-  Config.SYSResourceFile = QStringToGbk(cmblanguage->currentText());
-  Config.LastUserType = cmbtype->currentIndex();
-  Config.LastUser = chbRemind->isChecked() ? QStringToGbk(cmbUser->currentText()) : std::string();
+  Config.SYSResourceFile = QStringToGbk(Language_->currentText());
+  Config.LastUserType = AccountType_->currentIndex();
+  Config.LastUser = Remember_->isChecked() ? QStringToGbk(Account_->currentText()) : std::string();
   Config.LastServer = ServerIndex;
   Config.LastNet = NetLine;
-  if (!chbConfirm->isHidden()) Config.ConfirmAgreed = chbConfirm->isChecked();
+  if (!Agreed_->isHidden()) Config.ConfirmAgreed = Agreed_->isChecked();
   Config.SaveUserConfig();
 }
 
 void TfrmLoginX::TogglePanels() {
-  const bool Options = !pnOption->isHidden();
+  const bool Options = !OptionPanel_->isHidden();
   if (!Options) OptionsAtOpen_ = CurrentOptions();
-  pnOption->setVisible(!Options);
-  RzPanel1->setVisible(Options);
+  OptionPanel_->setVisible(!Options);
+  MainPanel_->setVisible(Options);
 }
 
-void TfrmLoginX::btnOptionCancelClick() {
+void TfrmLoginX::OptionCancelClick() {
   ShowOptions(OptionsAtOpen_);
   TogglePanels();
 }
 
 TfrmLoginX::TOptions TfrmLoginX::CurrentOptions() const {
-  return {cmbNet->currentIndex(), cmbServer->currentIndex(), ComboBox1->currentIndex(),
-          Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text()};
+  return {NetLine_->currentIndex(), Server_->currentIndex(), ProxyType_->currentIndex(),
+          ProxyHost_->text(), ProxyPort_->text(), ProxyUser_->text(), ProxyPassword_->text()};
 }
 
 void TfrmLoginX::ShowOptions(const TOptions& Options) {
-  cmbNet->setCurrentIndex(Options.Net);
-  cmbServer->setCurrentIndex(Options.Server);
-  ComboBox1->setCurrentIndex(Options.ProxyType);
-  Edit1->setText(Options.Host);
-  Edit2->setText(Options.Port);
-  Edit3->setText(Options.User);
-  Edit4->setText(Options.Password);
+  NetLine_->setCurrentIndex(Options.Net);
+  Server_->setCurrentIndex(Options.Server);
+  ProxyType_->setCurrentIndex(Options.ProxyType);
+  ProxyHost_->setText(Options.Host);
+  ProxyPort_->setText(Options.Port);
+  ProxyUser_->setText(Options.User);
+  ProxyPassword_->setText(Options.Password);
 }
 
-void TfrmLoginX::ComboBox1Change() {
-  const bool Proxy = ComboBox1->currentIndex() > 0;
-  for (QLineEdit* Edit : {Edit1, Edit2, Edit3, Edit4}) Edit->setEnabled(Proxy);
+void TfrmLoginX::ProxyTypeChange() {
+  const bool Proxy = ProxyType_->currentIndex() > 0;
+  for (QLineEdit* Edit : {ProxyHost_, ProxyPort_, ProxyUser_, ProxyPassword_}) Edit->setEnabled(Proxy);
 }
 
-void TfrmLoginX::Label4Click() {
+void TfrmLoginX::RegisterClick() {
   const TSoftDistribution& Manifest = *DM_.Distribution;
   if (Manifest.UserRegType == 1) return OpenUrl(Text(Manifest.UserRegUrl));
   TfrmCustRegister Register(DM_, this);
   Register.exec();
   const QString CustId = Register.NewCustId();
   if (CustId.isEmpty()) return;
-  cmbtype->setCurrentIndex(0);
-  cmbUser->setEditText(CustId);
-  edtPwd->setText(CustId);
+  AccountType_->setCurrentIndex(0);
+  Account_->setEditText(CustId);
+  Password_->setText(CustId);
 }
 
-void TfrmLoginX::lblConfirmClick() {
+void TfrmLoginX::AgreementClick() {
   TfrmWarningDlg Viewer(DM_, this);
   Viewer.exec();
 }
@@ -515,13 +516,13 @@ bool TfrmLoginX::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() != QEvent::MouseButtonRelease) return QDialog::eventFilter(Watched, Event);
   // A link's panel is disabled while an attempt runs, and a disabled link does not follow.
   if (auto* Widget = qobject_cast<QWidget*>(Watched); Widget && !Widget->isEnabled()) return true;
-  if (Watched == Image2)
+  if (Watched == CloseMark_)
     reject();
-  else if (Watched == Label4)
-    Label4Click();
-  else if (Watched == lblConfirm)
-    lblConfirmClick();
-  else if (Watched == lblHomePage)
+  else if (Watched == RegisterLink_)
+    RegisterClick();
+  else if (Watched == AgreementLink_)
+    AgreementClick();
+  else if (Watched == HomePage_)
     OpenUrl(Text(DM_.Distribution->CompHomepage));
   else
     return QDialog::eventFilter(Watched, Event);
@@ -530,7 +531,7 @@ bool TfrmLoginX::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TfrmLoginX::mousePressEvent(QMouseEvent* Event) {
   const QPoint At = Event->position().toPoint();
-  const QRect Glyph = Image2->geometry().adjusted(-1, -1, 1, 1);
+  const QRect Glyph = CloseMark_->geometry().adjusted(-1, -1, 1, 1);
   if (Event->button() == Qt::LeftButton && At.y() < kDragZone && !Glyph.contains(At)) {
     Dragging_ = true;
     DragOffset_ = Event->globalPosition().toPoint() - frameGeometry().topLeft();

@@ -42,54 +42,54 @@ class TfrmLoginX : public QDialog {
   void BuildOptionPanel();
   void FormCreate();
   void FillServers();
-  void cmblanguageChange();
+  void LanguageChange();
   enum class TAttemptEnd { Done, LoginFailed, DownloadFailed, Cancelled };
   class TBusyHold;
 
-  void BitBtn4Click();
+  void LogInClick();
   TAttemptEnd RunAttempt(const std::string& Password, std::string& ErrorText);
   void SetBusy(bool Busy);
-  void btnCancelClick();
+  void CancelClick();
   void TogglePanels();
-  void btnOptionCancelClick();
+  void OptionCancelClick();
   // The firewall's host, port, user and password mean something only with a firewall type.
-  void ComboBox1Change();
-  void Label4Click();
-  void lblConfirmClick();
+  void ProxyTypeChange();
+  void RegisterClick();
+  void AgreementClick();
   bool TakeFirewallSettings();
   void SaveChoices(int ServerIndex, int NetLine);
 
   TAppDM& DM_;
 
-  QLabel* Image1;
-  QLabel* Image2;
-  QLabel* lblSoftName;
-  QWidget* RzPanel1;
-  QComboBox* cmbtype;
-  QLabel* Label4;
-  QComboBox* cmblanguage;
-  QLabel* lblConfirm;
-  QCheckBox* chbConfirm;
-  QComboBox* cmbUser;
-  QCheckBox* chbRemind;
-  QLabel* Label10;
-  QLineEdit* edtPwd;
-  QPushButton* BitBtn4;
-  QPushButton* BitBtn1;
-  QPushButton* btnCancel;
-  QLabel* lblHomePage;
-  QProgressBar* ProgressBar1;
+  QLabel* Background_;
+  QLabel* CloseMark_;
+  QLabel* SoftName_;
+  QWidget* MainPanel_;
+  QComboBox* AccountType_;
+  QLabel* RegisterLink_;
+  QComboBox* Language_;
+  QLabel* AgreementLink_;
+  QCheckBox* Agreed_;
+  QComboBox* Account_;
+  QCheckBox* Remember_;
+  QLabel* PasswordLabel_;
+  QLineEdit* Password_;
+  QPushButton* LogIn_;
+  QPushButton* Settings_;
+  QPushButton* Cancel_;
+  QLabel* HomePage_;
+  QProgressBar* Progress_;
 
-  QWidget* pnOption;
-  QComboBox* cmbNet;
-  QComboBox* cmbServer;
-  QComboBox* ComboBox1;
-  QLineEdit* Edit1;
-  QLineEdit* Edit2;
-  QLineEdit* Edit3;
-  QLineEdit* Edit4;
-  QPushButton* AdvGlowButton1;
-  QPushButton* btnOptionCancel;
+  QWidget* OptionPanel_;
+  QComboBox* NetLine_;
+  QComboBox* Server_;
+  QComboBox* ProxyType_;
+  QLineEdit* ProxyHost_;
+  QLineEdit* ProxyPort_;
+  QLineEdit* ProxyUser_;
+  QLineEdit* ProxyPassword_;
+  QPushButton* OptionOk_;
+  QPushButton* OptionCancel_;
 
   // The options panel's choices as they were when it opened, for its Cancel.
   struct TOptions {
