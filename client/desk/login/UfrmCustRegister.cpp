@@ -1,6 +1,5 @@
 #include "client/desk/login/UfrmCustRegister.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,19 +9,13 @@
 #include "Public/ToolsUtils.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UFieldAlarm.h"
+#include "client/desk/base/UWaitGuard.h"
 #include "client/model/UCustomer.h"
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
 #include "client/session/UClientTrading.h"
 
 namespace {
-
-// The hourglass stays up however the registration ends.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 std::string Gbk(const QLineEdit* Edit) { return QStringToGbk(Edit->text()); }
 
@@ -120,12 +113,6 @@ bool TfrmCustRegister::Validate() {
 
 void TfrmCustRegister::btnSubmitClick() {
   if (!Validate()) return;
-  TWaitCursor Wait;
-  std::string ErrorText;
-  if (!AppDM().ConnectDefault(ErrorText)) {
-    ShowInfo(this, GbkToQString(ErrorText));
-    return;
-  }
   TCustomerItem Account;
   Account.FirstName = Trim(Gbk(edtName));
   Account.itype = 0;
@@ -137,7 +124,19 @@ void TfrmCustRegister::btnSubmitClick() {
   Account.Email = Gbk(edtEmail);
   Account.bCanFund = 1;
   Account.bCanTrade = 1;
-  if (!Trading()->RegisterAccount(Account, ErrorText)) {
+  std::string ErrorText;
+  bool Connected = false;
+  bool Registered = false;
+  {
+    TWaitGuard Wait;
+    Connected = AppDM().ConnectDefault(ErrorText);
+    Registered = Connected && Trading()->RegisterAccount(Account, ErrorText);
+  }
+  if (!Connected) {
+    ShowInfo(this, GbkToQString(ErrorText));
+    return;
+  }
+  if (!Registered) {
     ShowInfo(this, GbkToQString(GetText("RegistCustFailed", Utf8ToGbk("注册账户失败,请稍后再试."))));
     return;
   }

@@ -21,6 +21,7 @@
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UFieldAlarm.h"
 #include "client/desk/base/ULocalizeForm.h"
+#include "client/desk/base/UWaitGuard.h"
 #include "client/desk/login/UfrmCustRegister.h"
 #include "client/desk/login/UfrmWarningDlg.h"
 #include "client/model/UClientConfig.h"
@@ -109,11 +110,12 @@ QPixmap CloseGlyph() {
 
 }  // namespace
 
-// Holds the dialog busy for one attempt; it is released however the attempt ends, unless the
-// dialog itself went away during one of the attempt's waits.
+// Holds the dialog busy for one attempt and guards the application's input during its waits;
+// both are released however the attempt ends, the dialog only if it did not go away during one
+// of the attempt's waits.
 class TfrmLoginX::TBusyHold {
  public:
-  explicit TBusyHold(TfrmLoginX* Dialog) : Dialog_(Dialog) { Dialog_->SetBusy(true); }
+  explicit TBusyHold(TfrmLoginX* Dialog) : Dialog_(Dialog), Guard_(Dialog) { Dialog_->SetBusy(true); }
   ~TBusyHold() {
     if (Dialog_) Dialog_->SetBusy(false);
   }
@@ -122,6 +124,9 @@ class TfrmLoginX::TBusyHold {
 
  private:
   QPointer<TfrmLoginX> Dialog_;
+  // The whole dialog is the guard's cancel: its panels are disabled for the attempt, and all that
+  // stays live in it (Cancel, the close mark, Escape) abandons the attempt.
+  TWaitGuard Guard_;
 };
 
 TfrmLoginX::TfrmLoginX(TAppDM& DM, QWidget* Parent) : QDialog(Parent), DM_(DM) {
