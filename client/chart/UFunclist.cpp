@@ -12,14 +12,13 @@ void TFunclist::AddFunction(const std::string& Name, const std::string& Descript
   if (Count() >= MaxNames) return;
   Names_.push_back(Lower);
   Descriptions_.push_back(Description);
-  Handlers_.push_back(std::move(Handler));
+  Handlers_.push_back(Handler);
 }
 
-const TFormulaFunc* TFunclist::FindFunction(const std::string& Name) const {
+TFormulaFunc TFunclist::FindFunction(const std::string& Name) const {
   if (Name.empty()) return nullptr;
   const int Index = IndexOf(LowerCase(Name));
-  if (Index < 0 || !Handlers_[size_t(Index)]) return nullptr;
-  return &Handlers_[size_t(Index)];
+  return Index < 0 ? nullptr : Handlers_[size_t(Index)];
 }
 
 void TFunclist::GetFunctionNames(std::vector<std::string>* List) const {

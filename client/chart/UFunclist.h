@@ -1,27 +1,28 @@
-// The function table of a formula engine: the names a program may use, in registration
-// order, each with the handler that computes it.
+// The function table of the formula engine: the names a program may use, in registration
+// order, each with the function that computes it; and the operators of its statements.
 #pragma once
 
-#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "client/chart/UFormulaMessage.h"
 
-// A handler gets the target name, the function name and the argument texts, and tells
+class TGSCall;
+
+// A function gets its call (the statement's target and arguments, and the engine) and tells
 // whether the statement succeeded.
-using TFormulaFunc = std::function<bool(const std::string& Target, const std::string& Name,
-                                        const std::vector<std::string>& Args)>;
+using TFormulaFunc = bool (*)(const TGSCall& Call);
 
 class TFunclist {
  public:
   static constexpr int MaxNames = 396;
 
-  // Name is stored lower-case; an empty Handler reserves the name (a data name such as
+  // Name is stored lower-case; a null Handler reserves the name (a data name such as
   // close) so that it can never be called.
   void AddFunction(const std::string& Name, const std::string& Description, TFormulaFunc Handler);
   // nullptr for an empty, unknown or reserved name.
-  const TFormulaFunc* FindFunction(const std::string& Name) const;
+  TFormulaFunc FindFunction(const std::string& Name) const;
   // Does nothing when List is null.
   void GetFunctionNames(std::vector<std::string>* List) const;
 
@@ -37,3 +38,14 @@ class TFunclist {
   std::vector<std::string> Descriptions_;
   std::vector<TFormulaFunc> Handlers_;
 };
+
+// The engine's table, registered once: the reserved data names, then the function library.
+const TFunclist& GSFunctions();
+
+// An operator of a binary statement and the function that computes it.
+struct TGSOperator {
+  const char* Symbol;
+  TFormulaFunc Function;
+};
+// In the order a statement is searched for them: the first one found is the statement's.
+std::span<const TGSOperator> GSOperators();

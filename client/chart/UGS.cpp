@@ -7,13 +7,11 @@
 #include "Public/ToolsUtils.h"
 #include "client/chart/UFormulaMessage.h"
 #include "client/chart/UFormulaText.h"
+#include "client/chart/UGSProgram.h"
 
 using namespace formula;
 
 namespace {
-
-constexpr size_t MaxExpression = 1000;
-constexpr size_t MaxCallArgs = 20;
 
 const char* const DefaultColors[] = {"colorwhite", "coloryellow", "colormagenta",
                                      "colorgreen", "colorgray",   "colorblue"};
@@ -85,11 +83,6 @@ bool ParseNumber(const std::string& Text, double& Value) {
   return true;
 }
 
-int64_t ToInt64(double V) {
-  if (!(std::fabs(V) < 9.2e18)) return 0;
-  return int64_t(V);
-}
-
 bool IsAsciiLower(const std::string& S) {
   for (char Ch : S)
     if (Ch >= 'A' && Ch <= 'Z') return false;
@@ -98,28 +91,12 @@ bool IsAsciiLower(const std::string& S) {
 
 }  // namespace
 
-// A statement as it runs: read from its text once (target, attributes, the resolved function
-// and its arguments, or the operator and its operands); the text stays for display.
-struct TGS::TStatement {
-  enum TKind { Skip, TechTitle, DrawK, TechName, Call, Binary, Plain };
-  std::string Text;  // the program line this was read from
-  TKind Kind = Skip;
-  bool Output = false;
-  std::string Target, Expr, Attrs;
-  std::string Name;  // Call: the function
-  std::vector<std::string> Args;
-  const TFormulaFunc* Handler = nullptr;
-  int Functions = 0;  // the function table's size when Handler was resolved
-  std::string Left, Right;  // Binary
-  char Op1 = 0, Op2 = 0;
-};
-
 double* Tbian::Data(int N) {
   if (N > 0 && Values.size() < size_t(N)) Values.resize(size_t(N), 0.0);
   return Values.data();
 }
 
-TGS::TGS(TGS* Parent) : Base_(Parent ? Parent->Base_ : &OwnBase_) { RegisterFunctions(); }
+TGS::TGS(TGS* Parent) : Base_(Parent ? Parent->Base_ : &OwnBase_) {}
 
 TGS::~TGS() = default;
 
@@ -258,6 +235,7 @@ void TGS::ClearProgram() {
   Vars_.clear();
   VarIndex_.clear();
   ProgramLines.clear();
+  Program_.clear();
   SourceText.clear();
   ConstTable.clear();
   TechName.clear();
@@ -276,19 +254,19 @@ void TGS::ClearData() {
 }
 
 int TGS::Run() {
-  if (ProgramLines.empty() || BarCount() == 0) return -1;
+  if (Program_.empty() || BarCount() == 0) return -1;
   DrawList.clear();
   ConstTable.clear();
   for (TGSParam& P : ParamTable) P.Name.clear();
   ColorIndex_ = 0;
-  for (size_t I = 0; I < ProgramLines.size(); ++I) {
-    if (!RunStatement(int(I))) {
+  for (size_t I = 0; I < Program_.size(); ++I) {
+    if (!RunStatement(I)) {
       ShowMessage(":\r\n" + FormulaText("第") + std::to_string(I + 1) +
-                         FormulaText("行发现错误:") + ProgramLines[I]);
+                  FormulaText("行发现错误:") + ProgramLines[I]);
       return int(I);
     }
   }
-  return int(ProgramLines.size());
+  return int(Program_.size());
 }
 
 void TGS::AddOutputEntry(const std::string& Name, std::string Attrs) {
@@ -299,66 +277,12 @@ void TGS::AddOutputEntry(const std::string& Name, std::string Attrs) {
   DrawList.push_back("syline=" + Name + "::" + Attrs);
 }
 
-void TGS::Prepare(int Index) {
-  TStatement& S = Prepared_[size_t(Index)];
-  S = TStatement();
-  const std::string St = Lower(Trim(ProgramLines[size_t(Index)]));
-  S.Text = ProgramLines[size_t(Index)];
-  if (St.empty() || St[0] == '*' || St[0] == '#' || St[0] == '{') return;
-  const auto [Pos, Len] = FindTargetMarker(St, false);
-  S.Target = Pos == npos ? "" : St.substr(0, Pos);
-  S.Expr = St.substr(Pos == npos ? 0 : Pos + Len, MaxExpression);
-  S.Output = Pos != npos && Len == 1 && St[Pos] == ':';
-  if (const size_t At = AttributeStart(S.Expr); At != npos) {
-    S.Attrs = S.Expr.substr(At + 1);
-    S.Expr.erase(At);
+bool TGS::RunStatement(size_t Index) {
+  TStatement& S = Program_[Index];
+  if (S.Unnamed) {
+    ProgramLines[Index] = "@TT_" + std::to_string(Index) + ":=" + ProgramLines[Index];
+    S.Unnamed = false;
   }
-  if (S.Target == "techtitle" || S.Target == "drawk" || S.Target == "techname") {
-    S.Kind = S.Target == "techtitle" ? TStatement::TechTitle
-             : S.Target == "drawk"   ? TStatement::DrawK
-                                     : TStatement::TechName;
-    return;
-  }
-  // Later runs must see the same target, so an unnamed computation is renamed for good.
-  auto NameUnnamed = [&] {
-    if (!S.Target.empty()) return;
-    S.Target = "@tt_" + std::to_string(Index);
-    S.Text = ProgramLines[size_t(Index)] = "@TT_" + std::to_string(Index) + ":=" + ProgramLines[size_t(Index)];
-  };
-  const std::string& Expr = S.Expr;
-  const size_t Open = Expr.find('('), Close = Expr.find(')');
-  if (Open != npos && Close != npos && Open < Close) {
-    S.Kind = TStatement::Call;
-    S.Args = CutProtected(Expr.substr(Open + 1, Close - Open - 1), ',');
-    if (S.Args.size() <= MaxCallArgs) NameUnnamed();
-    S.Name = Expr.substr(0, Open);
-    return;
-  }
-  if (Open == npos && Close == npos) {
-    static const char* const Operators[] = {">=", "<=", "+", "*", "/", "<",
-                                            ">",  "=",  "|", "&", "-"};
-    for (const char* Op : Operators) {
-      const size_t At = Expr.find(Op);
-      if (At == npos) continue;
-      const size_t OpLen = std::strlen(Op);
-      const size_t Next = Expr.find(Op, At + OpLen);
-      S.Kind = TStatement::Binary;
-      S.Left = Expr.substr(0, At);
-      S.Right = Expr.substr(At + OpLen, Next == npos ? npos : Next - At - OpLen);
-      S.Op1 = Op[0];
-      S.Op2 = OpLen > 1 ? Op[1] : '\0';
-      NameUnnamed();
-      return;
-    }
-  }
-  S.Kind = TStatement::Plain;
-}
-
-bool TGS::RunStatement(int Index) {
-  if (Prepared_.size() != ProgramLines.size()) Prepared_.resize(ProgramLines.size());
-  if (Prepared_[size_t(Index)].Text != ProgramLines[size_t(Index)])
-    Prepare(Index);
-  TStatement& S = Prepared_[size_t(Index)];
   switch (S.Kind) {
     case TStatement::Skip: return true;
     case TStatement::TechTitle: TechTitle = S.Expr; return true;
@@ -367,89 +291,32 @@ bool TGS::RunStatement(int Index) {
     default: break;
   }
   if (S.Output) AddOutputEntry(S.Target, S.Attrs);
-  if (S.Kind == TStatement::Call) {
-    if (S.Args.size() > MaxCallArgs) {
-      LastError = FormulaText("函数参数不能多于20个!");
-      return false;
-    }
-    if (S.Functions != FuncTable.Count()) {
-      S.Handler = FuncTable.FindFunction(S.Name);
-      S.Functions = FuncTable.Count();
-    }
-    return !S.Handler || (*S.Handler)(S.Target, S.Name, S.Args);
-  }
-  if (S.Kind == TStatement::Binary) return TwoOperand(S.Target, S.Left, S.Op1, S.Op2, S.Right);
-  return PlainOperand(S.Target, S.Expr, S.Attrs);
-}
-
-bool TGS::ValueArg(const std::string& Arg, TValue& Value) {
-  if (Tbian* S = FindSeries(Arg)) {
-    Value.S = S->Data(BarCount());
-    return true;
-  }
-  Value.S = nullptr;
-  return OperandValue(Arg, Value.V);
-}
-
-bool TGS::TwoOperand(const std::string& Target, const std::string& A, char Op1, char Op2,
-                     const std::string& B) {
-  const int N = BarCount();
-  Tbian& R = TargetVar(Target, N);
-  TValue Va, Vb;
-  if (!ValueArg(A, Va)) {
-    LastError = A + FormulaText("未定义!");
+  if (S.Kind == TStatement::Plain) return PlainOperand(S);
+  if (S.Args.size() > TStatement::MaxArgs) {
+    LastError = FormulaText("函数参数不能多于20个!");
     return false;
   }
-  if (!ValueArg(B, Vb)) {
-    LastError = B + FormulaText("未定义!");
-    return false;
-  }
-  double* Out = R.Data(N);
-  auto Apply = [&](auto F) {
-    for (int I = 0; I < N; ++I) Out[I] = F(Va[I], Vb[I]);
-  };
-  switch (Op1) {
-    case '+': Apply([](double a, double b) { return a + b; }); break;
-    case '-': Apply([](double a, double b) { return a - b; }); break;
-    case '*': Apply([](double a, double b) { return a * b; }); break;
-    case '/': Apply([](double a, double b) { return b == 0 ? 0.0 : a / b; }); break;
-    case '=': Apply([](double a, double b) { return a == b ? 1.0 : 0.0; }); break;
-    case '|': Apply([](double a, double b) { return double(ToInt64(a) | ToInt64(b)); }); break;
-    case '&': Apply([](double a, double b) { return double(ToInt64(a) & ToInt64(b)); }); break;
-    case '>':
-      if (Op2 == '=')
-        Apply([](double a, double b) { return a >= b ? 1.0 : 0.0; });
-      else
-        Apply([](double a, double b) { return a > b ? 1.0 : 0.0; });
-      break;
-    case '<':
-      if (Op2 == '=')
-        Apply([](double a, double b) { return a <= b ? 1.0 : 0.0; });
-      else
-        Apply([](double a, double b) { return a < b ? 1.0 : 0.0; });
-      break;
-  }
-  return true;
+  return !S.Function || S.Function(TGSCall(*this, S));
 }
 
-bool TGS::PlainOperand(const std::string& Target, const std::string& Expr,
-                       const std::string& Attrs) {
+bool TGS::PlainOperand(const TStatement& S) {
   double Value = 0;
-  if (Target.empty()) {
-    if (OperandValue(Expr, Value)) AddOutputEntry(Expr, Attrs);
+  if (S.Target.empty()) {
+    if (OperandValue(S.Expr, Value)) AddOutputEntry(S.Expr, S.Attrs);
     return true;
   }
-  if (Tbian* S = FindSeries(Expr)) {
-    const int Count = S->Count;
-    Tbian& R = TargetVar(Target, Count);
-    if (&R != S) std::memmove(R.Data(Count), S->Data(Count), sizeof(double) * size_t(Count));
+  if (Tbian* Source = FindSeries(S.Expr)) {
+    const int Count = Source->Count;
+    Tbian& R = TargetVar(S.Target, Count);
+    if (&R != Source)
+      std::memmove(R.Data(Count), Source->Data(Count), sizeof(double) * size_t(Count));
     return true;
   }
   // A constant defined from another constant holds its value, so that a chain of
   // constants resolves to a number.
   std::string Text;
-  if (!FindConst(Expr, Text)) Text = Expr;
-  if (ParseNumber(Text, Value)) DefineConst(Target, Text);
+  if (!FindConst(S.Expr, Text)) Text = S.Expr;
+  if (ParseNumber(Text, Value)) DefineConst(S.Target, Text);
   return true;
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "client/chart/UFormulaMessage.h"
-#include "client/chart/UFunclist.h"
 
 // One named series, bar 0 the oldest. Values beyond Count keep what an earlier, longer use
 // left there (a run over fewer bars leaves them in place), and read as 0 when never written.
@@ -106,7 +105,6 @@ class TGS {
   std::string LastError;
   std::vector<std::string> SourceText;
   std::vector<std::string> ProgramLines;
-  TFunclist FuncTable;
 
   std::vector<std::string> ConstTable;  // "name=value"
   std::array<TGSParam, ParamSlots> ParamTable;
@@ -138,8 +136,11 @@ class TGS {
   const std::vector<std::unique_ptr<Tbian>>& Variables() const { return Vars_; }
 
  private:
+  // The function library's calls work on the engine through it.
+  friend class TGSCall;
   using TBianList = std::vector<std::unique_ptr<Tbian>>;
   struct TCompiler;
+  struct TStatement;
 
   static Tbian* FindIn(const TBianList& List, const std::string& LowerName);
   Tbian* FindBase(const std::string& LowerName) const;
@@ -147,58 +148,16 @@ class TGS {
   Tbian* DerivedSeries(const std::string& LowerName);
   Tbian& TargetVar(const std::string& Name, int Count);
   Tbian* BaseForAppend(const std::string& Name);
-
-  struct TStatement;
-  void Prepare(int Index);
-  bool RunStatement(int Index);
-  void AddOutputEntry(const std::string& Name, std::string Attrs);
-  bool TwoOperand(const std::string& Target, const std::string& A, char Op1, char Op2,
-                  const std::string& B);
-  bool PlainOperand(const std::string& Target, const std::string& Expr, const std::string& Attrs);
-
-  void RegisterFunctions();
-
-  // Argument helpers of the function library.
-  // A value argument: a series read bar by bar, or one number for every bar.
-  struct TValue {
-    const double* S = nullptr;
-    double V = 0;
-    double operator[](int I) const { return S ? S[I] : V; }
-  };
-  bool ValueArg(const std::string& Arg, TValue& Value);
-  Tbian* SeriesArg(const std::vector<std::string>& Args, size_t Index);
-  bool NumberArg(const std::vector<std::string>& Args, size_t Index, double& Value);
-  bool Undefined(const std::vector<std::string>& Args, size_t Index);
   void DefineConst(const std::string& Name, const std::string& Value);
 
-  // The function library; each computes Target from Args.
-  using TArgs = std::vector<std::string>;
-  // A window function F(X, N), called after the argument checks they all share.
-  template <auto Window>
-  bool Windowed(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnBarsLastCount(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnRgb(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnExist(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnNDay(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnConst(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnRefDate(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnExternal(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnSma(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnIf(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnTwoValues(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnOneValue(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnBarsLastSince(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnDraw(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnRange(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnBetween(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnLast(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnInput(const std::string& T, const std::string& F, const TArgs& A);
-  bool FnUnsupported(const std::string& T, const std::string& F, const TArgs& A);
+  bool RunStatement(size_t Index);
+  void AddOutputEntry(const std::string& Name, std::string Attrs);
+  bool PlainOperand(const TStatement& S);
 
   TBianList OwnBase_;
   TBianList* Base_;  // OwnBase_, or the parent's list
   TBianList Vars_;
-  std::vector<TStatement> Prepared_;
+  std::vector<TStatement> Program_;  // ProgramLines compiled
   std::unordered_map<std::string, Tbian*> VarIndex_;
   int ColorIndex_ = 0;
 };

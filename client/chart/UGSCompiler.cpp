@@ -1,13 +1,16 @@
 // The compiler of the formula engine: program text to a flat list of statements holding at
-// most one operator or one call each.
+// most one operator or one call each, and each statement to the form it runs in.
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "Public/ToolsUtils.h"
 #include "client/chart/UFormulaMessage.h"
 #include "client/chart/UFormulaText.h"
+#include "client/chart/UFunclist.h"
 #include "client/chart/UGS.h"
+#include "client/chart/UGSProgram.h"
 
 using namespace formula;
 
@@ -15,6 +18,7 @@ namespace {
 
 constexpr size_t MaxStatementsPerLine = 100;
 constexpr size_t MaxCallArguments = 101;
+constexpr size_t MaxExpression = 1000;
 
 bool IsNameLetter(char Ch) { return Ch >= 'A' && Ch <= 'Z'; }
 
@@ -128,7 +132,7 @@ struct TGS::TCompiler {
       const bool HasOperators = CountOperators(Inner) > 0;
       const bool Whole = NameStart == 0 && Close + 1 == Expr.size();
       if (!HasOperators && Whole) return true;
-      if (!Name.empty() && !Engine.FuncTable.FindFunction(Name)) {
+      if (!Name.empty() && !GSFunctions().FindFunction(Name)) {
         const std::string Text = FormulaText("第") + std::to_string(Line + 1) +
                                  FormulaText("行 函数:") + Name + FormulaText(" 尚不支持!");
         Engine.ShowMessage(Text);
@@ -240,6 +244,61 @@ struct TGS::TCompiler {
     Out.push_back(TargetPart + Join(Tokens, "") + Attrs);
     return true;
   }
+
+  // Statement Index, read from its program line: the target, the attributes, then a header
+  // value, a call or an operator with its operands, or a plain operand.
+  static TStatement ReadStatement(const std::string& Line, size_t Index) {
+    TStatement S;
+    const std::string St = Lower(Trim(Line));
+    if (St.empty() || St[0] == '*' || St[0] == '#' || St[0] == '{') return S;
+    const auto [Pos, Len] = FindTargetMarker(St, false);
+    S.Target = Pos == npos ? "" : St.substr(0, Pos);
+    S.Expr = St.substr(Pos == npos ? 0 : Pos + Len, MaxExpression);
+    S.Output = Pos != npos && Len == 1 && St[Pos] == ':';
+    if (const size_t At = AttributeStart(S.Expr); At != npos) {
+      S.Attrs = S.Expr.substr(At + 1);
+      S.Expr.erase(At);
+    }
+    if (S.Target == "techtitle" || S.Target == "drawk" || S.Target == "techname") {
+      S.Kind = S.Target == "techtitle" ? TStatement::TechTitle
+               : S.Target == "drawk"   ? TStatement::DrawK
+                                       : TStatement::TechName;
+      return S;
+    }
+    // Later runs must see the same target, so an unnamed computation is named for good.
+    auto NameUnnamed = [&] {
+      if (!S.Target.empty()) return;
+      S.Target = "@tt_" + std::to_string(Index);
+      S.Unnamed = true;
+    };
+    const std::string& Expr = S.Expr;
+    const size_t Open = Expr.find('('), Close = Expr.find(')');
+    if (Open != npos && Close != npos && Open < Close) {
+      S.Kind = TStatement::Call;
+      S.Args = CutProtected(Expr.substr(Open + 1, Close - Open - 1), ',');
+      if (S.Args.size() <= TStatement::MaxArgs) NameUnnamed();
+      S.Name = Expr.substr(0, Open);
+      S.Function = GSFunctions().FindFunction(S.Name);
+      return S;
+    }
+    if (Open == npos && Close == npos) {
+      for (const TGSOperator& Op : GSOperators()) {
+        const size_t At = Expr.find(Op.Symbol);
+        if (At == npos) continue;
+        const size_t OpLen = std::strlen(Op.Symbol);
+        const size_t Next = Expr.find(Op.Symbol, At + OpLen);
+        S.Kind = TStatement::Call;
+        S.Name = Op.Symbol;
+        S.Args = {Expr.substr(0, At),
+                  Expr.substr(At + OpLen, Next == npos ? npos : Next - At - OpLen)};
+        S.Function = Op.Function;
+        NameUnnamed();
+        return S;
+      }
+    }
+    S.Kind = TStatement::Plain;
+    return S;
+  }
 };
 
 bool TGS::CompileText(const std::string& Text) {
@@ -259,6 +318,8 @@ bool TGS::CompileText(const std::string& Text) {
   ClearProgram();
   SourceText = Lines;
   ProgramLines = std::move(Compiler.Out);
+  for (size_t I = 0; I < ProgramLines.size(); ++I)
+    Program_.push_back(TCompiler::ReadStatement(ProgramLines[I], I));
   Run();
   return true;
 }

@@ -1,18 +1,19 @@
-// The function library of the formula engine: every name a program may call.
+// The function library of the formula engine: every name a program may call, and the
+// operators of its statements, each resolved to its own function when a program compiles.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "Public/ToolsUtils.h"
 #include "client/chart/UFormulaMessage.h"
-#include "client/chart/UGS.h"
+#include "client/chart/UFunclist.h"
+#include "client/chart/UGSProgram.h"
 
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-using THandler = bool (TGS::*)(const std::string&, const std::string&,
-                               const std::vector<std::string>&);
+using TValue = TGSCall::TValue;
 
 double Checked(double V) { return std::isfinite(V) ? V : GSMissingValue; }
 
@@ -57,24 +58,25 @@ void WeightedAverage(const double* X, int Count, int N, double* R) {
   }
 }
 
-// The operands of a window function F(X, N): X's values and the result, both of X's bar
-// count, and N whole and as written (DMA and SUMBARS read it as a real number).
+// --- window functions F(X, N) ------------------------------------------------------------
+
+// The operands of a window function: X's values and the result, both of X's bar count, and
+// N whole and as written (DMA and SUMBARS read it as a real number).
 struct TWindow {
   const double* In;
   double* R;
   int Count;
   int N;
   double Nv;
-  const std::string& F;
 };
 
 void FnMa(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   MovingAverage(In, Count, N, R);
 }
 
 void FnEma(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   if (N <= 0) {
     FillMissing(R, Count);
     return;
@@ -91,17 +93,17 @@ void FnEma(const TWindow& Op) {
 }
 
 void FnDma(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   for (int I = 0; I < Count; ++I) R[I] = I == 0 ? In[0] : Nv * In[I] + (1 - Nv) * R[I - 1];
 }
 
 void FnWma(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   WeightedAverage(In, Count, N, R);
 }
 
 void FnForecast(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   std::vector<double> W(static_cast<size_t>(Count)), M(static_cast<size_t>(Count));
   WeightedAverage(In, Count, N, W.data());
   MovingAverage(In, Count, N, M.data());
@@ -110,7 +112,7 @@ void FnForecast(const TWindow& Op) {
 }
 
 void FnXma(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   const int Half = N / 2 + 1, W = N - Half;
   // A centred window: it reads later bars, and is cut off at both ends.
   for (int I = 0; I < Count; ++I) {
@@ -122,7 +124,7 @@ void FnXma(const TWindow& Op) {
 }
 
 void FnSlope(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   if (N <= 0) {
     FillMissing(R, Count);
     return;
@@ -148,7 +150,7 @@ void FnSlope(const TWindow& Op) {
 }
 
 void FnSum(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   double S = 0;
   for (int I = 0; I < Count; ++I) {
     S += In[I];
@@ -158,7 +160,7 @@ void FnSum(const TWindow& Op) {
 }
 
 void FnSumBars(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   for (int I = 0; I < Count; ++I) {
     double S = 0;
     R[I] = I;
@@ -173,7 +175,7 @@ void FnSumBars(const TWindow& Op) {
 }
 
 void FnRef(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   for (int I = 0; I < Count; ++I) {
     const int64_t K = int64_t(I) - N;
     if (N >= 0)
@@ -183,21 +185,26 @@ void FnRef(const TWindow& Op) {
   }
 }
 
-void FnHhvLlv(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
-  const bool High = F == "hhv";
+// HHV and LLV.
+template <bool High>
+void FnExtreme(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv] = Op;
   // The window holds N+1 values (bars i-N..i), and the search starts from +-1000000.
   for (int I = 0; I < Count; ++I) {
     double Best = High ? -1000000.0 : 1000000.0;
+    // The scan is short and runs for every bar: unrolled, its speed no longer hangs on
+    // where the loop happens to fall in the code.
+#pragma GCC unroll 2
     for (int64_t K = std::max<int64_t>(0, int64_t(I) - N); K <= I; ++K)
       if (High ? In[K] > Best : In[K] < Best) Best = In[K];
     R[I] = Best;
   }
 }
 
-void FnHhvLlvBars(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
-  const bool High = F == "hhvbars";
+// HHVBARS and LLVBARS.
+template <bool High>
+void FnExtremeBars(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv] = Op;
   for (int I = 0; I < Count; ++I) {
     double Best = High ? -1000000.0 : 1000000.0;
     int At = 0;
@@ -211,7 +218,7 @@ void FnHhvLlvBars(const TWindow& Op) {
 }
 
 void FnCount(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   int Hits = 0;
   for (int I = 0; I < Count; ++I) {
     Hits += In[I] > 0;
@@ -221,7 +228,7 @@ void FnCount(const TWindow& Op) {
 }
 
 void FnFilter(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   const int Span = std::max(0, N);
   for (int I = 0; I < Count; ++I) {
     if (In[I] <= 0) continue;
@@ -233,14 +240,24 @@ void FnFilter(const TWindow& Op) {
 }
 
 void FnBackSet(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   for (int I = 0; I < Count; ++I)
     if (In[I] == 1)
       for (int64_t K = std::max<int64_t>(0, int64_t(I) - N); K <= I; ++K) R[K] = 1;
 }
 
+// The measures of a window's spread: from the sum of squared and of absolute deviations
+// from the mean of M values.
+double Std(double SS, double, int M) { return std::sqrt(SS / (M - 1)); }
+double Stdp(double SS, double, int M) { return std::sqrt(SS / M); }
+double Var(double SS, double, int M) { return SS / (M - 1); }
+double Varp(double SS, double, int M) { return SS / M; }
+double DevSq(double SS, double, int) { return SS; }
+double AveDev(double, double AD, int) { return AD; }
+
+template <double (*Measure)(double SS, double AD, int M)>
 void FnStatistics(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   if (N > Count) return;
   // The window holds N-1 values; its first result is copied back over the earlier bars.
   const int M = N - 1;
@@ -257,26 +274,13 @@ void FnStatistics(const TWindow& Op) {
       SS += (In[K] - Mean) * (In[K] - Mean);
       AD += std::fabs(In[K] - Mean);
     }
-    double V = 0;
-    if (F == "std")
-      V = std::sqrt(SS / (M - 1));
-    else if (F == "stdp")
-      V = std::sqrt(SS / M);
-    else if (F == "var")
-      V = SS / (M - 1);
-    else if (F == "varp")
-      V = SS / M;
-    else if (F == "devsq")
-      V = SS;
-    else
-      V = AD;
-    R[I] = Checked(V);
+    R[I] = Checked(Measure(SS, AD, M));
   }
   if (M < Count) std::fill(R, R + M, R[M]);
 }
 
 void FnEvery(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
+  const auto& [In, R, Count, N, Nv] = Op;
   int Run = 0;
   for (int I = 0; I < Count; ++I) {
     Run = In[I] == 1 ? Run + 1 : 0;
@@ -284,9 +288,10 @@ void FnEvery(const TWindow& Op) {
   }
 }
 
-void FnUpDownNDay(const TWindow& Op) {
-  const auto& [In, R, Count, N, Nv, F] = Op;
-  const bool Up = F == "upnday";
+// UPNDAY and DOWNNDAY.
+template <bool Up>
+void FnNDayRun(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv] = Op;
   int Run = 0;
   for (int I = 1; I < Count; ++I) {
     Run = (Up ? In[I] > In[I - 1] : In[I] < In[I - 1]) ? Run + 1 : 0;
@@ -294,157 +299,123 @@ void FnUpDownNDay(const TWindow& Op) {
   }
 }
 
-}  // namespace
-
-void TGS::RegisterFunctions() {
-  // Data names first: reserved, so that the compiler refuses to call them.
-  // clang-format off
-  static const char* const Reserved[] = {
-      "drawk", "techname", "techtitle", "IndexA", "IndexADV", "IndexDEC", "IndexC", "IndexH",
-      "IndexL", "IndexO", "IndexV", "capital", "totalcapital", "advance", "decline", "h", "l",
-      "o", "c", "v", "high", "low", "open", "close", "vol", "amount", "year", "month", "day",
-      "week", "hour", "minute", "fromopen"};
-  static const std::pair<const char*, THandler> Functions[] = {
-      {"barslastcount", &TGS::FnBarsLastCount}, {"rgb", &TGS::FnRgb},
-      {"exist", &TGS::FnExist}, {"downnday", &TGS::Windowed<FnUpDownNDay>},
-      {"upnday", &TGS::Windowed<FnUpDownNDay>}, {"nday", &TGS::FnNDay}, {"every", &TGS::Windowed<FnEvery>},
-      {"const", &TGS::FnConst}, {"refdate", &TGS::FnRefDate}, {"finance", &TGS::FnExternal},
-      {"dynainfo", &TGS::FnExternal}, {"ema", &TGS::Windowed<FnEma>}, {"wma", &TGS::Windowed<FnWma>},
-      {"xma", &TGS::Windowed<FnXma>}, {"expma", &TGS::Windowed<FnEma>}, {"hhv", &TGS::Windowed<FnHhvLlv>},
-      {"llv", &TGS::Windowed<FnHhvLlv>}, {"ma", &TGS::Windowed<FnMa>}, {"sma", &TGS::FnSma}, {"dma", &TGS::Windowed<FnDma>},
-      {"ref", &TGS::Windowed<FnRef>}, {"if", &TGS::FnIf}, {"var", &TGS::Windowed<FnStatistics>},
-      {"varp", &TGS::Windowed<FnStatistics>}, {"std", &TGS::Windowed<FnStatistics>}, {"stdp", &TGS::Windowed<FnStatistics>},
-      {"devsq", &TGS::Windowed<FnStatistics>}, {"avedev", &TGS::Windowed<FnStatistics>},
-      {"max", &TGS::FnTwoValues}, {"min", &TGS::FnTwoValues}, {"sum", &TGS::Windowed<FnSum>},
-      {"pow", &TGS::FnTwoValues}, {"mod", &TGS::FnTwoValues}, {"cross", &TGS::FnTwoValues},
-      {"sin", &TGS::FnOneValue}, {"abs", &TGS::FnOneValue}, {"cos", &TGS::FnOneValue},
-      {"sqrt", &TGS::FnOneValue}, {"log", &TGS::FnOneValue}, {"tan", &TGS::FnOneValue},
-      {"exp", &TGS::FnOneValue}, {"reverse", &TGS::FnOneValue}, {"acos", &TGS::FnOneValue},
-      {"sgn", &TGS::FnOneValue}, {"ln", &TGS::FnOneValue}, {"not", &TGS::FnOneValue},
-      {"atan", &TGS::FnOneValue}, {"asin", &TGS::FnOneValue}, {"ployline", &TGS::FnDraw},
-      {"stickline", &TGS::FnDraw}, {"drawkline", &TGS::FnDraw}, {"drawicon", &TGS::FnDraw},
-      {"drawtext", &TGS::FnDraw}, {"partline", &TGS::FnDraw}, {"colorstick", &TGS::FnDraw},
-      {"volstick", &TGS::FnDraw}, {"twr", &TGS::FnDraw}, {"btx", &TGS::FnDraw},
-      {"backset", &TGS::Windowed<FnBackSet>}, {"barscount", &TGS::FnOneValue},
-      {"barslast", &TGS::FnBarsLastSince}, {"barssince", &TGS::FnBarsLastSince},
-      {"count", &TGS::Windowed<FnCount>}, {"hhvbars", &TGS::Windowed<FnHhvLlvBars>},
-      {"llvbars", &TGS::Windowed<FnHhvLlvBars>}, {"filter", &TGS::Windowed<FnFilter>},
-      {"sumbars", &TGS::Windowed<FnSumBars>}, {"range", &TGS::FnRange}, {"ceiling", &TGS::FnOneValue},
-      {"floor", &TGS::FnOneValue}, {"intpart", &TGS::FnOneValue},
-      {"between", &TGS::FnBetween}, {"last", &TGS::FnLast}, {"input", &TGS::FnInput},
-      {"forecast", &TGS::Windowed<FnForecast>}, {"slope", &TGS::Windowed<FnSlope>},
-      {"winner", &TGS::FnUnsupported}, {"cost", &TGS::FnUnsupported},
-      {"peak", &TGS::FnUnsupported}, {"trough", &TGS::FnUnsupported}};
-  // clang-format on
-  for (const char* Name : Reserved) FuncTable.AddFunction(Name, "", nullptr);
-  for (const auto& [Name, Handler] : Functions) {
-    FuncTable.AddFunction(Name, "",
-                          [this, Handler = Handler](const std::string& T, const std::string& F,
-                                                    const std::vector<std::string>& A) {
-                            return (this->*Handler)(T, F, A);
-                          });
-  }
-}
-
-// --- argument helpers --------------------------------------------------------------------
-
-Tbian* TGS::SeriesArg(const TArgs& Args, size_t Index) {
-  return Index < Args.size() ? FindSeries(Args[Index]) : nullptr;
-}
-
-bool TGS::NumberArg(const TArgs& Args, size_t Index, double& Value) {
-  Value = 0;
-  return Index < Args.size() && OperandValue(Args[Index], Value);
-}
-
-bool TGS::Undefined(const TArgs& Args, size_t Index) {
-  LastError = (Index < Args.size() ? Args[Index] : std::string()) + FormulaText("未定义!");
-  return false;
-}
-
 // The checks every window function F(X, N) shares: the number N first, then the series X.
-template <auto Window>
-bool TGS::Windowed(const std::string& T, const std::string& F, const TArgs& A) {
+template <void (*Window)(const TWindow&)>
+bool Windowed(const TGSCall& C) {
   double N;
-  if (!NumberArg(A, 1, N)) return Undefined(A, 1);
-  Tbian* X = SeriesArg(A, 0);
-  if (!X) return Undefined(A, 0);
+  if (!C.Number(1, N)) return C.Undefined(1);
+  Tbian* X = C.Series(0);
+  if (!X) return C.Undefined(0);
   const int Count = X->Count;
   const double* In = X->Data(Count);
-  Window(TWindow{In, TargetVar(T, Count).Data(Count), Count, IntArg(N), N, F});
+  Window(TWindow{In, C.Result(Count), Count, IntArg(N), N});
   return true;
 }
 
-// --- two values and one value --------------------------------------------------------------
+// --- operators, two values and one value ---------------------------------------------------
 
-bool TGS::FnTwoValues(const std::string& T, const std::string& F, const TArgs& A) {
+double Plus(double A, double B) { return A + B; }
+double Minus(double A, double B) { return A - B; }
+double Times(double A, double B) { return A * B; }
+double Divided(double A, double B) { return B == 0 ? 0.0 : A / B; }
+double Equal(double A, double B) { return A == B ? 1.0 : 0.0; }
+double Greater(double A, double B) { return A > B ? 1.0 : 0.0; }
+double GreaterEqual(double A, double B) { return A >= B ? 1.0 : 0.0; }
+double Less(double A, double B) { return A < B ? 1.0 : 0.0; }
+double LessEqual(double A, double B) { return A <= B ? 1.0 : 0.0; }
+double BitOr(double A, double B) { return double(Truncated(A) | Truncated(B)); }
+double BitAnd(double A, double B) { return double(Truncated(A) & Truncated(B)); }
+
+// T:=A op B. The target exists even when an operand turns out undefined.
+template <double (*Op)(double, double)>
+bool FnOperator(const TGSCall& C) {
+  const int N = C.Bars();
+  Tbian& R = C.Target(N);
+  TValue A, B;
+  if (!C.Value(0, A)) return C.Undefined(0);
+  if (!C.Value(1, B)) return C.Undefined(1);
+  double* Out = R.Data(N);
+  for (int I = 0; I < N; ++I) Out[I] = Op(A[I], B[I]);
+  return true;
+}
+
+double Max(double X, double Y) { return X > Y ? X : Y; }
+double Min(double X, double Y) { return X > Y ? Y : X; }
+double Pow(double X, double Y) { return Checked(std::pow(X, Y)); }
+double Mod(double X, double Y) {
+  const int64_t D = Truncated(Y), V = Truncated(X);
+  // A zero divisor marks the bar; -1 is kept apart because the lowest integer modulo -1
+  // overflows.
+  return D == 0 ? GSMissingValue : D == -1 ? 0.0 : double(V % D);
+}
+
+// MAX, MIN, POW and MOD of two values, bar by bar.
+template <double (*Fn)(double, double)>
+bool FnTwoValues(const TGSCall& C) {
   TValue X, Y;
-  if (A.size() < 2 || !ValueArg(A[0], X) || !ValueArg(A[1], Y)) return false;
-  const int N = BarCount();
-  double* R = TargetVar(T, N).Data(N);
-  if (F == "max") {
-    for (int I = 0; I < N; ++I) R[I] = X[I] > Y[I] ? X[I] : Y[I];
-  } else if (F == "min") {
-    for (int I = 0; I < N; ++I) R[I] = X[I] > Y[I] ? Y[I] : X[I];
-  } else if (F == "pow") {
-    for (int I = 0; I < N; ++I) R[I] = Checked(std::pow(X[I], Y[I]));
-  } else if (F == "mod") {
-    for (int I = 0; I < N; ++I) {
-      const int64_t D = Truncated(Y[I]), V = Truncated(X[I]);
-      // A zero divisor marks the bar; -1 is kept apart because the lowest integer
-      // modulo -1 overflows.
-      R[I] = D == 0 ? GSMissingValue : D == -1 ? 0.0 : double(V % D);
-    }
-  } else {
-    for (int I = 0; I < N; ++I) R[I] = I > 0 && X[I - 1] < Y[I - 1] && X[I] > Y[I] ? 1.0 : 0.0;
-  }
+  if (C.Args.size() < 2 || !C.Value(0, X) || !C.Value(1, Y)) return false;
+  const int N = C.Bars();
+  double* R = C.Result(N);
+  for (int I = 0; I < N; ++I) R[I] = Fn(X[I], Y[I]);
   return true;
 }
 
-bool TGS::FnOneValue(const std::string& T, const std::string& F, const TArgs& A) {
-  static const std::pair<const char*, double (*)(double)> Pure[] = {
-      {"abs", [](double x) { return std::fabs(x); }},
-      {"sqrt", [](double x) { return std::sqrt(x); }},
-      // LN is the base-10 logarithm as well: indicator files written for it rely on that.
-      {"log", [](double x) { return std::log10(x); }},
-      {"ln", [](double x) { return std::log10(x); }},
-      {"exp", [](double x) { return std::exp(x); }},
-      {"sin", [](double x) { return std::sin(x * Pi / 180); }},
-      {"cos", [](double x) { return std::cos(x * Pi / 180); }},
-      {"tan", [](double x) { return std::tan(x * Pi / 180); }},
-      {"asin", [](double x) { return std::asin(x * Pi / 180); }},
-      {"acos", [](double x) { return std::acos(x * Pi / 180); }},
-      {"atan", [](double x) { return std::atan(x * Pi / 180); }},
-      {"reverse", [](double x) { return -x; }},
-      {"ceiling", [](double x) { return std::ceil(x); }},
-      {"floor", [](double x) { return std::floor(x); }},
-      {"intpart", [](double x) { return std::trunc(x); }},
-      {"not", [](double x) { return x == 0 ? 1.0 : 0.0; }},
-      {"sgn", [](double x) { return double((x > 0) - (x < 0)); }}};
-  TValue X;
-  if (A.empty() || !ValueArg(A[0], X)) return false;
-  const int N = BarCount();
-  double* R = TargetVar(T, N).Data(N);
-  if (F == "barscount") {
-    for (int I = 0; I < N; ++I) R[I] = I + 1;
-    return true;
-  }
-  for (const auto& [Name, Fn] : Pure) {
-    if (F != Name) continue;
-    for (int I = 0; I < N; ++I) R[I] = Checked(Fn(X[I]));
-    return true;
-  }
-  return false;
+bool FnCross(const TGSCall& C) {
+  TValue X, Y;
+  if (C.Args.size() < 2 || !C.Value(0, X) || !C.Value(1, Y)) return false;
+  const int N = C.Bars();
+  double* R = C.Result(N);
+  for (int I = 0; I < N; ++I) R[I] = I > 0 && X[I - 1] < Y[I - 1] && X[I] > Y[I] ? 1.0 : 0.0;
+  return true;
 }
 
-bool TGS::FnBarsLastSince(const std::string& T, const std::string& F, const TArgs& A) {
-  Tbian* X = SeriesArg(A, 0);
-  if (!X) return Undefined(A, 0);
-  const int N = BarCount();
+double Abs(double X) { return std::fabs(X); }
+double Sqrt(double X) { return std::sqrt(X); }
+// LN is the base-10 logarithm as well: indicator files written for it rely on that.
+double Log(double X) { return std::log10(X); }
+double Exp(double X) { return std::exp(X); }
+// The angles of the trigonometric functions are in degrees.
+double Sin(double X) { return std::sin(X * Pi / 180); }
+double Cos(double X) { return std::cos(X * Pi / 180); }
+double Tan(double X) { return std::tan(X * Pi / 180); }
+double ASin(double X) { return std::asin(X * Pi / 180); }
+double ACos(double X) { return std::acos(X * Pi / 180); }
+double ATan(double X) { return std::atan(X * Pi / 180); }
+double Reverse(double X) { return -X; }
+double Ceiling(double X) { return std::ceil(X); }
+double Floor(double X) { return std::floor(X); }
+double IntPart(double X) { return std::trunc(X); }
+double Not(double X) { return X == 0 ? 1.0 : 0.0; }
+double Sgn(double X) { return double((X > 0) - (X < 0)); }
+
+template <double (*Fn)(double)>
+bool FnOneValue(const TGSCall& C) {
+  TValue X;
+  if (C.Args.empty() || !C.Value(0, X)) return false;
+  const int N = C.Bars();
+  double* R = C.Result(N);
+  for (int I = 0; I < N; ++I) R[I] = Checked(Fn(X[I]));
+  return true;
+}
+
+bool FnBarsCount(const TGSCall& C) {
+  TValue X;
+  if (C.Args.empty() || !C.Value(0, X)) return false;
+  const int N = C.Bars();
+  double* R = C.Result(N);
+  for (int I = 0; I < N; ++I) R[I] = I + 1;
+  return true;
+}
+
+// BARSLAST (bars since the latest signal) and BARSSINCE (since the first).
+template <bool Latest>
+bool FnBarsLastSince(const TGSCall& C) {
+  Tbian* X = C.Series(0);
+  if (!X) return C.Undefined(0);
+  const int N = C.Bars();
   const double* In = X->Data(N);
-  double* R = TargetVar(T, N).Data(N);
+  double* R = C.Result(N);
   int Seen = -1;
-  const bool Latest = F == "barslast";
   for (int I = 0; I < N; ++I) {
     // The current bar is not examined: a signal here counts from the next bar on.
     R[I] = Seen < 0 ? 0.0 : Latest ? double(I - Seen) : double(Seen);
@@ -453,21 +424,17 @@ bool TGS::FnBarsLastSince(const std::string& T, const std::string& F, const TArg
   return true;
 }
 
-bool TGS::FnSma(const std::string& T, const std::string&, const TArgs& A) {
+bool FnSma(const TGSCall& C) {
   double Nv, Mv;
-  if (!NumberArg(A, 1, Nv)) {
-    LastError = (A.size() > 1 ? A[1] : std::string()) + FormulaText("没有定义!");
-    return false;
-  }
-  if (!NumberArg(A, 2, Mv)) {
-    LastError = (A.size() > 2 ? A[2] : std::string()) + FormulaText("没有定义!");
-    return false;
-  }
-  Tbian* X = SeriesArg(A, 0);
+  if (!C.Number(1, Nv))
+    return C.Fail((C.Args.size() > 1 ? C.Args[1] : std::string()) + FormulaText("没有定义!"));
+  if (!C.Number(2, Mv))
+    return C.Fail((C.Args.size() > 2 ? C.Args[2] : std::string()) + FormulaText("没有定义!"));
+  Tbian* X = C.Series(0);
   if (!X) return false;
   const int Count = X->Count, N = IntArg(Nv), M = IntArg(Mv);
   const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
+  double* R = C.Result(Count);
   if (N == 0) {
     FillMissing(R, Count);
     return true;
@@ -477,38 +444,35 @@ bool TGS::FnSma(const std::string& T, const std::string&, const TArgs& A) {
   return true;
 }
 
-// --- statistics ------------------------------------------------------------------------------
-
 // --- conditions and runs ---------------------------------------------------------------
 
-bool TGS::FnIf(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* C = SeriesArg(A, 0);
-  if (!C) return Undefined(A, 0);
+bool FnIf(const TGSCall& C) {
+  Tbian* Cond = C.Series(0);
+  if (!Cond) return C.Undefined(0);
   TValue Yes, No;
-  if (A.size() < 3 || !ValueArg(A[1], Yes) || !ValueArg(A[2], No)) return false;
-  const int N = BarCount();
-  const double* Cond = C->Data(N);
-  double* R = TargetVar(T, N).Data(N);
-  for (int I = 0; I < N; ++I) R[I] = Cond[I] != 0 ? Yes[I] : No[I];
+  if (C.Args.size() < 3 || !C.Value(1, Yes) || !C.Value(2, No)) return false;
+  const int N = C.Bars();
+  const double* When = Cond->Data(N);
+  double* R = C.Result(N);
+  for (int I = 0; I < N; ++I) R[I] = When[I] != 0 ? Yes[I] : No[I];
   return true;
 }
 
-bool TGS::FnBetween(const std::string& T, const std::string&, const TArgs& A) {
+bool FnBetween(const TGSCall& C) {
   TValue X, Lo, Hi;
-  if (A.size() < 3 || !ValueArg(A[0], X) || !ValueArg(A[1], Lo) || !ValueArg(A[2], Hi))
-    return false;
-  const int N = BarCount();
-  double* R = TargetVar(T, N).Data(N);
+  if (C.Args.size() < 3 || !C.Value(0, X) || !C.Value(1, Lo) || !C.Value(2, Hi)) return false;
+  const int N = C.Bars();
+  double* R = C.Result(N);
   for (int I = 0; I < N; ++I)
     R[I] = (Lo[I] < X[I] && X[I] < Hi[I]) || (Hi[I] < X[I] && X[I] < Lo[I]) ? 1.0 : 0.0;
   return true;
 }
 
-bool TGS::FnBarsLastCount(const std::string& T, const std::string&, const TArgs& A) {
+bool FnBarsLastCount(const TGSCall& C) {
   TValue X;
-  if (A.empty() || !ValueArg(A[0], X)) return Undefined(A, 0);
-  const int N = BarCount();
-  double* R = TargetVar(T, N).Data(N);
+  if (C.Args.empty() || !C.Value(0, X)) return C.Undefined(0);
+  const int N = C.Bars();
+  double* R = C.Result(N);
   int Run = 0;
   for (int I = 0; I < N; ++I) {
     Run = X[I] != 0 ? Run + 1 : 0;
@@ -517,19 +481,16 @@ bool TGS::FnBarsLastCount(const std::string& T, const std::string&, const TArgs&
   return true;
 }
 
-bool TGS::FnExist(const std::string& T, const std::string&, const TArgs& A) {
+bool FnExist(const TGSCall& C) {
   double Nv;
-  if (!NumberArg(A, 1, Nv)) return Undefined(A, 1);
+  if (!C.Number(1, Nv)) return C.Undefined(1);
   const int N = IntArg(Nv);
-  if (N < 1) {
-    LastError = FormulaText("EXIST(X,N) N不能小于1!");
-    return false;
-  }
-  Tbian* X = SeriesArg(A, 0);
-  if (!X) return Undefined(A, 0);
+  if (N < 1) return C.Fail(FormulaText("EXIST(X,N) N不能小于1!"));
+  Tbian* X = C.Series(0);
+  if (!X) return C.Undefined(0);
   const int Count = X->Count;
   const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
+  double* R = C.Result(Count);
   float S = 0;  // kept in single precision, as the sum always was
   for (int I = 0; I < Count; ++I) {
     S += float(In[I]);
@@ -539,15 +500,15 @@ bool TGS::FnExist(const std::string& T, const std::string&, const TArgs& A) {
   return true;
 }
 
-bool TGS::FnLast(const std::string& T, const std::string&, const TArgs& A) {
+bool FnLast(const TGSCall& C) {
   double Av, Bv;
-  if (!NumberArg(A, 1, Av)) return Undefined(A, 1);
-  if (!NumberArg(A, 2, Bv)) return Undefined(A, 2);
-  Tbian* X = SeriesArg(A, 0);
-  if (!X) return Undefined(A, 0);
+  if (!C.Number(1, Av)) return C.Undefined(1);
+  if (!C.Number(2, Bv)) return C.Undefined(2);
+  Tbian* X = C.Series(0);
+  if (!X) return C.Undefined(0);
   const int Count = X->Count, From = IntArg(Av), To = IntArg(Bv);
   const double* In = X->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
+  double* R = C.Result(Count);
   if (!(0 < To && To < From)) return true;
   int Run = 0;
   for (int I = 0; I < Count; ++I) {
@@ -557,17 +518,17 @@ bool TGS::FnLast(const std::string& T, const std::string&, const TArgs& A) {
   return true;
 }
 
-bool TGS::FnNDay(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X = SeriesArg(A, 0);
-  if (!X) return Undefined(A, 0);
-  Tbian* Y = SeriesArg(A, 1);
-  if (!Y) return Undefined(A, 1);
+bool FnNDay(const TGSCall& C) {
+  Tbian* X = C.Series(0);
+  if (!X) return C.Undefined(0);
+  Tbian* Y = C.Series(1);
+  if (!Y) return C.Undefined(1);
   double Nv;
-  if (!NumberArg(A, 2, Nv)) return Undefined(A, 2);
+  if (!C.Number(2, Nv)) return C.Undefined(2);
   const int Count = X->Count, N = IntArg(Nv);
   const double* Xs = X->Data(Count);
   const double* Ys = Y->Data(Count);
-  double* R = TargetVar(T, Count).Data(Count);
+  double* R = C.Result(Count);
   int Hits = 0;
   for (int I = 0; I < Count; ++I) {
     Hits += Xs[I] > Ys[I];
@@ -579,88 +540,186 @@ bool TGS::FnNDay(const std::string& T, const std::string&, const TArgs& A) {
 
 // --- named constants ------------------------------------------------------------------------
 
-bool TGS::FnConst(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* X = SeriesArg(A, 0);
-  if (!X) return Undefined(A, 0);
-  DefineConst(T, Fixed3(X->Count > 0 ? X->Data(X->Count)[X->Count - 1] : 0.0));
+bool FnConst(const TGSCall& C) {
+  Tbian* X = C.Series(0);
+  if (!X) return C.Undefined(0);
+  C.DefineConst(Fixed3(X->Count > 0 ? X->Data(X->Count)[X->Count - 1] : 0.0));
   return true;
 }
 
-bool TGS::FnRefDate(const std::string& T, const std::string&, const TArgs& A) {
-  Tbian* Date = FindBase("date");
-  if (!Date) {
-    LastError = FormulaText("没有Date原始数据,不能使用:REFDATE!");
-    return false;
-  }
-  Tbian* X = SeriesArg(A, 0);
-  if (!X) return Undefined(A, 0);
+bool FnRefDate(const TGSCall& C) {
+  Tbian* Date = C.BaseSeries("date");
+  if (!Date) return C.Fail(FormulaText("没有Date原始数据,不能使用:REFDATE!"));
+  Tbian* X = C.Series(0);
+  if (!X) return C.Undefined(0);
   double D;
-  if (!NumberArg(A, 1, D)) return Undefined(A, 1);
+  if (!C.Number(1, D)) return C.Undefined(1);
   // D is written 1YYMMDD: 1120105 is 2012-01-05.
   const int64_t Wanted = Truncated(D) + 19000000;
   const int Count = std::min(Date->Count, X->Count);
   const double* Dates = Date->Data(Count);
   for (int I = 0; I < Count; ++I) {
     if (Truncated(Dates[I]) != Wanted) continue;
-    DefineConst(T, Fixed3(X->Data(Count)[I]));
+    C.DefineConst(Fixed3(X->Data(Count)[I]));
     break;
   }
   return true;
 }
 
-bool TGS::FnRgb(const std::string& T, const std::string&, const TArgs& A) {
+bool FnRgb(const TGSCall& C) {
   int Part[3];
   for (size_t K = 0; K < 3; ++K) {
     double V;
-    if (!NumberArg(A, K, V)) return Undefined(A, K);
+    if (!C.Number(K, V)) return C.Undefined(K);
     // Clamped so that the colour word always has its six digits.
     Part[K] = std::clamp(IntArg(V), 0, 255);
   }
   char Buf[16];
   std::snprintf(Buf, sizeof Buf, "COLOR%02X%02X%02X", Part[2], Part[1], Part[0]);
-  DefineConst(T, Buf);
+  C.DefineConst(Buf);
   return true;
 }
 
-bool TGS::FnInput(const std::string& T, const std::string&, const TArgs& A) {
+bool FnInput(const TGSCall& C) {
   int32_t V[4];
   for (size_t K = 0; K < 4; ++K) {
-    if (K >= A.size()) return Undefined(A, K);
-    const std::string& S = A[K];
+    if (K >= C.Args.size()) return C.Undefined(K);
+    const std::string& S = C.Args[K];
     const bool Digits = !S.empty() && std::all_of(S.begin() + (S[0] == '-'), S.end(),
                                                   [](char Ch) { return Ch >= '0' && Ch <= '9'; });
-    if (!Digits || S == "-" || S.size() > 10 || std::abs(std::stoll(S)) > INT32_MAX) {
-      LastError = S + FormulaText(" 不是整数!");
-      return false;
-    }
+    if (!Digits || S == "-" || S.size() > 10 || std::abs(std::stoll(S)) > INT32_MAX)
+      return C.Fail(S + FormulaText(" 不是整数!"));
     V[K] = int32_t(std::stoll(S));
   }
-  DefineConst(T, A[3]);
-  for (TGSParam& P : ParamTable) {
-    if (!P.Name.empty()) continue;
-    P = {T, V[0], V[1], V[2], V[3]};
-    break;
-  }
+  C.DefineConst(C.Args[3]);
+  C.AddParam(V[0], V[1], V[2], V[3]);
   return true;
 }
 
-bool TGS::FnExternal(const std::string&, const std::string&, const TArgs&) {
+bool FnExternal(const TGSCall&) {
   // No quote or financial table is supplied in this client.
   return false;
 }
 
 // --- drawing and the rest -----------------------------------------------------------------
 
-bool TGS::FnDraw(const std::string&, const std::string& F, const TArgs& A) {
-  std::string Entry = F + "=";
-  for (size_t K = 0; K < A.size(); ++K) Entry += (K ? "," : "") + A[K];
-  DrawList.push_back(Entry);
+bool FnDraw(const TGSCall& C) {
+  std::string Entry = C.Name + "=";
+  for (size_t K = 0; K < C.Args.size(); ++K) Entry += (K ? "," : "") + C.Args[K];
+  C.Draw(Entry);
   return true;
 }
 
-bool TGS::FnRange(const std::string&, const std::string&, const TArgs&) { return true; }
+bool FnRange(const TGSCall&) { return true; }
 
-bool TGS::FnUnsupported(const std::string&, const std::string& F, const TArgs&) {
-  LastError = FormulaText("尚不支持: ") + LowerCase(F) + FormulaText("函数 !");
+bool FnUnsupported(const TGSCall& C) {
+  return C.Fail(FormulaText("尚不支持: ") + LowerCase(C.Name) + FormulaText("函数 !"));
+}
+
+// clang-format off
+struct TEntry {
+  const char* Name;
+  TFormulaFunc Function;
+};
+// Data names first: reserved, so that the compiler refuses to call them. Then the library,
+// in the system's order.
+const TEntry Library[] = {
+    {"drawk", nullptr}, {"techname", nullptr}, {"techtitle", nullptr}, {"IndexA", nullptr},
+    {"IndexADV", nullptr}, {"IndexDEC", nullptr}, {"IndexC", nullptr}, {"IndexH", nullptr},
+    {"IndexL", nullptr}, {"IndexO", nullptr}, {"IndexV", nullptr}, {"capital", nullptr},
+    {"totalcapital", nullptr}, {"advance", nullptr}, {"decline", nullptr}, {"h", nullptr},
+    {"l", nullptr}, {"o", nullptr}, {"c", nullptr}, {"v", nullptr}, {"high", nullptr},
+    {"low", nullptr}, {"open", nullptr}, {"close", nullptr}, {"vol", nullptr},
+    {"amount", nullptr}, {"year", nullptr}, {"month", nullptr}, {"day", nullptr},
+    {"week", nullptr}, {"hour", nullptr}, {"minute", nullptr}, {"fromopen", nullptr},
+    {"barslastcount", FnBarsLastCount}, {"rgb", FnRgb}, {"exist", FnExist},
+    {"downnday", Windowed<FnNDayRun<false>>}, {"upnday", Windowed<FnNDayRun<true>>},
+    {"nday", FnNDay}, {"every", Windowed<FnEvery>}, {"const", FnConst},
+    {"refdate", FnRefDate}, {"finance", FnExternal}, {"dynainfo", FnExternal},
+    {"ema", Windowed<FnEma>}, {"wma", Windowed<FnWma>}, {"xma", Windowed<FnXma>},
+    {"expma", Windowed<FnEma>}, {"hhv", Windowed<FnExtreme<true>>},
+    {"llv", Windowed<FnExtreme<false>>}, {"ma", Windowed<FnMa>}, {"sma", FnSma},
+    {"dma", Windowed<FnDma>}, {"ref", Windowed<FnRef>}, {"if", FnIf},
+    {"var", Windowed<FnStatistics<Var>>}, {"varp", Windowed<FnStatistics<Varp>>},
+    {"std", Windowed<FnStatistics<Std>>}, {"stdp", Windowed<FnStatistics<Stdp>>},
+    {"devsq", Windowed<FnStatistics<DevSq>>}, {"avedev", Windowed<FnStatistics<AveDev>>},
+    {"max", FnTwoValues<Max>}, {"min", FnTwoValues<Min>}, {"sum", Windowed<FnSum>},
+    {"pow", FnTwoValues<Pow>}, {"mod", FnTwoValues<Mod>}, {"cross", FnCross},
+    {"sin", FnOneValue<Sin>}, {"abs", FnOneValue<Abs>}, {"cos", FnOneValue<Cos>},
+    {"sqrt", FnOneValue<Sqrt>}, {"log", FnOneValue<Log>}, {"tan", FnOneValue<Tan>},
+    {"exp", FnOneValue<Exp>}, {"reverse", FnOneValue<Reverse>}, {"acos", FnOneValue<ACos>},
+    {"sgn", FnOneValue<Sgn>}, {"ln", FnOneValue<Log>}, {"not", FnOneValue<Not>},
+    {"atan", FnOneValue<ATan>}, {"asin", FnOneValue<ASin>},
+    {"ployline", FnDraw}, {"stickline", FnDraw},
+    {"drawkline", FnDraw}, {"drawicon", FnDraw},
+    {"drawtext", FnDraw}, {"partline", FnDraw},
+    {"colorstick", FnDraw}, {"volstick", FnDraw},
+    {"twr", FnDraw}, {"btx", FnDraw},
+    {"backset", Windowed<FnBackSet>}, {"barscount", FnBarsCount},
+    {"barslast", FnBarsLastSince<true>}, {"barssince", FnBarsLastSince<false>},
+    {"count", Windowed<FnCount>}, {"hhvbars", Windowed<FnExtremeBars<true>>},
+    {"llvbars", Windowed<FnExtremeBars<false>>}, {"filter", Windowed<FnFilter>},
+    {"sumbars", Windowed<FnSumBars>}, {"range", FnRange}, {"ceiling", FnOneValue<Ceiling>},
+    {"floor", FnOneValue<Floor>}, {"intpart", FnOneValue<IntPart>},
+    {"between", FnBetween}, {"last", FnLast}, {"input", FnInput},
+    {"forecast", Windowed<FnForecast>}, {"slope", Windowed<FnSlope>},
+    {"winner", FnUnsupported}, {"cost", FnUnsupported},
+    {"peak", FnUnsupported}, {"trough", FnUnsupported}};
+
+const TGSOperator Operators[] = {
+    {">=", FnOperator<GreaterEqual>}, {"<=", FnOperator<LessEqual>}, {"+", FnOperator<Plus>},
+    {"*", FnOperator<Times>}, {"/", FnOperator<Divided>}, {"<", FnOperator<Less>},
+    {">", FnOperator<Greater>}, {"=", FnOperator<Equal>}, {"|", FnOperator<BitOr>},
+    {"&", FnOperator<BitAnd>}, {"-", FnOperator<Minus>}};
+// clang-format on
+
+}  // namespace
+
+const TFunclist& GSFunctions() {
+  static const TFunclist Table = [] {
+    TFunclist List;
+    for (const auto& [Name, Function] : Library) List.AddFunction(Name, "", Function);
+    return List;
+  }();
+  return Table;
+}
+
+std::span<const TGSOperator> GSOperators() { return Operators; }
+
+// --- the call's helpers -------------------------------------------------------------------
+
+Tbian* TGSCall::Series(size_t Index) const {
+  return Index < Args.size() ? Gs_.FindSeries(Args[Index]) : nullptr;
+}
+
+bool TGSCall::Number(size_t Index, double& Value) const {
+  Value = 0;
+  return Index < Args.size() && Gs_.OperandValue(Args[Index], Value);
+}
+
+bool TGSCall::Value(size_t Index, TValue& Value) const {
+  if (Index >= Args.size()) return false;
+  if (Tbian* S = Gs_.FindSeries(Args[Index])) {
+    Value.S = S->Data(Bars());
+    return true;
+  }
+  Value.S = nullptr;
+  return Gs_.OperandValue(Args[Index], Value.V);
+}
+
+bool TGSCall::Undefined(size_t Index) const {
+  return Fail((Index < Args.size() ? Args[Index] : std::string()) + FormulaText("未定义!"));
+}
+
+bool TGSCall::Fail(const std::string& Error) const {
+  Gs_.LastError = Error;
   return false;
+}
+
+void TGSCall::AddParam(int32_t Low, int32_t High, int32_t Default, int32_t Value) const {
+  for (TGSParam& P : Gs_.ParamTable) {
+    if (!P.Name.empty()) continue;
+    P = {Target_, Low, High, Default, Value};
+    return;
+  }
 }

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "client/chart/UFunclist.h"
 #include "tests/chart/GSTestUtil.h"
 
 namespace {
@@ -121,23 +122,18 @@ TEST(GSCompiler, KeepsGbkTextIntact) {
 TEST(Funclist, RegistersNamesOnceAndReservesDataNames) {
   TFunclist List;
   TMessageCapture Capture(List);
-  int Calls = 0;
-  auto Handler = [&Calls](const std::string&, const std::string&, const std::vector<std::string>&) {
-    ++Calls;
-    return true;
-  };
+  const TFormulaFunc First = [](const TGSCall&) { return true; };
+  const TFormulaFunc Second = [](const TGSCall&) { return false; };
   List.AddFunction("Close", "", nullptr);
-  List.AddFunction("MA", "", Handler);
-  List.AddFunction("Ma", "", Handler);
+  List.AddFunction("MA", "", First);
+  List.AddFunction("Ma", "", Second);
   EXPECT_EQ(Capture.Messages, Lines{Gbk("函数表已存在:") + "Ma"});
   EXPECT_EQ(List.FindFunction("close"), nullptr);
   EXPECT_EQ(List.FindFunction(""), nullptr);
   EXPECT_EQ(List.FindFunction("nosuch"), nullptr);
-  ASSERT_NE(List.FindFunction("mA"), nullptr);
-  (*List.FindFunction("mA"))("t", "ma", {});
-  EXPECT_EQ(Calls, 1);
+  EXPECT_EQ(List.FindFunction("mA"), First);
   for (int I = List.Count(); I < TFunclist::MaxNames + 1; ++I)
-    List.AddFunction("f" + std::to_string(I), "", Handler);
+    List.AddFunction("f" + std::to_string(I), "", First);
   EXPECT_EQ(List.Count(), TFunclist::MaxNames);
   EXPECT_EQ(List.FindFunction("f396"), nullptr);
   Lines Names;
@@ -160,12 +156,11 @@ TEST(Funclist, EngineRegistersTheWholeTableInOrder) {
       "twr", "btx", "backset", "barscount", "barslast", "barssince", "count", "hhvbars",
       "llvbars", "filter", "sumbars", "range", "ceiling", "floor", "intpart", "between", "last",
       "input", "forecast", "slope", "winner", "cost", "peak", "trough"};
-  TGS Gs;
   Lines Names;
-  Gs.FuncTable.GetFunctionNames(&Names);
+  GSFunctions().GetFunctionNames(&Names);
   EXPECT_EQ(Names, Expected);
   for (size_t I = 0; I < Names.size(); ++I)
-    EXPECT_EQ(Gs.FuncTable.FindFunction(Names[I]) != nullptr, I >= 33) << Names[I];
+    EXPECT_EQ(GSFunctions().FindFunction(Names[I]) != nullptr, I >= 33) << Names[I];
 }
 
 }  // namespace
