@@ -176,7 +176,7 @@ Tbian& TGS::TargetVar(const std::string& Name, int Count) {
 }
 
 bool TGS::FindConst(const std::string& Name, std::string& Value) const {
-  for (const std::string& Entry : ConstTable) {
+  for (const std::string& Entry : ConstTable_) {
     const size_t Eq = Entry.find('=');
     if (Eq == Name.size() && SameText(Entry.substr(0, Eq), Name)) {
       Value = Entry.substr(Eq + 1);
@@ -231,66 +231,57 @@ void TGS::PutValue(const std::string& Name, bool Append, double Value) {
 }
 
 void TGS::ClearProgram() {
-  DrawList.clear();
+  DrawList_.clear();
   Vars_.clear();
   VarIndex_.clear();
-  ProgramLines.clear();
+  ProgramLines_.clear();
   Program_.clear();
-  SourceText.clear();
-  ConstTable.clear();
-  TechName.clear();
-  TechTitle.clear();
-  DrawK = -1;
+  ConstTable_.clear();
+  TechName_.clear();
+  TechTitle_.clear();
+  DrawK_ = -1;
 }
 
 void TGS::ClearData() {
   Base_->clear();
   Vars_.clear();
   VarIndex_.clear();
-  DrawList.clear();
-  TechName.clear();
-  TechTitle.clear();
-  DrawK = -1;
+  DrawList_.clear();
+  TechName_.clear();
+  TechTitle_.clear();
+  DrawK_ = -1;
 }
 
 int TGS::Run() {
   if (Program_.empty() || BarCount() == 0) return -1;
-  DrawList.clear();
-  ConstTable.clear();
-  for (TGSParam& P : ParamTable) P.Name.clear();
+  DrawList_.clear();
+  ConstTable_.clear();
+  for (TGSParam& P : ParamTable_) P.Name.clear();
   ColorIndex_ = 0;
   for (size_t I = 0; I < Program_.size(); ++I) {
     if (!RunStatement(I)) {
       ShowMessage(":\r\n" + FormulaText("第") + std::to_string(I + 1) +
-                  FormulaText("行发现错误:") + ProgramLines[I]);
+                  FormulaText("行发现错误:") + ProgramLines_[I]);
       return int(I);
     }
   }
   return int(Program_.size());
 }
 
-void TGS::AddOutputEntry(const std::string& Name, std::string Attrs) {
-  if (Attrs.find("color") == npos) {
-    Attrs = DefaultColors[ColorIndex_] + (Attrs.empty() ? "" : "," + Attrs);
-    ColorIndex_ = (ColorIndex_ + 1) % 6;
-  }
-  DrawList.push_back("syline=" + Name + "::" + Attrs);
-}
-
 bool TGS::RunStatement(size_t Index) {
   TStatement& S = Program_[Index];
   if (S.Unnamed) {
-    ProgramLines[Index] = "@TT_" + std::to_string(Index) + ":=" + ProgramLines[Index];
+    ProgramLines_[Index] = "@TT_" + std::to_string(Index) + ":=" + ProgramLines_[Index];
     S.Unnamed = false;
   }
   switch (S.Kind) {
     case TStatement::Skip: return true;
-    case TStatement::TechTitle: TechTitle = S.Expr; return true;
-    case TStatement::DrawK: DrawK = S.Expr == "true" ? 1 : 0; return true;
-    case TStatement::TechName: TechName = S.Expr; return true;
+    case TStatement::TechTitle: TechTitle_ = S.Expr; return true;
+    case TStatement::DrawK: DrawK_ = S.Expr == "true" ? 1 : 0; return true;
+    case TStatement::TechName: TechName_ = S.Expr; return true;
     default: break;
   }
-  if (S.Output) AddOutputEntry(S.Target, S.Attrs);
+  if (S.Output) AddOutputEntry(S, S.Target);
   if (S.Kind == TStatement::Plain) return PlainOperand(S);
   if (S.Args.size() > TStatement::MaxArgs) {
     LastError = FormulaText("函数参数不能多于20个!");
@@ -299,10 +290,20 @@ bool TGS::RunStatement(size_t Index) {
   return !S.Function || S.Function(TGSCall(*this, S));
 }
 
+void TGS::AddOutputEntry(const TStatement& S, const std::string& Name) {
+  TGSDraw Entry = S.Line;
+  Entry.Args = {Name};
+  if (S.DefaultColor) {
+    Entry.TakeColor(DefaultColors[ColorIndex_]);
+    ColorIndex_ = (ColorIndex_ + 1) % 6;
+  }
+  DrawList_.push_back(std::move(Entry));
+}
+
 bool TGS::PlainOperand(const TStatement& S) {
   double Value = 0;
   if (S.Target.empty()) {
-    if (OperandValue(S.Expr, Value)) AddOutputEntry(S.Expr, S.Attrs);
+    if (OperandValue(S.Expr, Value)) AddOutputEntry(S, S.Expr);
     return true;
   }
   if (Tbian* Source = FindSeries(S.Expr)) {
@@ -321,7 +322,7 @@ bool TGS::PlainOperand(const TStatement& S) {
 }
 
 void TGS::DefineConst(const std::string& Name, const std::string& Value) {
-  ConstTable.push_back(Name + "=" + Value);
+  ConstTable_.push_back(Name + "=" + Value);
 }
 
 namespace {

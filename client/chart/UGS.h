@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/chart/UFormulaMessage.h"
+#include "client/chart/UGSDraw.h"
 
 // One named series, bar 0 the oldest. Values beyond Count keep what an earlier, longer use
 // left there (a run over fewer bars leaves them in place), and read as 0 when never written.
@@ -103,14 +104,19 @@ class TGS {
 
   TFormulaMessageHook OnMessage;
   std::string LastError;
-  std::vector<std::string> SourceText;
-  std::vector<std::string> ProgramLines;
 
-  std::vector<std::string> ConstTable;  // "name=value"
-  std::array<TGSParam, ParamSlots> ParamTable;
-  std::vector<std::string> DrawList;
-  std::string TechName, TechTitle;
-  int32_t DrawK = -1;
+  // The compiled program, a statement a line. An unnamed computation is named @TT_n when it
+  // is compiled; its line shows the name from the statement's first run on.
+  const std::vector<std::string>& ProgramLines() const { return ProgramLines_; }
+
+  // What the last run produced.
+  const std::vector<TGSDraw>& DrawList() const { return DrawList_; }
+  const std::vector<std::string>& ConstTable() const { return ConstTable_; }  // "name=value"
+  const std::array<TGSParam, ParamSlots>& ParamTable() const { return ParamTable_; }
+  const std::string& TechName() const { return TechName_; }
+  const std::string& TechTitle() const { return TechTitle_; }
+  // DRAWK: -1 when the program does not say, else 1 for TRUE and 0 for anything else.
+  int32_t DrawK() const { return DrawK_; }
   uint8_t Period = NoPeriod;
 
   // Paints the pane into Bitmap, already cleared with Background: frame, title and legend,
@@ -132,9 +138,6 @@ class TGS {
   std::vector<XXLine> Objects;
   TGSPlot Plot;
 
-  // The computed variables, in creation order.
-  const std::vector<std::unique_ptr<Tbian>>& Variables() const { return Vars_; }
-
  private:
   // The function library's calls work on the engine through it.
   friend class TGSCall;
@@ -151,14 +154,20 @@ class TGS {
   void DefineConst(const std::string& Name, const std::string& Value);
 
   bool RunStatement(size_t Index);
-  void AddOutputEntry(const std::string& Name, std::string Attrs);
+  void AddOutputEntry(const TStatement& S, const std::string& Name);
   bool PlainOperand(const TStatement& S);
 
   TBianList OwnBase_;
   TBianList* Base_;  // OwnBase_, or the parent's list
   TBianList Vars_;
-  std::vector<TStatement> Program_;  // ProgramLines compiled
   std::unordered_map<std::string, Tbian*> VarIndex_;
+  std::vector<std::string> ProgramLines_;
+  std::vector<TStatement> Program_;  // ProgramLines_ compiled
+  std::vector<TGSDraw> DrawList_;
+  std::vector<std::string> ConstTable_;
+  std::array<TGSParam, ParamSlots> ParamTable_;
+  std::string TechName_, TechTitle_;
+  int32_t DrawK_ = -1;
   int ColorIndex_ = 0;
 };
 

@@ -265,6 +265,8 @@ struct TGS::TCompiler {
                                        : TStatement::TechName;
       return S;
     }
+    S.Line = TGSDraw::OutputLine(S.Attrs);
+    S.DefaultColor = S.Attrs.find("color") == npos;
     // Later runs must see the same target, so an unnamed computation is named for good.
     auto NameUnnamed = [&] {
       if (!S.Target.empty()) return;
@@ -316,10 +318,9 @@ bool TGS::CompileText(const std::string& Text) {
   }
   if (Compiler.Out.empty()) return true;
   ClearProgram();
-  SourceText = Lines;
-  ProgramLines = std::move(Compiler.Out);
-  for (size_t I = 0; I < ProgramLines.size(); ++I)
-    Program_.push_back(TCompiler::ReadStatement(ProgramLines[I], I));
+  ProgramLines_ = std::move(Compiler.Out);
+  for (size_t I = 0; I < ProgramLines_.size(); ++I)
+    Program_.push_back(TCompiler::ReadStatement(ProgramLines_[I], I));
   Run();
   return true;
 }

@@ -603,10 +603,9 @@ bool FnExternal(const TGSCall&) {
 
 // --- drawing and the rest -----------------------------------------------------------------
 
+template <TGSDraw::TKind Kind>
 bool FnDraw(const TGSCall& C) {
-  std::string Entry = C.Name + "=";
-  for (size_t K = 0; K < C.Args.size(); ++K) Entry += (K ? "," : "") + C.Args[K];
-  C.Draw(Entry);
+  C.Draw(TGSDraw::Drawing(Kind, C.Args));
   return true;
 }
 
@@ -650,11 +649,11 @@ const TEntry Library[] = {
     {"exp", FnOneValue<Exp>}, {"reverse", FnOneValue<Reverse>}, {"acos", FnOneValue<ACos>},
     {"sgn", FnOneValue<Sgn>}, {"ln", FnOneValue<Log>}, {"not", FnOneValue<Not>},
     {"atan", FnOneValue<ATan>}, {"asin", FnOneValue<ASin>},
-    {"ployline", FnDraw}, {"stickline", FnDraw},
-    {"drawkline", FnDraw}, {"drawicon", FnDraw},
-    {"drawtext", FnDraw}, {"partline", FnDraw},
-    {"colorstick", FnDraw}, {"volstick", FnDraw},
-    {"twr", FnDraw}, {"btx", FnDraw},
+    {"ployline", FnDraw<TGSDraw::PloyLine>}, {"stickline", FnDraw<TGSDraw::StickLine>},
+    {"drawkline", FnDraw<TGSDraw::DrawKLine>}, {"drawicon", FnDraw<TGSDraw::DrawIcon>},
+    {"drawtext", FnDraw<TGSDraw::DrawText>}, {"partline", FnDraw<TGSDraw::PartLine>},
+    {"colorstick", FnDraw<TGSDraw::ColorStick>}, {"volstick", FnDraw<TGSDraw::VolStick>},
+    {"twr", FnDraw<TGSDraw::Twr>}, {"btx", FnDraw<TGSDraw::Btx>},
     {"backset", Windowed<FnBackSet>}, {"barscount", FnBarsCount},
     {"barslast", FnBarsLastSince<true>}, {"barssince", FnBarsLastSince<false>},
     {"count", Windowed<FnCount>}, {"hhvbars", Windowed<FnExtremeBars<true>>},
@@ -717,7 +716,7 @@ bool TGSCall::Fail(const std::string& Error) const {
 }
 
 void TGSCall::AddParam(int32_t Low, int32_t High, int32_t Default, int32_t Value) const {
-  for (TGSParam& P : Gs_.ParamTable) {
+  for (TGSParam& P : Gs_.ParamTable_) {
     if (!P.Name.empty()) continue;
     P = {Target_, Low, High, Default, Value};
     return;

@@ -8,15 +8,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 
 #include "Public/ToolsUtils.h"
 #include "client/chart/UChartShapes.h"
-#include "client/chart/UFormulaText.h"
 #include "client/chart/UGS.h"
-
-using formula::CutProtected;
-using formula::Lower;
 
 namespace {
 
@@ -26,54 +22,15 @@ const QColor UpColor(255, 0, 0), DownColor(0, 201, 0), Cyan(0, 255, 255);
 
 bool IsValue(double V) { return V != GSMissingValue && std::isfinite(V); }
 
-struct TColorWord {
-  const char* Name;
-  uint32_t Color;  // 0x00BBGGRR
-};
-const TColorWord ColorWords[] = {
-    {"colorblack", 0x000000},   {"colorwhite", 0xFFFFFF},  {"colorred", 0x0000FF},
-    {"colorgreen", 0x00FF00},   {"colorblue", 0xFF0000},   {"coloryellow", 0x00FFFF},
-    {"colormagenta", 0xFF00FF}, {"colorcyan", 0xFFFF00},   {"colorgray", 0x808080},
-    {"colorlightgray", 0xC0C0C0}, {"colorbrown", 0x004080}, {"colorlired", 0x8080FF},
-    {"colorligreen", 0x80FF80}, {"colorliblue", 0xFF8080}, {"colorlimagenta", 0xFF80FF},
-    {"colorlicyan", 0xFFFF80}};
-
-// A colour word: a name of the table, or "color" and six hexadecimal digits BBGGRR.
-bool ColorWord(const std::string& Word, QColor& Color) {
-  const std::string W = Lower(Trim(Word));
-  for (const TColorWord& C : ColorWords)
-    if (W == C.Name) {
-      Color = SysColor(C.Color);
-      return true;
-    }
-  if (W.size() == 11 && W.compare(0, 5, "color") == 0 &&
-      W.find_first_not_of("0123456789abcdef", 5) == std::string::npos) {
-    Color = SysColor(uint32_t(std::stoul(W.substr(5), nullptr, 16)));
-    return true;
-  }
-  return false;
+QPen QtPen(const TGSPen& From) {
+  static const Qt::PenStyle Styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                        Qt::DashDotDotLine};
+  return QPen(SysColor(From.Color), From.Width, Styles[From.Style]);
 }
 
-// One entry of the draw list, cut into its kind and arguments.
-struct TEntry {
-  std::string Kind, Name, Attrs;
-  std::vector<std::string> Args;
-};
-
-TEntry CutEntry(const std::string& Text) {
-  TEntry E;
-  const size_t Eq = Text.find('=');
-  E.Kind = Text.substr(0, Eq);
-  const std::string Rest = Eq == std::string::npos ? "" : Text.substr(Eq + 1);
-  if (E.Kind == "syline") {
-    const size_t Sep = Rest.find("::");
-    E.Name = Rest.substr(0, Sep);
-    E.Attrs = Sep == std::string::npos ? "" : Rest.substr(Sep + 2);
-    E.Args = {E.Name};
-    return E;
-  }
-  E.Args = CutProtected(Rest, ',');
-  return E;
+// The colour a drawing call names, or Otherwise.
+QColor CallColor(const std::optional<uint32_t>& Color, QColor Otherwise) {
+  return Color ? SysColor(*Color) : Otherwise;
 }
 
 class TPanePainter {
@@ -106,20 +63,19 @@ class TPanePainter {
 
   // The draw list.
   void PriceBars();
-  void Entry(const TEntry& E);
-  void ApplyAttrs(const std::string& Attrs);
+  void Entry(const TGSDraw& E);
   void Legend(const std::string& Name, const std::string& Series);
   void Line(const std::string& Name);
-  void KLine(const TEntry& E);
+  void KLine(const TGSDraw& E);
   void HighLowMarks(const double* H, const double* L);
   void SwingMarks(const double* H, const double* L);
-  void Sticks(const TEntry& E);
+  void Sticks(const TGSDraw& E);
   void ColorSticks(const double* X, QColor Up, QColor Down);
   void VolSticks(const double* A, const double* B, const double* C, QColor Up, QColor Down);
-  void PartLine(const TEntry& E);
-  void PloyLine(const TEntry& E);
-  void Marks(const TEntry& E, bool Icons);
-  void Tower(const TEntry& E);
+  void PartLine(const TGSDraw& E);
+  void PloyLine(const TGSDraw& E);
+  void Marks(const TGSDraw& E, bool Icons);
+  void Tower(const TGSDraw& E);
   void LastClose();
   void Objects();
 
@@ -154,9 +110,10 @@ class TPanePainter {
   TValueScale Scale_;
   double PerValue_ = 0;  // pixels per unit of value
   TChartNumberFormat Fmt_;
-  bool PriceBars_ = false;
   int LegendX_ = 0;
   QPen Pen_;
+  // The draw list, after the price bars where the pane shows them; entries to skip.
+  std::vector<const TGSDraw*> Entries_;
   std::vector<bool> Skip_;
   std::vector<QPoint> Points_;
 };
@@ -178,8 +135,8 @@ void TPanePainter::Paint() {
   PriceScale();
   P_.setClipRect(QRect(QPoint(Out_.Left, Out_.Top), QPoint(Out_.Right, Out_.Bottom)));
   if (Gs_.SmoothLines) P_.setRenderHint(QPainter::Antialiasing);
-  for (size_t I = 0; I < Gs_.DrawList.size(); ++I)
-    if (!Skip_[I]) Entry(CutEntry(Gs_.DrawList[I]));
+  for (size_t I = 0; I < Entries_.size(); ++I)
+    if (!Skip_[I]) Entry(*Entries_[I]);
   P_.setRenderHint(QPainter::Antialiasing, false);
   if (Gs_.PricePane) LastClose();
   if (Gs_.ShowObjects) Objects();
@@ -220,31 +177,28 @@ void TPanePainter::Range() {
   Scale_.High = -1e10;
   Scale_.Low = 1e10;
   bool Sticks = false;
-  Skip_.assign(Gs_.DrawList.size(), false);
-  for (size_t I = 0; I < Gs_.DrawList.size(); ++I) {
-    const TEntry E = CutEntry(Gs_.DrawList[I]);
+  Skip_.assign(Entries_.size(), false);
+  for (size_t I = 0; I < Entries_.size(); ++I) {
+    const TGSDraw& E = *Entries_[I];
     const auto Take = [&](size_t From, size_t To) {
       for (size_t K = From; K < To && K < E.Args.size(); ++K) TakeRange(E.Args[K]);
     };
-    if (E.Kind == "syline") {
-      Take(0, 1);
-      Sticks |= (E.Attrs + ",").find("stick,") != std::string::npos;
-    } else if (E.Kind == "stickline") {
-      Take(0, 2);
-    } else if (E.Kind == "drawkline") {
-      Take(0, 4);
-    } else if (E.Kind == "ployline") {
-      Take(1, 2);
-    } else if (E.Kind == "drawicon" || E.Kind == "drawtext") {
-      if (E.Args.size() < 2 || !TakeRange(E.Args[1])) {
-        Gs_.ShowMessage(FormulaText("变量名: ") + (E.Args.size() > 1 ? E.Args[1] : "") +
-                        FormulaText(" 没有定义!"));
-        Skip_[I] = true;
-      }
-    } else {
-      // Sticks, part lines and towers are scaled by the series they draw.
-      Take(0, 1);
-      Sticks |= E.Kind == "volstick" || E.Kind == "colorstick";
+    Sticks |= E.FromZero;
+    switch (E.Kind) {
+      case TGSDraw::StickLine: Take(0, 2); break;
+      case TGSDraw::DrawKLine: Take(0, 4); break;
+      case TGSDraw::PloyLine: Take(1, 2); break;
+      case TGSDraw::DrawIcon:
+      case TGSDraw::DrawText:
+        if (E.Args.size() < 2 || !TakeRange(E.Args[1])) {
+          Gs_.ShowMessage(FormulaText("变量名: ") + (E.Args.size() > 1 ? E.Args[1] : "") +
+                          FormulaText(" 没有定义!"));
+          Skip_[I] = true;
+        }
+        break;
+      default:
+        // Lines, sticks, part lines and towers are scaled by the series they draw.
+        Take(0, 1);
     }
   }
   if (Scale_.High < Scale_.Low) Scale_.High = Scale_.Low = 0;
@@ -265,7 +219,7 @@ void TPanePainter::Range() {
 }
 
 void TPanePainter::Title() {
-  std::string Name = Gs_.TechName;
+  std::string Name = Gs_.TechName();
   if (Name.empty() && Gs_.PricePane) Name = Gs_.StkName + " " + Gs_.Week;
   const QString Text = " " + ChartText(UpperCase(Name)) + " ";
   const QRect R(Out_.Left + 2, 2, P_.fontMetrics().horizontalAdvance(Text), TextH_ - 2);
@@ -328,41 +282,18 @@ void TPanePainter::PriceScale() {
 }
 
 void TPanePainter::PriceBars() {
-  PriceBars_ = Gs_.DrawK == 1 || (Gs_.DrawK == -1 && Gs_.PricePane);
-  if (!PriceBars_) return;
-  const bool Full = Gs_.FindSeries("high") && Gs_.FindSeries("low") && Gs_.FindSeries("open") &&
-                    Gs_.FindSeries("close");
-  static const std::string KLine = "drawkline=high,low,open,close";
-  if (Full) {
-    if (Gs_.DrawList.empty() || Gs_.DrawList.front() != KLine)
-      Gs_.DrawList.insert(Gs_.DrawList.begin(), KLine);
-    return;
-  }
-  PriceBars_ = false;
-}
-
-void TPanePainter::ApplyAttrs(const std::string& Attrs) {
-  Pen_ = QPen(Qt::white, 1, Qt::SolidLine);
-  static const std::pair<const char*, Qt::PenStyle> Styles[] = {
-      {"linedashdotdot", Qt::DashDotDotLine}, {"linedashdot", Qt::DashDotLine},
-      {"linedash", Qt::DashLine}, {"linedot", Qt::DotLine}};
-  for (const std::string& Raw : CutProtected(Attrs, ',')) {
-    const std::string W = Lower(Trim(Raw));
-    QColor C;
-    if (ColorWord(W, C)) {
-      Pen_.setColor(C);
-      continue;
-    }
-    if (W.size() == 10 && W.compare(0, 9, "linethick") == 0 && W[9] >= '1' && W[9] <= '9') {
-      Pen_.setWidth(W[9] - '0');
-      continue;
-    }
-    for (const auto& [Name, Style] : Styles)
-      if (W.compare(0, std::strlen(Name), Name) == 0) {
-        Pen_.setStyle(Style);
-        break;
-      }
-  }
+  static const TGSDraw KLine =
+      TGSDraw::Drawing(TGSDraw::DrawKLine, {"high", "low", "open", "close"});
+  const std::vector<TGSDraw>& List = Gs_.DrawList();
+  const bool Shown = Gs_.DrawK() == 1 || (Gs_.DrawK() == -1 && Gs_.PricePane);
+  const bool Full = Shown && Gs_.FindSeries("high") && Gs_.FindSeries("low") &&
+                    Gs_.FindSeries("open") && Gs_.FindSeries("close");
+  // A program that draws these very bars first has them drawn once.
+  const bool Drawn =
+      !List.empty() && List.front().Kind == KLine.Kind && List.front().Args == KLine.Args;
+  Entries_.clear();
+  if (Full && !Drawn) Entries_.push_back(&KLine);
+  for (const TGSDraw& E : List) Entries_.push_back(&E);
 }
 
 void TPanePainter::Legend(const std::string& Name, const std::string& SeriesName) {
@@ -382,40 +313,42 @@ void TPanePainter::Legend(const std::string& Name, const std::string& SeriesName
   LegendX_ += W + 3;
 }
 
-void TPanePainter::Entry(const TEntry& E) {
-  if (E.Kind == "drawkline") return KLine(E);
-  ApplyAttrs(E.Kind == "syline" || E.Kind == "drawtext" ? E.Attrs : "");
-  const std::string Attrs = "," + Lower(E.Attrs) + ",";
-  if (E.Kind == "syline" && Attrs.find(",colorstick,") != std::string::npos) {
-    if (const double* X = Series(E.Name)) ColorSticks(X, UpColor, Cyan);
-  } else if (E.Kind == "syline" && Attrs.find(",volstick,") != std::string::npos) {
-    const double *A = Series(E.Name), *O = Series("open"), *C = Series("close");
-    if (A && O && C) VolSticks(A, O, C, UpColor, Cyan);
-  } else if (E.Kind == "syline") {
-    Line(E.Name);
-  } else if (E.Kind == "stickline") {
-    Sticks(E);
-  } else if (E.Kind == "colorstick" && !E.Args.empty()) {
-    QColor Up = UpColor, Down = Cyan;
-    if (E.Args.size() > 2) ColorWord(E.Args[1], Up), ColorWord(E.Args[2], Down);
-    if (const double* X = Series(E.Args[0])) ColorSticks(X, Up, Down);
-  } else if (E.Kind == "volstick" && E.Args.size() >= 3) {
-    QColor Up = UpColor, Down = Cyan;
-    if (E.Args.size() > 4) ColorWord(E.Args[3], Up), ColorWord(E.Args[4], Down);
-    const double *A = Series(E.Args[0]), *B = Series(E.Args[1]), *C = Series(E.Args[2]);
-    if (A && B && C) VolSticks(A, B, C, Up, Down);
-  } else if (E.Kind == "partline") {
-    PartLine(E);
-  } else if (E.Kind == "ployline") {
-    PloyLine(E);
-  } else if (E.Kind == "drawicon" || E.Kind == "drawtext") {
-    Marks(E, E.Kind == "drawicon");
-  } else if (E.Kind == "twr" || E.Kind == "btx") {
-    Tower(E);
+void TPanePainter::Entry(const TGSDraw& E) {
+  Pen_ = QtPen(E.Pen);
+  switch (E.Kind) {
+    case TGSDraw::DrawKLine: return KLine(E);  // price bars have no legend
+    case TGSDraw::SyLine:
+      if (E.ColorSticks) {
+        if (const double* X = Series(E.Args[0])) ColorSticks(X, UpColor, Cyan);
+      } else if (E.VolSticks) {
+        const double *A = Series(E.Args[0]), *O = Series("open"), *C = Series("close");
+        if (A && O && C) VolSticks(A, O, C, UpColor, Cyan);
+      } else {
+        Line(E.Args[0]);
+      }
+      break;
+    case TGSDraw::StickLine: Sticks(E); break;
+    case TGSDraw::ColorStick:
+      if (E.Args.empty()) break;
+      if (const double* X = Series(E.Args[0]))
+        ColorSticks(X, CallColor(E.Up, UpColor), CallColor(E.Down, Cyan));
+      break;
+    case TGSDraw::VolStick: {
+      if (E.Args.size() < 3) break;
+      const double *A = Series(E.Args[0]), *B = Series(E.Args[1]), *C = Series(E.Args[2]);
+      if (A && B && C) VolSticks(A, B, C, CallColor(E.Up, UpColor), CallColor(E.Down, Cyan));
+      break;
+    }
+    case TGSDraw::PartLine: PartLine(E); break;
+    case TGSDraw::PloyLine: PloyLine(E); break;
+    case TGSDraw::DrawIcon:
+    case TGSDraw::DrawText: Marks(E, E.Kind == TGSDraw::DrawIcon); break;
+    case TGSDraw::Twr:
+    case TGSDraw::Btx: Tower(E); break;
   }
   // A compiler temporary (a condition of DRAWTEXT, say) means nothing to the reader.
   if (!E.Args.empty() && E.Args[0].rfind("l_", 0) != 0 && E.Args[0].rfind('@', 0) != 0)
-    Legend(E.Kind == "syline" ? E.Name : E.Args[0], E.Args[0]);
+    Legend(E.Args[0], E.Args[0]);
 }
 
 void TPanePainter::Line(const std::string& Name) {
@@ -484,7 +417,7 @@ void TPanePainter::Boxes(const std::vector<QRect>& Rects, QColor Color, bool Fil
 }
 
 
-void TPanePainter::KLine(const TEntry& E) {
+void TPanePainter::KLine(const TGSDraw& E) {
   if (E.Args.size() < 4) return;
   const double *H = Series(E.Args[0]), *L = Series(E.Args[1]), *O = Series(E.Args[2]),
                *C = Series(E.Args[3]);
@@ -584,12 +517,11 @@ void TPanePainter::SwingMarks(const double* H, const double* L) {
   P_.restore();
 }
 
-void TPanePainter::Sticks(const TEntry& E) {
+void TPanePainter::Sticks(const TGSDraw& E) {
   if (E.Args.size() < 2) return;
   const double *A = Series(E.Args[0]), *B = Series(E.Args[1]);
   if (!A || !B) return;
-  QColor Up = Pen_.color(), Down = Pen_.color();
-  if (E.Args.size() > 3) ColorWord(E.Args[2], Up), ColorWord(E.Args[3], Down);
+  const QColor Up = CallColor(E.Up, Pen_.color()), Down = CallColor(E.Down, Pen_.color());
   for (int I = Out_.FirstBar; I <= Last_; ++I) {
     if (!IsValue(A[I]) || !IsValue(B[I])) continue;
     P_.setPen(A[I] > B[I] ? Up : Down);
@@ -634,13 +566,11 @@ void TPanePainter::VolSticks(const double* A, const double* B, const double* C, 
   Boxes(Rects[0], Down, true);
 }
 
-void TPanePainter::PartLine(const TEntry& E) {
+void TPanePainter::PartLine(const TGSDraw& E) {
   if (E.Args.size() < 3) return;
   const double* V = Series(E.Args[0]);
   if (!V) return;
-  QColor Up = Pen_.color(), Down = Pen_.color();
-  ColorWord(E.Args[1], Up);
-  ColorWord(E.Args[2], Down);
+  const QColor Up = CallColor(E.Up, Pen_.color()), Down = CallColor(E.Down, Pen_.color());
   for (int I = std::max(1, Out_.FirstBar); I <= Last_; ++I) {
     if (!IsValue(V[I]) || !IsValue(V[I - 1])) continue;
     Pen_.setColor(V[I] > V[I - 1] ? Up : Down);
@@ -649,7 +579,7 @@ void TPanePainter::PartLine(const TEntry& E) {
   }
 }
 
-void TPanePainter::PloyLine(const TEntry& E) {
+void TPanePainter::PloyLine(const TGSDraw& E) {
   if (E.Args.size() < 2) return;
   const double *Cond = Series(E.Args[0]), *V = Series(E.Args[1]);
   if (!Cond || !V) return;
@@ -694,7 +624,7 @@ void DrawIcon(QPainter& P, int Type, int X, int Y) {
   P.setBrush(Qt::NoBrush);
 }
 
-void TPanePainter::Marks(const TEntry& E, bool Icons) {
+void TPanePainter::Marks(const TGSDraw& E, bool Icons) {
   if (E.Args.size() < 3) return;
   const double *Cond = Series(E.Args[0]), *V = Series(E.Args[1]);
   if (!Cond || !V) return;
@@ -713,11 +643,11 @@ void TPanePainter::Marks(const TEntry& E, bool Icons) {
   }
 }
 
-void TPanePainter::Tower(const TEntry& E) {
+void TPanePainter::Tower(const TGSDraw& E) {
   if (E.Args.empty()) return;
   const double* V = Series(E.Args[0]);
   if (!V) return;
-  const bool Btx = E.Kind == "btx";
+  const bool Btx = E.Kind == TGSDraw::Btx;
   static const QColor BtxColors[] = {{247, 33, 2}, {0, 153, 0},    {238, 0, 238},
                                      {99, 241, 3}, {252, 252, 252}, {255, 255, 0}};
   const int BodyW = BodyWidth();

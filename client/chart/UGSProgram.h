@@ -8,6 +8,7 @@
 
 #include "client/chart/UFunclist.h"
 #include "client/chart/UGS.h"
+#include "client/chart/UGSDraw.h"
 
 // A statement as it runs: target, attributes, the resolved function (a binary statement's
 // is its operator) and its arguments; or a header line, or nothing to do.
@@ -23,6 +24,10 @@ struct TGS::TStatement {
   std::string Name;  // Call: the function or operator as written
   std::vector<std::string> Args;  // Call: the arguments, an operator's two operands
   TFormulaFunc Function = nullptr;  // Call: none for a name the table lacks or reserves
+  // The draw-list entry of an output line, its attributes read; without a colour among
+  // them it takes the next default colour.
+  TGSDraw Line;
+  bool DefaultColor = false;
 };
 
 // What a function of the library works with: its statement's arguments and target, and
@@ -59,7 +64,7 @@ class TGSCall {
   void DefineConst(const std::string& Value) const { Gs_.DefineConst(Target_, Value); }
   // A series the engine was fed, by its lower-case name.
   Tbian* BaseSeries(const std::string& LowerName) const { return Gs_.FindBase(LowerName); }
-  void Draw(std::string Entry) const { Gs_.DrawList.push_back(std::move(Entry)); }
+  void Draw(TGSDraw Entry) const { Gs_.DrawList_.push_back(std::move(Entry)); }
   // Declares the target a parameter in the first free slot; with none left it is not kept.
   void AddParam(int32_t Low, int32_t High, int32_t Default, int32_t Value) const;
 

@@ -269,7 +269,7 @@ TEST(ChartInd, EveryIndicatorRunsAndMatchesAHandComputation) {
     TMessageCapture Capture(Gs);
     FeedBars(Gs, FixtureBars());
     ASSERT_TRUE(Gs.CompileText(Ind.GetProgramText())) << Ind.SName << ": " << Gs.LastError;
-    EXPECT_EQ(Gs.Run(), int(Gs.ProgramLines.size())) << Ind.SName;
+    EXPECT_EQ(Gs.Run(), int(Gs.ProgramLines().size())) << Ind.SName;
     EXPECT_TRUE(Capture.Messages.empty()) << Ind.SName;
 
     const auto C = std::find_if(Cases().begin(), Cases().end(),
@@ -306,14 +306,14 @@ TEST(ChartInd, PricePaneIndicatorsRunTogether) {
     TGS Alone;
     FeedBars(Alone, FixtureBars());
     ASSERT_TRUE(Alone.CompileText(Ind->GetProgramText()));
-    for (const std::string& Entry : Alone.DrawList) {
-      const std::string Name = Entry.substr(7, Entry.find("::") - 7);
+    for (const TGSDraw& Entry : Alone.DrawList()) {
+      const std::string& Name = Entry.Args[0];
       ++Lines;
       ASSERT_NE(Together.FindSeries(Name), nullptr) << Name;
       EXPECT_EQ(SeriesValues(Together, Name), SeriesValues(Alone, Name)) << Ind->SName << " " << Name;
     }
   }
-  EXPECT_EQ(Together.DrawList.size(), Lines);
+  EXPECT_EQ(Together.DrawList().size(), Lines);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(GSCompiler, CompilesToFlatStatements) {
   for (const Case& C : Cases) {
     TGS Gs;
     EXPECT_TRUE(Gs.CompileText(C.Text)) << C.Text << ": " << Gs.LastError;
-    EXPECT_EQ(Gs.ProgramLines, C.Expected) << C.Text;
+    EXPECT_EQ(Gs.ProgramLines(), C.Expected) << C.Text;
   }
 }
 
@@ -75,7 +75,7 @@ TEST(GSCompiler, ReportsErrorsWithTheirLine) {
     EXPECT_FALSE(Gs.CompileText(C.Text)) << C.Text;
     EXPECT_EQ(Gs.LastError, Gbk(C.Error)) << C.Text;
     EXPECT_EQ(Capture.Messages, C.Shown ? Lines{Gbk(C.Error)} : Lines{}) << C.Text;
-    EXPECT_EQ(Gs.ProgramLines, Lines{"OLD:=1"}) << "a failed compilation keeps the program";
+    EXPECT_EQ(Gs.ProgramLines(), Lines{"OLD:=1"}) << "a failed compilation keeps the program";
   }
 }
 
@@ -85,11 +85,11 @@ TEST(GSCompiler, CompilesProgramFiles) {
   TGS Gs;
   TMessageCapture Capture(Gs);
   EXPECT_TRUE(Gs.CompileFile(Path));
-  EXPECT_EQ(Gs.ProgramLines, Lines{"X:C+1"});
+  EXPECT_EQ(Gs.ProgramLines(), Lines{"X:C+1"});
   const std::string Missing = testing::TempDir() + "/missing.fml";
   EXPECT_FALSE(Gs.CompileFile(Missing));
   EXPECT_EQ(Capture.Messages, Lines{Gbk("公式文件: ") + Missing + Gbk(" 不存在!")});
-  EXPECT_EQ(Gs.ProgramLines, Lines{"X:C+1"});
+  EXPECT_EQ(Gs.ProgramLines(), Lines{"X:C+1"});
 }
 
 TEST(GSCompiler, TakesAtMostHundredStatementsFromALine) {
@@ -97,8 +97,8 @@ TEST(GSCompiler, TakesAtMostHundredStatementsFromALine) {
   for (int I = 0; I < 101; ++I) Line += "A" + std::to_string(I) + ":=1;";
   TGS Gs;
   ASSERT_TRUE(Gs.CompileText(Line));
-  ASSERT_EQ(Gs.ProgramLines.size(), 100u);
-  EXPECT_EQ(Gs.ProgramLines.back(), "A99:=1");
+  ASSERT_EQ(Gs.ProgramLines().size(), 100u);
+  EXPECT_EQ(Gs.ProgramLines().back(), "A99:=1");
 }
 
 TEST(GSCompiler, CommentOnlyProgramKeepsThePreviousOne) {
@@ -106,7 +106,7 @@ TEST(GSCompiler, CommentOnlyProgramKeepsThePreviousOne) {
   Feed(Gs, "close", {1, 2, 3});
   ASSERT_TRUE(Gs.CompileText("X:C+1;"));
   ASSERT_TRUE(Gs.CompileText("* nothing here\r\n# nor here"));
-  EXPECT_EQ(Gs.ProgramLines, Lines{"X:C+1"});
+  EXPECT_EQ(Gs.ProgramLines(), Lines{"X:C+1"});
   EXPECT_EQ(SeriesValues(Gs, "x"), (std::vector<double>{2, 3, 4}));
 }
 
@@ -115,8 +115,8 @@ TEST(GSCompiler, KeepsGbkTextIntact) {
   const std::string Title = Gbk("乤指标");  // 乤 is 0x81 0x61
   TGS Gs;
   ASSERT_TRUE(Gs.CompileText("TECHTITLE:=" + Title + ";DRAWTEXT(C>O,H,'" + Title + "')"));
-  EXPECT_EQ(Gs.ProgramLines.front(), "TECHTITLE:=" + Title);
-  EXPECT_EQ(Gs.ProgramLines.back(), "DRAWTEXT(L_0_1,H,'" + Title + "')");
+  EXPECT_EQ(Gs.ProgramLines().front(), "TECHTITLE:=" + Title);
+  EXPECT_EQ(Gs.ProgramLines().back(), "DRAWTEXT(L_0_1,H,'" + Title + "')");
 }
 
 TEST(Funclist, RegistersNamesOnceAndReservesDataNames) {

@@ -132,7 +132,7 @@ TEST(GSFunctions, DefineNamedConstants) {
     Feed(Gs, "close", {1, 2, 3.14159});
     if (!C.Date.empty()) Feed(Gs, "date", C.Date);
     ASSERT_TRUE(Gs.CompileText(C.Program)) << C.Program;
-    EXPECT_EQ(Gs.ConstTable, C.Const ? Lines{C.Const} : Lines{}) << C.Program;
+    EXPECT_EQ(Gs.ConstTable(), C.Const ? Lines{C.Const} : Lines{}) << C.Program;
     EXPECT_EQ(Gs.FindSeries("x"), nullptr) << C.Program;
   }
 }
@@ -172,7 +172,7 @@ TEST(GSFunctions, DrawingCallsRecordTheirArguments) {
   TGS Gs;
   Feed(Gs, "close", {1, 2});
   ASSERT_TRUE(Gs.CompileText("PLOYLINE(1,C);\r\nRANGE(C,1,2);\r\nBTX(C,'a;b');"));
-  EXPECT_EQ(Gs.DrawList, (Lines{"ployline=1,c", "btx=c,'a;b'"}));
+  EXPECT_EQ(DrawTexts(Gs), (Lines{"ployline=1,c", "btx=c,'a;b'"}));
 }
 
 TEST(GSFunctions, InputFillsTheFreeParameterSlots) {
@@ -182,9 +182,9 @@ TEST(GSFunctions, InputFillsTheFreeParameterSlots) {
   TGS Gs;
   Feed(Gs, "close", {1});
   ASSERT_TRUE(Gs.CompileText(Program));
-  EXPECT_EQ(Gs.ParamTable.back().Name, "p50");
-  EXPECT_EQ(Gs.ParamTable.back().Value, 50);
-  EXPECT_EQ(Gs.ConstTable.back(), "p51=51");
+  EXPECT_EQ(Gs.ParamTable().back().Name, "p50");
+  EXPECT_EQ(Gs.ParamTable().back().Value, 50);
+  EXPECT_EQ(Gs.ConstTable().back(), "p51=51");
 }
 
 }  // namespace

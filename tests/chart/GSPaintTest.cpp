@@ -185,7 +185,7 @@ TEST(GSPaint, EdgeCasesPaintWithoutFault) {
   for (const Case& C : Cases) {
     TGS Gs;
     FeedBars(Gs, C.Bars);
-    Gs.DrawK = 1;  // price bars without the last close's line over them
+    Gs.CompileText("DRAWK:=TRUE");  // price bars without the last close's line over them
     QImage Image = Blank(C.W, C.H);
     Gs.Paint(Image, C.First, 50, 100, C.BarWidth);
     Save(Image, std::string("edge_") + C.Name);
@@ -211,8 +211,8 @@ TEST(GSPaint, DrawTextAtANumberIsReportedAndSkipped) {
 TEST(GSPaint, TextsIconsAndLegendsAppear) {
   TGS Gs;
   PricePane(Gs, Sample);
-  ASSERT_TRUE(Gs.CompileText(Gbk("MA3:MA(CLOSE,3),COLORYELLOW;DRAWTEXT(C>O,H,'买入');DRAWICON(C<O,L,2);")));
-  Gs.TechName = Gbk("均线指标");
+  ASSERT_TRUE(Gs.CompileText(
+      Gbk("TECHNAME:=均线指标;MA3:MA(CLOSE,3),COLORYELLOW;DRAWTEXT(C>O,H,'买入');DRAWICON(C<O,L,2);")));
   QImage Image = Blank(400, 200);
   Gs.Paint(Image, 0, -1, -1, 20);
   Save(Image, "texts_icons");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "tests/chart/GSTestUtil.h"
 
@@ -21,7 +22,7 @@ TEST(GSRun, WithoutBarsReturnsMinusOneAndKeepsResults) {
   EXPECT_EQ(Empty.Run(), -1);
   Gs.ClearData();
   EXPECT_EQ(Gs.Run(), -1);
-  EXPECT_EQ(Gs.ProgramLines, Lines{"X:C*2"});
+  EXPECT_EQ(Gs.ProgramLines(), Lines{"X:C*2"});
 }
 
 TEST(GSRun, OperatorsOverSeriesAndNumbers) {
@@ -73,14 +74,14 @@ TEST(GSRun, FailingStatementStopsTheRunWithItsLine) {
     Feed(Gs, "close", {1, 2});
     ASSERT_TRUE(Gs.CompileText(C.Program)) << C.Program;
     if (C.Failed == -2) {
-      EXPECT_EQ(Gs.Run(), int(Gs.ProgramLines.size())) << C.Program;
+      EXPECT_EQ(Gs.Run(), int(Gs.ProgramLines().size())) << C.Program;
       EXPECT_TRUE(Capture.Messages.empty()) << C.Program;
       continue;
     }
     Capture.Messages.clear();
     EXPECT_EQ(Gs.Run(), C.Failed) << C.Program;
     const std::string Expected = ":\r\n" + Gbk("第") + std::to_string(C.Failed + 1) +
-                                 Gbk("行发现错误:") + Gs.ProgramLines[size_t(C.Failed)];
+                                 Gbk("行发现错误:") + Gs.ProgramLines()[size_t(C.Failed)];
     EXPECT_EQ(Capture.Messages, Lines{Expected}) << C.Program;
   }
 }
@@ -118,7 +119,43 @@ TEST(GSRun, DrawListAndDefaultColours) {
     Feed(Gs, "close", {1, 2});
     Feed(Gs, "open", {2, 1});
     ASSERT_TRUE(Gs.CompileText(C.Program)) << C.Program;
-    EXPECT_EQ(Gs.DrawList, C.Draw) << C.Program;
+    EXPECT_EQ(DrawTexts(Gs), C.Draw) << C.Program;
+  }
+}
+
+TEST(GSRun, DrawListEntriesCarryTheirPensAndColours) {
+  struct Case {
+    const char* Program;  // the last entry is checked
+    uint32_t Color;       // 0x00BBGGRR
+    int Width;
+    TGSPen::TStyle Style;
+    bool FromZero;
+    std::optional<uint32_t> Up, Down;
+  };
+  const Case Cases[] = {
+      {"X:C,COLORRED,LINETHICK3,LINEDOT", 0x0000FF, 3, TGSPen::Dot, false, {}, {}},
+      {"A:C;X:C,LINEDASHDOT", 0x00FFFF, 1, TGSPen::DashDot, false, {}, {}},
+      {"X:C,COLOR00FF80,LINETHICK0,LINEDASHDOTDOT", 0x00FF80, 1, TGSPen::DashDotDot, false, {}, {}},
+      {"X:C,COLORSTICK", 0xFFFFFF, 1, TGSPen::Solid, true, {}, {}},
+      {"X:C,VOLSTICK", 0xFFFFFF, 1, TGSPen::Solid, true, {}, {}},
+      {"VOLSTICK(C,O,C,COLORGREEN,COLORBLUE)", 0xFFFFFF, 1, TGSPen::Solid, true, 0x00FF00, 0xFF0000},
+      {"STICKLINE(C>O,O,C,3,0)", 0xFFFFFF, 1, TGSPen::Solid, false, {}, {}},
+      {"PARTLINE(C,COLORRED,NOCOLOR)", 0xFFFFFF, 1, TGSPen::Solid, false, 0x0000FF, {}},
+      {"COLORSTICK(C)", 0xFFFFFF, 1, TGSPen::Solid, true, {}, {}},
+  };
+  for (const Case& C : Cases) {
+    TGS Gs;
+    Feed(Gs, "close", {1, 2});
+    Feed(Gs, "open", {2, 1});
+    ASSERT_TRUE(Gs.CompileText(C.Program)) << C.Program;
+    ASSERT_FALSE(Gs.DrawList().empty()) << C.Program;
+    const TGSDraw& E = Gs.DrawList().back();
+    EXPECT_EQ(E.Pen.Color, C.Color) << C.Program;
+    EXPECT_EQ(E.Pen.Width, C.Width) << C.Program;
+    EXPECT_EQ(E.Pen.Style, C.Style) << C.Program;
+    EXPECT_EQ(E.FromZero, C.FromZero) << C.Program;
+    EXPECT_EQ(E.Up, C.Up) << C.Program;
+    EXPECT_EQ(E.Down, C.Down) << C.Program;
   }
 }
 
@@ -127,10 +164,10 @@ TEST(GSRun, UnnamedComputationGetsAPermanentTarget) {
   Feed(Gs, "close", {1, 3});
   Feed(Gs, "open", {2, 2});
   ASSERT_TRUE(Gs.CompileText("X:=1;\r\nC>O"));
-  EXPECT_EQ(Gs.ProgramLines, (Lines{"X:=1", "@TT_1:=C>O"}));
+  EXPECT_EQ(Gs.ProgramLines(), (Lines{"X:=1", "@TT_1:=C>O"}));
   EXPECT_EQ(SeriesValues(Gs, "@tt_1"), (Values{0, 1}));
   EXPECT_EQ(Gs.Run(), 2);
-  EXPECT_EQ(Gs.ProgramLines[1], "@TT_1:=C>O");
+  EXPECT_EQ(Gs.ProgramLines()[1], "@TT_1:=C>O");
 }
 
 TEST(GSRun, ConstantsParametersAndHeader) {
@@ -139,21 +176,21 @@ TEST(GSRun, ConstantsParametersAndHeader) {
   ASSERT_TRUE(Gs.CompileText(
       "TECHNAME:=MA;TECHTITLE:=Moving;DRAWK:=TRUE;\r\nN:=INPUT(1,100,20,2);\r\nM:=N;\r\n"
       "K:=7;\r\nX:MA(C,M);"));
-  EXPECT_EQ(Gs.TechName, "ma");
-  EXPECT_EQ(Gs.TechTitle, "moving");
-  EXPECT_EQ(Gs.DrawK, 1);
-  EXPECT_EQ(Gs.ConstTable, (Lines{"n=2", "m=2", "k=7"}));
-  EXPECT_EQ(Gs.ParamTable[0].Name, "n");
-  EXPECT_EQ((std::vector<int>{Gs.ParamTable[0].Low, Gs.ParamTable[0].High,
-                              Gs.ParamTable[0].Default, Gs.ParamTable[0].Value}),
+  EXPECT_EQ(Gs.TechName(), "ma");
+  EXPECT_EQ(Gs.TechTitle(), "moving");
+  EXPECT_EQ(Gs.DrawK(), 1);
+  EXPECT_EQ(Gs.ConstTable(), (Lines{"n=2", "m=2", "k=7"}));
+  EXPECT_EQ(Gs.ParamTable()[0].Name, "n");
+  EXPECT_EQ((std::vector<int>{Gs.ParamTable()[0].Low, Gs.ParamTable()[0].High,
+                              Gs.ParamTable()[0].Default, Gs.ParamTable()[0].Value}),
             (std::vector<int>{1, 100, 20, 2}));
-  EXPECT_TRUE(Gs.ParamTable[1].Name.empty());
+  EXPECT_TRUE(Gs.ParamTable()[1].Name.empty());
   EXPECT_EQ(SeriesValues(Gs, "x"), (Values{1, 1.5, 2.5, 3.5}));
   ASSERT_TRUE(Gs.CompileText("DRAWK:=FALSE"));
-  EXPECT_EQ(Gs.DrawK, 0);
+  EXPECT_EQ(Gs.DrawK(), 0);
   Gs.ClearProgram();
-  EXPECT_EQ(Gs.DrawK, -1);
-  EXPECT_TRUE(Gs.TechName.empty());
+  EXPECT_EQ(Gs.DrawK(), -1);
+  EXPECT_TRUE(Gs.TechName().empty());
 }
 
 TEST(GSRun, OperandValueLookups) {

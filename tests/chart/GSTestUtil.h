@@ -23,6 +23,13 @@ inline void Feed(TGS& Gs, const std::string& Name, const std::vector<double>& Va
   Gs.AppendSeries(Name, Values.data(), int(Values.size()));
 }
 
+// The draw list as text, an entry a line.
+inline std::vector<std::string> DrawTexts(const TGS& Gs) {
+  std::vector<std::string> Texts;
+  for (const TGSDraw& Entry : Gs.DrawList()) Texts.push_back(Entry.Text());
+  return Texts;
+}
+
 inline std::vector<double> SeriesValues(TGS& Gs, const std::string& Name) {
   Tbian* S = Gs.FindSeries(Name);
   if (!S) return {};

@@ -81,9 +81,9 @@ void FeedBars(TGS& Gs, const TBarSet& Set) {
 
 void WriteResults(TGS& Gs, std::ostream& Out) {
   std::vector<std::pair<std::string, Tbian*>> Lines;
-  for (const std::string& Entry : Gs.DrawList) {
-    if (Entry.rfind("syline=", 0) != 0) continue;
-    const std::string Name = Entry.substr(7, Entry.find("::") - 7);
+  for (const TGSDraw& Entry : Gs.DrawList()) {
+    if (Entry.Kind != TGSDraw::SyLine) continue;
+    const std::string& Name = Entry.Args[0];
     if (Tbian* S = Gs.FindSeries(Name)) Lines.emplace_back(Name, S);
   }
   Tbian* Date = Gs.FindSeries("date");
@@ -99,7 +99,7 @@ void WriteResults(TGS& Gs, std::ostream& Out) {
     Out << '\n';
   }
   Out << "[draw]\n";
-  for (const std::string& Entry : Gs.DrawList) Out << GbkToUtf8(Entry) << '\n';
+  for (const TGSDraw& Entry : Gs.DrawList()) Out << GbkToUtf8(Entry.Text()) << '\n';
 }
 
 TRunResult RunProgram(const std::string& Text, const TBarSet& Set, std::ostream& Out,
@@ -119,7 +119,7 @@ TRunResult RunProgram(const std::string& Text, const TBarSet& Set, std::ostream&
   } else {
     FeedBars(Gs, Set);
     const int Done = Gs.Run();
-    if (Done >= 0 && Done < int(Gs.ProgramLines.size())) {
+    if (Done >= 0 && Done < int(Gs.ProgramLines().size())) {
       if (!Gs.LastError.empty()) Err << GbkToUtf8(Gs.LastError) << '\n';
       Result = TRunResult::RunError;
     }
