@@ -11,7 +11,6 @@
 #include "Public/SoftDistribution.h"
 #include "Public/ToolsUtils.h"
 #include "client/model/UClientConfig.h"
-#include "client/model/UListLock.h"
 #include "client/model/UMessageIds.h"
 #include "client/model/USYSResources.h"
 #include "client/model/UTickContainer.h"

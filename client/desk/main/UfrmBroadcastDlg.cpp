@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 
 #include "client/desk/base/UDeskUtils.h"
-#include "client/model/UListLock.h"
 #include "client/model/UMails.h"
 
 TfrmBroadcastDlg::TfrmBroadcastDlg(TAppDM& DM, TMails& Mails, QWidget* Parent)

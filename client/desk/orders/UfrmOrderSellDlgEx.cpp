@@ -19,7 +19,6 @@
 #include "client/model/UCompanys.h"
 #include "client/model/UCustBills.h"
 #include "client/model/UCustomer.h"
-#include "client/model/UListLock.h"
 #include "client/model/UMessageIds.h"
 #include "client/model/UProducts.h"
 #include "client/session/UAppDM.h"

@@ -11,7 +11,6 @@
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
 #include "client/desk/orders/UOrderDlgParts.h"
-#include "client/model/UListLock.h"
 #include "client/model/UProducts.h"
 
 TfrmTradeBaseDlg::TfrmTradeBaseDlg(TAppDM& AppDM, QWidget* Parent) : TfrmBaseDlgEx(AppDM, Parent) {

@@ -7,7 +7,6 @@
 #include "client/desk/base/UDeskPictures.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/quotes/UQVTickControl.h"
-#include "client/model/UListLock.h"
 #include "client/model/UProducts.h"
 #include "client/model/USYSResources.h"
 
