@@ -264,10 +264,24 @@ bool TClientTrading::Login(TCustomerItem& Account, int& ErrorCode) {
   return false;
 }
 
-bool TClientTrading::Relogin(TCustomerItem& Account) {
-  std::string Unworded;
-  return PerformRecord(Command(TCmd::Relogin), Account, Unworded);
+bool TClientTrading::Relogin(TCustomerItem& Account, std::string& ErrorText) {
+  std::string Payload;
+  if (!EncodeRecord(Account, Payload)) {
+    ErrorText = TextById(MsgSerialize);
+    return false;
+  }
+  TReply Reply;
+  if (!Exchange(Command(TCmd::Relogin), Payload, Reply)) {
+    ErrorText = TextById(MsgNetwork);
+    return false;
+  }
+  if (Command(TCmd::Relogin).Accepts(Reply.Code)) return true;
+  ErrorText = Resources_.GetTextById("", RefusalId(Reply.Data, Reply.Len),
+                                     Resources_.GetText("", MsgLoginFailedKey, ""));
+  return false;
 }
+
+int TClientTrading::ReloginRetryMs() const { return ReloginTimer_->interval(); }
 
 bool TClientTrading::RegisterAccount(TCustomerItem& Account, std::string& ErrorText) {
   return PerformRecord(Command(TCmd::RegisterAccount), Account, ErrorText,
@@ -493,7 +507,7 @@ void TClientTrading::DoConnected() {
   if (LoggedIn != 1 || Session_.Customer.bOnline != 1) return;
   if (Relogging_ || LinkState_ == TLinkState::Online) return;
   Relogging_ = true;
-  const bool Back = Relogin(Session_.Customer);
+  const bool Back = Relogin(Session_.Customer, ReloginFailure_);
   Relogging_ = false;
   if (!Back) {
     SetLinkState(TLinkState::LoggedOut);

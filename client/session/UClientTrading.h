@@ -68,8 +68,12 @@ class TClientTrading : public QObject {
   bool Connected() const;
 
   bool Login(TCustomerItem& Account, int& ErrorCode);
-  // Logs in again after a reconnect; the outcome shows in the pushes that follow, or not.
-  bool Relogin(TCustomerItem& Account);
+  // Logs in again after a reconnect; the outcome shows in the pushes that follow, or not. A
+  // refusal is worded by the server's id, a login failure where it has none.
+  bool Relogin(TCustomerItem& Account, std::string& ErrorText);
+  // Why the last login again failed, and in how many milliseconds the next one is tried.
+  const std::string& ReloginFailure() const { return ReloginFailure_; }
+  int ReloginRetryMs() const;
   bool RegisterAccount(TCustomerItem& Account, std::string& ErrorText);
   bool ChangePassword(const std::string& CustId, uint8_t Kind, const std::string& NewDigest,
                       std::string& ErrorText);
@@ -177,6 +181,7 @@ class TClientTrading : public QObject {
   TOrderResultRoute OrderResults_;
   TLinkState LinkState_ = TLinkState::Online;
   bool Relogging_ = false;
+  std::string ReloginFailure_;
   // While a session is refused on a live connection, the login again is retried by this.
   QTimer* ReloginTimer_;
 };

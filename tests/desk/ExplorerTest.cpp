@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,7 @@
 #include "client/model/UCustomer.h"
 #include "client/model/UProducts.h"
 #include "client/model/USYSParams.h"
+#include "client/model/URoundTo.h"
 #include "client/session/UAppDM.h"
 #include "client/session/USessionData.h"
 #include "client/session/UClientTrading.h"
@@ -324,7 +326,13 @@ TEST_F(MainWindow, RefusedLoginAgainIsToldOnceAndStopsTradingUntilTheSessionIsBa
     ASSERT_TRUE(WaitFor([&] { return LabelText(Window_.get(), "lblTradeLink").contains("已登出"); }, 15000));
     // Past one more refused attempt: still one message.
     WaitFor([] { return false; }, 6000);
-    EXPECT_EQ(Window_->findChildren<QMessageBox*>("LinkLostBox").size(), 1);
+    const QList<QMessageBox*> Boxes = Window_->findChildren<QMessageBox*>("LinkLostBox");
+    ASSERT_EQ(Boxes.size(), 1);
+    // Why, in the server's words, and when the terminal asks again.
+    EXPECT_TRUE(Boxes[0]->text().contains("帐号被禁用或过期")) << Boxes[0]->text().toStdString();
+    EXPECT_TRUE(Boxes[0]->text().contains(QRegularExpression("下次尝试: \\d\\d:\\d\\d:\\d\\d")))
+        << Boxes[0]->text().toStdString();
+    EXPECT_TRUE(JournalHas(Window_.get(), "重新登录失败", "帐号被禁用或过期"));
     EXPECT_FALSE(Window_->findChild<QPushButton*>("btnSell")->isEnabled());
     EXPECT_FALSE(Action("actTrade_Close")->isEnabled());
     EXPECT_TRUE(StatusLine().contains("数据未更新"));
@@ -334,6 +342,32 @@ TEST_F(MainWindow, RefusedLoginAgainIsToldOnceAndStopsTradingUntilTheSessionIsBa
   EXPECT_TRUE(Window_->findChild<QPushButton*>("btnSell")->isEnabled());
   EXPECT_TRUE(Action("actTrade_Close")->isEnabled());
   EXPECT_FALSE(StatusLine().contains("数据未更新"));
+}
+
+// Below the warning line the trader is told once; when the dealer liquidates, one notice says at
+// what level and how many positions went, and the journal marks each of those closes as forced.
+TEST_F(MainWindow, MarginCallAndStopOutAreTold) {
+  Open("100002");  // a small account: 5,000 dollars, lots of 10,000
+  ASSERT_TRUE(Quote("EURUSD", 1.1000));
+  ASSERT_TRUE(Buy("EURUSD", 20));
+  ASSERT_TRUE(Buy("EURUSD", 20));
+  TSessionData& S = *DM_->Session;
+  ASSERT_TRUE(WaitFor([&] { return S.Bills.Count() == 2 && S.Customer.usedMrg > 0; }));
+  // The bid that puts the margin level at Level percent: 400,000 dollars move a dollar a pip.
+  const auto BidAtLevel = [&](double Level) {
+    return S.Products.FindItem("EURUSD")->Bid - (S.Customer.Equity - Level / 100 * S.Customer.usedMrg) / 400000;
+  };
+  ASSERT_TRUE(Quote("EURUSD", RoundTo(BidAtLevel(80), 4)));
+  ASSERT_TRUE(WaitFor([&] { return JournalHas(Window_.get(), "追加保证金通知"); }));
+  auto* Notice = Window_->findChild<QLabel*>("lblNotice");
+  ASSERT_NE(Notice, nullptr);
+  EXPECT_TRUE(Notice->text().contains("低于警戒线 90.00%")) << Notice->text().toStdString();
+
+  ASSERT_TRUE(Quote("EURUSD", RoundTo(BidAtLevel(50), 4)));
+  ASSERT_TRUE(WaitFor([&] { return JournalHas(Window_.get(), "2 个持仓被平仓"); }));
+  EXPECT_TRUE(Notice->text().contains("2 个持仓被平仓")) << Notice->text().toStdString();
+  EXPECT_TRUE(JournalHas(Window_.get(), "强制平仓 #"));
+  EXPECT_EQ(S.Bills.Count(), 0);
 }
 
 TEST_F(MainWindow, TriggeredStopLossAppearsInTheJournalWithItsTicket) {
@@ -420,9 +454,32 @@ TEST_F(MainWindow, FundingEntriesServeLiveAccountsThatMayFund) {
     // An account that may not fund does not see the entries; the custody entry needs its address too.
     EXPECT_EQ(Transfer->isVisible(), C.Enabled);
     EXPECT_EQ(Custody->isVisible(), C.Enabled && *C.CustodyAddress != 0);
+    // The menu is never empty: an account that may not fund reads why, on an entry that does nothing.
+    auto* None = Window_->findChild<QAction*>("mnuFundNone");
+    EXPECT_EQ(None->isVisible(), !C.Enabled);
+    EXPECT_FALSE(None->isEnabled());
     Window_.reset();
     DM_.reset();
   }
+}
+
+// A tool or a page with nothing behind it says so instead of doing nothing or showing a blank page.
+TEST_F(MainWindow, MissingProgramsAndPaymentAddressAreToldNotIgnored) {
+  Open("200001", 1);  // a live account that may fund; the test manifest has no payment address
+  const QByteArray Path = qgetenv("PATH");
+  qputenv("PATH", QByteArray(Folder_->File("").c_str()));
+  struct Case {
+    const char* Action;
+    const char* Told;
+  };
+  for (const Case C : {Case{"mnuCalc", "没有安装计算器"}, Case{"mnuNotepad", "没有安装记事本"},
+                       Case{"mnuFundTransfer", "没有设置入金和出金的地址"}}) {
+    TModalAnswerer Ok(QMessageBox::Ok);
+    Window_->findChild<QAction*>(C.Action)->trigger();
+    ASSERT_EQ(Ok.Texts.size(), 1) << C.Action;
+    EXPECT_TRUE(Ok.Texts[0].contains(C.Told)) << Ok.Texts[0].toStdString();
+  }
+  qputenv("PATH", Path);
 }
 
 TEST_F(MainWindow, ClosedTradeSearchCoversTheChosenPeriod) {

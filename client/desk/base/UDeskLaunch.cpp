@@ -95,11 +95,11 @@ TLaunchTarget TextEditorTarget() {
   return FirstInstalled({"notepad.exe", "gnome-text-editor", "gedit", "kate", "mousepad", "xedit"});
 }
 
-void Launch(const TLaunchTarget& Target) {
+bool Launch(const TLaunchTarget& Target) {
+  if (Target.Target.isEmpty()) return false;
   switch (Target.Kind) {
     case TLaunchTarget::Program:
-      QProcess::startDetached(Target.Target, Target.Args);
-      break;
+      return QProcess::startDetached(Target.Target, Target.Args);
     case TLaunchTarget::Browser:
       OpenUrl(Target.Target);
       break;
@@ -107,6 +107,7 @@ void Launch(const TLaunchTarget& Target) {
       QDesktopServices::openUrl(QUrl(Target.Target));
       break;
     case TLaunchTarget::None:
-      break;
+      return false;
   }
+  return true;
 }

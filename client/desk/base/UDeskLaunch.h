@@ -40,4 +40,5 @@ TLaunchTarget FirstInstalled(const QStringList& Names);
 TLaunchTarget CalculatorTarget();
 TLaunchTarget TextEditorTarget();
 
-void Launch(const TLaunchTarget& Target);
+// False when there is nothing to start: no program installed, no address given.
+bool Launch(const TLaunchTarget& Target);

@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QTimer>
 #include <cmath>
 
 #include "Public/AnsiCodec.h"
+#include "client/model/URoundTo.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
 #include "client/model/UCustBills.h"
@@ -21,6 +23,8 @@
 namespace {
 
 constexpr double kCent = 0.005;
+// The closes of one liquidation follow each other at once; a pause this long ends them.
+constexpr int kStopOutQuietMs = 400;
 
 QString Text(const std::string& Gbk) { return GbkToQString(Gbk); }
 
@@ -30,7 +34,7 @@ QString Signed(double Value) { return (Value > 0 ? "+" : "") + MoneyText(Value);
 // so that a harvesting run asks for every one, not only for the events that happened.
 enum TJournalText {
   jtTime, jtEvent, jtRejected, jtMarketFilled, jtPendingPlaced, jtClosedAt, jtPendingFilled, jtTrade,
-  jtStopHit, jtLimitHit, jtForced, jtClosed, jtDeposit, jtWithdrawal, jtBroadcast
+  jtStopHit, jtLimitHit, jtForced, jtClosed, jtDeposit, jtWithdrawal, jtBroadcast, jtStopOut, jtCount
 };
 const char* const kJournalTexts[][2] = {
     {"TimeTitle", "时间"},
@@ -48,7 +52,9 @@ const char* const kJournalTexts[][2] = {
     {"Deposit", "入金 %1，余额 %2"},
     {"Withdrawal", "出金 %1，余额 %2"},
     {"Broadcast", "系统信息: %1"},
+    {"StopOut", "强制平仓: 风险率 %1 时，%2 个持仓被平仓"},
 };
+static_assert(std::size(kJournalTexts) == jtCount, "a journal text for every TJournalText");
 
 // How a closed trade came about, judged by where it closed against its own stop and limit.
 enum class TCloseKind { Stop, Limit, Other };
@@ -81,6 +87,12 @@ TDeskJournal::TDeskJournal(TAppDM& DM, QWidget* Parent)
   connect(Trading, &TClientTrading::OnHistoryAppended, this, &TDeskJournal::TradesClosed);
   connect(Trading, &TClientTrading::OnCustomerChanged, this, &TDeskJournal::AccountChanged);
   connect(Trading, &TClientTrading::OnMailsChanged, this, &TDeskJournal::MailsChanged);
+  connect(Trading, &TClientTrading::OnBillsChanged, this, &TDeskJournal::RememberMargins);
+  StopOutTimer_ = new QTimer(this);
+  StopOutTimer_->setSingleShot(true);
+  StopOutTimer_->setInterval(kStopOutQuietMs);
+  connect(StopOutTimer_, &QTimer::timeout, this, &TDeskJournal::StopOutOver);
+  RememberMargins();
 }
 
 void TDeskJournal::Add(const QString& Line) {
@@ -118,14 +130,43 @@ void TDeskJournal::OrderResult(int Code, const TOrderResult& Result) {
   }
 }
 
-// Pushed before the account record that books them; a close while the account stands below the
-// forced-sale level is the dealer's, not the trader's.
+void TDeskJournal::RememberMargins() {
+  const TCustBills& Bills = DM_.Session->Bills;
+  for (int I = 0; I < Bills.Count(); ++I) Margins_[Bills.Items(I)->BillId] = Bills.Items(I)->usedMrg;
+}
+
+// The account's margin level at the moment of a close, as the dealer saw it: the closed trade at
+// its close price beside the positions still open. The close is pushed after its position has
+// left the list and before the account record that books it.
+double TDeskJournal::LevelAtClose(const TCustHistoryItem& Trade) const {
+  const TSessionData& S = *DM_.Session;
+  const auto Margin = Margins_.find(Trade.OPENBILLID);
+  double Used = Margin == Margins_.end() ? 0 : Margin->second;
+  double Floating = Trade.Netpl;
+  for (int I = 0; I < S.Bills.Count(); ++I) {
+    const TCustBillItem& B = *S.Bills.Items(I);
+    Floating += RoundTo(B.MTMpl, 2) + RoundTo(B.Prms, 2) + RoundTo(B.Comm, 2);
+    Used += B.usedMrg;
+  }
+  if (Used <= 0) return 0;
+  return RoundTo(RoundTo(S.Customer.Balance + Floating - S.Customer.MC, 2) / Used * 100, 2);
+}
+
+// A close that is neither the position's stop nor its limit, at a margin level below the
+// forced-sale level, is the dealer's liquidation, not the trader's close; the closes that follow
+// it at once belong to the same liquidation.
 void TDeskJournal::TradesClosed(int First) {
   const TSessionData& S = *DM_.Session;
-  const double Risk = S.Customer.RiskRatio();
-  const bool Forced = Risk != 0 && Risk < S.Params.GetInt("Account_ForceSell", 70);
+  const double ForceSell = S.Params.GetInt("Account_ForceSell", 70);
   for (int I = First; I < S.Historys.Count(); ++I) {
     const TCustHistoryItem& Trade = *S.Historys.Items(I);
+    bool Forced = StopOutTimer_->isActive();
+    if (!Forced && CloseKind(Trade) == TCloseKind::Other) {
+      const double Level = LevelAtClose(Trade);
+      Forced = Level != 0 && Level < ForceSell;
+      if (Forced) StopOutLevel_ = Level;
+    }
+    Margins_.erase(Trade.OPENBILLID);
     ClosedSinceAccount_ += Trade.Netpl;
     const QString What = Texts_[jtTrade]
                              .arg(Text(Trade.OPENBILLID), Text(Trade.SYMBOL))
@@ -136,12 +177,20 @@ void TDeskJournal::TradesClosed(int First) {
       case TCloseKind::Stop: Notice(Texts_[jtStopHit].arg(What)); break;
       case TCloseKind::Limit: Notice(Texts_[jtLimitHit].arg(What)); break;
       case TCloseKind::Other:
-        if (Forced)
-          Notice(Texts_[jtForced].arg(What));
-        else
+        if (Forced) {
+          Add(Texts_[jtForced].arg(What));
+          ++StopOutCloses_;
+          StopOutTimer_->start();
+        } else {
           Add(Texts_[jtClosed].arg(What));
+        }
     }
   }
+}
+
+void TDeskJournal::StopOutOver() {
+  Notice(Texts_[jtStopOut].arg(PercentText(StopOutLevel_)).arg(StopOutCloses_));
+  StopOutCloses_ = 0;
 }
 
 void TDeskJournal::AccountChanged() {

@@ -4,9 +4,12 @@
 
 #include <QStringList>
 #include <QTreeWidget>
+#include <map>
 #include <string>
 
+class QTimer;
 class TAppDM;
+class TCustHistoryItem;
 struct TOrderResult;
 
 class TDeskJournal : public QTreeWidget {
@@ -26,6 +29,9 @@ class TDeskJournal : public QTreeWidget {
   QString PriceOf(const std::string& Symbol, double Price) const;
   void OrderResult(int Code, const TOrderResult& Result);
   void TradesClosed(int First);
+  void RememberMargins();
+  double LevelAtClose(const TCustHistoryItem& Trade) const;
+  void StopOutOver();
   void AccountChanged();
   void MailsChanged();
   void Notice(const QString& Text);
@@ -37,4 +43,11 @@ class TDeskJournal : public QTreeWidget {
   // is money moved in or out.
   double ClosedSinceAccount_ = 0;
   int MailsSeen_;
+  // Each position's margin as last pushed: a position's record is gone by the time its close
+  // arrives, and the margin level the dealer liquidated at is worked out from them.
+  std::map<std::string, double> Margins_;
+  // A liquidation arrives as one close after another; they are told as one once they stop.
+  QTimer* StopOutTimer_;
+  double StopOutLevel_ = 0;
+  int StopOutCloses_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "Public/AnsiCodec.h"
+#include "Public/ToolsUtils.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
 #include "client/desk/base/ULocalizeForm.h"
@@ -33,8 +34,8 @@ constexpr int kRefreshMessageMs = 5000;
 // for every one.
 enum TStatusText {
   stTradeUp, stTradeRetry, stTradeOff, stQuoteUp, stQuoteRetry, stLastQuote, stStale, stAccount,
-  stQuoteBack, stQuoteLost, stTradeBack, stTradeLost, stTradeOut, stRefreshed, stRefreshFailed,
-  stCount
+  stQuoteBack, stQuoteLost, stTradeBack, stTradeLost, stTradeOut, stTradeOutWhy, stRefreshed, stRefreshFailed,
+  stMarginCall, stCount
 };
 const char* const kStatusTexts[][2] = {
     {"TradeLinkUp", "交易: 已连接"},
@@ -53,8 +54,10 @@ const char* const kStatusTexts[][2] = {
     {"TradeLinkBack", "交易连接已恢复，账户、持仓和委托已重新读取"},
     {"TradeLinkLost", "交易连接断开，正在重新连接"},
     {"TradeLoggedOut", "重新登录失败，交易已停用；显示的数据不是最新的。"},
+    {"TradeLoggedOutWhy", "原因: %1。下次尝试: %2。"},
     {"AccountRefreshed", "账户已刷新"},
     {"AccountRefreshFailed", "账户刷新失败: %1"},
+    {"MarginCall", "追加保证金通知: 风险率 %1 已低于警戒线 %2"},
 };
 static_assert(std::size(kStatusTexts) == stCount, "a status text for every TStatusText");
 
@@ -143,7 +146,7 @@ void TDeskStatusLine::TradeLinkChanged(int State) {
       Journal_.Add(Texts_[stTradeLost]);
       break;
     case TClientTrading::TLinkState::LoggedOut: {
-      const QString& Line = Texts_[stTradeOut];
+      const QString Line = Texts_[stTradeOut] + " " + LoggedOutReason();
       Journal_.Add(Line);
       // Told once: the session stays logged out through every later attempt until one succeeds.
       auto* Box = new QMessageBox(QMessageBox::Warning, Window_.windowTitle(), Line, QMessageBox::Ok, &Window_);
@@ -156,6 +159,15 @@ void TDeskStatusLine::TradeLinkChanged(int State) {
   }
   RefreshLinks();
   RefreshStatus();
+}
+
+// The server's refusal or the network's failure, and when the terminal asks again, by the
+// dealer's clock as every time on the desk.
+QString TDeskStatusLine::LoggedOutReason() const {
+  TSYSParams& Params = DM_.Session->Params;
+  const TDateTime NextTry = Params.ServerNow() + DM_.Trading->ReloginRetryMs() / 86400000.0;
+  return Texts_[stTradeOutWhy].arg(Text(DM_.Trading->ReloginFailure()),
+                                   QString::fromStdString(FormatDateTime("hh:nn:ss", NextTry)));
 }
 
 void TDeskStatusLine::AccountRefreshed(bool Done, const std::string& ErrorText) {
@@ -188,8 +200,16 @@ void TDeskStatusLine::RefreshStatus() {
   const double Risk = C.RiskRatio();
   QString Line = Texts_[stAccount].arg(Text(C.CustId), MoneyText(C.Balance), MoneyText(C.Equity), MoneyText(C.MTMpl),
                                        MoneyText(C.usblMrg), MoneyText(C.usedMrg), PercentText(Risk));
-  if (Risk != 0 && Risk < DM_.Session->Params.GetInt("Account_ForceSell", 70) + 20)
-    Line = "<font color=\"#FF0000\">" + Line + "</font>";
+  const double WarningLine = DM_.Session->Params.GetInt("Account_ForceSell", 70) + 20;
+  const bool BelowWarning = Risk != 0 && Risk < WarningLine;
+  if (BelowWarning) Line = "<font color=\"#FF0000\">" + Line + "</font>";
+  // Told once a crossing, not at every tick the level stays below the line.
+  if (BelowWarning && !BelowWarning_) {
+    const QString Call = Texts_[stMarginCall].arg(PercentText(Risk), PercentText(WarningLine));
+    Journal_.Add(Call);
+    ShowNotice(Call);
+  }
+  BelowWarning_ = BelowWarning;
   // Figures of a session that is not current are the last known, not the present ones.
   if (!SessionCurrent()) Line = "<font color=\"#8793a0\">" + Texts_[stStale] + " " + Line + "</font>";
   lblCustInfo_->setText(Line);

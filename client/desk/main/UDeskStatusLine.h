@@ -35,6 +35,7 @@ class TDeskStatusLine : public QWidget {
   void QuoteLinkChanged(bool Up);
   void RefreshLinks();
   bool SessionCurrent() const;
+  QString LoggedOutReason() const;
 
   TAppDM& DM_;
   QMainWindow& Window_;
@@ -46,5 +47,6 @@ class TDeskStatusLine : public QWidget {
   QLabel* Notice_ = nullptr;
   QTimer* NoticeTimer_ = nullptr;
   bool QuoteUp_ = false;
+  bool BelowWarning_ = false;
   QString LastQuoteTime_;
 };

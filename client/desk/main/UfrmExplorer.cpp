@@ -67,8 +67,7 @@ TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), D
   setWindowTitle(QStringLiteral("交易终端"));
   resize(979, 563);
   // Looked up now, with every other text of the window, so that a harvesting run asks for it.
-  ServerExitText_ = Text(DM_.Resources->GetText("", "ServerEndedSession",
-                                                Utf8ToGbk("服务器结束了本终端的会话，终端即将关闭。")));
+  ServerExitText_ = GlobalText("ServerEndedSession", "服务器结束了本终端的会话，终端即将关闭。");
 
   CreateActions();
   QuoteArea_ = new TDeskQuoteArea(DM_);
@@ -219,8 +218,12 @@ void TfrmExplorer::CreateMenus() {
   Calc->setObjectName("mnuCalc");
   QAction* Notepad = Tools->addAction(QStringLiteral("记事本"));
   Notepad->setObjectName("mnuNotepad");
-  connect(Calc, &QAction::triggered, this, [] { Launch(CalculatorTarget()); });
-  connect(Notepad, &QAction::triggered, this, [] { Launch(TextEditorTarget()); });
+  connect(Calc, &QAction::triggered, this, [this] {
+    if (!Launch(CalculatorTarget())) ShowInfo(this, GlobalText("NoCalculator", "本机没有安装计算器程序。"));
+  });
+  connect(Notepad, &QAction::triggered, this, [this] {
+    if (!Launch(TextEditorTarget())) ShowInfo(this, GlobalText("NoTextEditor", "本机没有安装记事本程序。"));
+  });
 
   CreateGamesMenu();
   // The bar shows the caption, not the tool band's icon.
@@ -239,11 +242,20 @@ QMenu* TfrmExplorer::CreateFundsMenu() {
   mnuFundCustody->setObjectName("mnuFundCustody");
   mnuFundTransfer = Funds->addAction(QStringLiteral("银商转账"));
   mnuFundTransfer->setObjectName("mnuFundTransfer");
-  connect(mnuFundCustody, &QAction::triggered, this,
-          [this] { Launch(FundCustodyTarget(*DM_.Distribution, DM_.Session->Customer.CustId)); });
+  // Shown alone, so that the menu of an account that may not fund is not empty.
+  mnuFundNone = Funds->addAction(QStringLiteral("本账户不能办理入金和出金"));
+  mnuFundNone->setObjectName("mnuFundNone");
+  mnuFundNone->setEnabled(false);
+  connect(mnuFundCustody, &QAction::triggered, this, [this] {
+    if (!Launch(FundCustodyTarget(*DM_.Distribution, DM_.Session->Customer.CustId))) ExplainNoPaymentAddress();
+  });
   connect(mnuFundTransfer, &QAction::triggered, this, [this] {
     const TLaunchTarget Target = FundTransferTarget(*DM_.Distribution, DM_.Session->Customer.CustId);
-    if (DM_.Distribution->CustPayType != 0) return Launch(Target);
+    if (Target.Target.isEmpty()) return ExplainNoPaymentAddress();
+    if (DM_.Distribution->CustPayType != 0) {
+      Launch(Target);
+      return;
+    }
     TfrmCustFundInOut Page(*DM_.Resources, this);
     Page.Navigate(Target.Target);
     Page.exec();
@@ -357,6 +369,7 @@ void TfrmExplorer::ApplyTradeRules() {
   // Entries an account may not use are hidden rather than greyed.
   mnuFundTransfer->setVisible(Funding);
   mnuFundCustody->setVisible(Funding && !DM_.Distribution->TradeHost5B.empty());
+  mnuFundNone->setVisible(!Funding);
 }
 
 void TfrmExplorer::ReadExternalPrograms() {
@@ -367,6 +380,14 @@ void TfrmExplorer::ReadExternalPrograms() {
     if (Used) mnuGame[size_t(I)]->setText(Text(Games_[size_t(I)].Name));
   }
   mnuGames->menuAction()->setVisible(!Games_.empty());
+}
+
+QString TfrmExplorer::GlobalText(const char* Key, const char* Default) const {
+  return Text(DM_.Resources->GetText("", Key, Utf8ToGbk(Default)));
+}
+
+void TfrmExplorer::ExplainNoPaymentAddress() {
+  ShowInfo(this, GlobalText("NoPaymentAddress", "交易商没有设置入金和出金的地址。"));
 }
 
 void TfrmExplorer::RunGame(int Index) {

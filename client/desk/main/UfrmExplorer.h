@@ -52,6 +52,8 @@ class TfrmExplorer : public QMainWindow {
   void BindTrading();
   void ApplyTradeRules();
   void ReadExternalPrograms();
+  QString GlobalText(const char* Key, const char* Default) const;
+  void ExplainNoPaymentAddress();
 
   void RefreshTitle();
   // Trading waits while the session is not current.
@@ -105,6 +107,7 @@ class TfrmExplorer : public QMainWindow {
   std::vector<QAction*> mnuGame;
   QAction* mnuFundTransfer;
   QAction* mnuFundCustody;
+  QAction* mnuFundNone;
   QMenu* BillPopup_;
   QMenu* RatePopup_;
 };
