@@ -286,6 +286,41 @@ TEST_F(Simulator, BooksEqualTheClientsFiguresToTheCent) {
   }
 }
 
+// A position holds the margin of its opening, at the dealer as on the client: a stop moved later,
+// at another price, leaves the position's margin and the account's used margin as they were.
+TEST_F(Simulator, PositionKeepsItsOpeningMarginWhenItsStopMoves) {
+  Open();
+  ASSERT_EQ(Sim->Admin("pause").substr(0, 2), "ok");
+  ASSERT_EQ(Sim->Admin("price XAUUSD 2036.17").substr(0, 2), "ok");
+  const auto BidIs = [&](double Bid) {
+    return WaitUntil([&] { return std::abs(DM->Session->Products.FindItem("XAUUSD")->Bid - Bid) < 0.001; });
+  };
+  ASSERT_TRUE(BidIs(2036.17));
+  const TOrderResult Opened = Place(Order("XAUUSD", 1, true));
+  ASSERT_EQ(Opened.Code, TOrderResult::Success);
+  const auto Position = [&] { return Find(DM->Session->Bills, Opened.BillId); };
+  ASSERT_TRUE(WaitUntil([&] { return Position() != nullptr; }));
+  const double Margin = Position()->usedMrg;
+  ASSERT_GT(Margin, 0);
+
+  ASSERT_EQ(Sim->Admin("price XAUUSD 2032.62").substr(0, 2), "ok");
+  ASSERT_TRUE(BidIs(2032.62));
+  TCustBillItem Changed;
+  Changed.Assign(*Position());
+  Changed.Stop = 2000;
+  std::string ErrorText;
+  ASSERT_TRUE(DM->Trading->ModifyOrder(Changed, ErrorText)) << GbkToUtf8(ErrorText);
+  ASSERT_TRUE(WaitUntil([&] { return Position()->Stop == 2000; }));
+  EXPECT_DOUBLE_EQ(Position()->usedMrg, Margin);
+
+  // The dealer's books hold what the client's positions add up to.
+  double Held = 0;
+  for (int I = 0; I < DM->Session->Bills.Count(); ++I) Held += DM->Session->Bills.Items(I)->usedMrg;
+  TCustomerItem Books;
+  ASSERT_TRUE(DM->Trading->GetCustomer(DM->Session->Customer.CustId, Books, ErrorText)) << GbkToUtf8(ErrorText);
+  EXPECT_NEAR(Books.usedMrg, Held, 0.005);
+}
+
 TEST_F(Simulator, PendingOrderModifiedAndCancelled) {
   Open();
   TCustBillItem Bill = Order("EURUSD", 1, true);

@@ -333,7 +333,6 @@ void TDealerBook::Revalue(TCustBillItem& Bill) const {
   if (!product || !customer) return;
   const bool buy = Bill.itype == 1;
   const int32_t open = Bill.Amount - Bill.CloseAmount;
-  Bill.usedMrg = MarginOf(*customer, *product, open);
   if (Bill.State == 2) {
     Bill.ClosePrice = buy ? product->Ask : product->Bid;
     return;
@@ -706,6 +705,9 @@ TOrderResult TDealerBook::PlaceOrder(const std::string& CustId, const TCustBillI
     bill.State = pending ? 2 : 1;
     bill.OpenPrice = entry;
     bill.Price = market;
+    // As the client books it: a bill holds the margin of the moment it was placed, whatever the
+    // prices do later.
+    bill.usedMrg = MarginOf(*customer, *product, bill.Amount);
     Revalue(bill);
     SaveBill(bill);
     PushBill(bill, pending);
@@ -797,6 +799,8 @@ void TDealerBook::ClosePosition(TCustBillItem& Position, int32_t Qty, double Pri
     const std::string id = Position.BillId;
     std::erase_if(Bills_, [&](const auto& b) { return b->BillId == id; });
   } else {
+    // What stays open keeps its share of the margin.
+    Position.usedMrg = open > 0 ? Position.usedMrg * (open - amount) / open : 0;
     Revalue(Position);
     SaveBill(Position);
     PushBill(Position, false);
@@ -920,6 +924,7 @@ void TDealerBook::FillPending(TCustBillItem& Pending, double Price) {
   Pending.State = 1;
   Pending.OpenPrice = Price;
   Pending.dtOpen = Now();
+  Pending.usedMrg = MarginOf(*customer, *product, Pending.Amount);
   Revalue(Pending);
   SaveBill(Pending);
   PushBill(Pending, true);
