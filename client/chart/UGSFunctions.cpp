@@ -1,7 +1,9 @@
 // The function library of the formula engine: every name a program may call, and the
 // operators of its statements, each resolved to its own function when a program compiles.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "Public/ToolsUtils.h"
@@ -446,6 +448,14 @@ bool FnSma(const TGSCall& C) {
 
 // --- conditions and runs ---------------------------------------------------------------
 
+// Yes where Cond holds, else No, chosen without a jump: the condition of IF changes from bar
+// to bar as the prices do, and a jump on it would be mispredicted on every other bar.
+double Choose(bool Cond, double Yes, double No) {
+  const uint64_t Mask = -uint64_t(Cond);
+  return std::bit_cast<double>((std::bit_cast<uint64_t>(Yes) & Mask) |
+                               (std::bit_cast<uint64_t>(No) & ~Mask));
+}
+
 bool FnIf(const TGSCall& C) {
   Tbian* Cond = C.Series(0);
   if (!Cond) return C.Undefined(0);
@@ -454,7 +464,7 @@ bool FnIf(const TGSCall& C) {
   const int N = C.Bars();
   const double* When = Cond->Data(N);
   double* R = C.Result(N);
-  for (int I = 0; I < N; ++I) R[I] = When[I] != 0 ? Yes[I] : No[I];
+  for (int I = 0; I < N; ++I) R[I] = Choose(When[I] != 0, Yes[I], No[I]);
   return true;
 }
 
