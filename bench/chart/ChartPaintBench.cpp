@@ -12,6 +12,7 @@
 
 #include "client/chart/UChartDataContainer.h"
 #include "client/chart/UGS.h"
+#include "client/chart/UGSPaint.h"
 #include "client/model/UTick.h"
 
 namespace {
@@ -30,6 +31,7 @@ QGuiApplication& App() {
 struct TChart {
   TGS Price;
   TGS Macd{&Price};
+  TGSDisplay PriceView, MacdView;
   QImage PriceImage{Width, PriceHeight, QImage::Format_RGB32};
   QImage MacdImage{Width, MacdHeight, QImage::Format_RGB32};
 
@@ -52,22 +54,22 @@ struct TChart {
     Price.AppendSeries("low", L.data(), Bars);
     Price.AppendSeries("close", C.data(), Bars);
     // The settings the chart view gives its panes.
-    Price.PricePane = true;
-    for (TGS* E : {&Price, &Macd}) {
-      E->ShowHighLow = false;
-      E->Gradient = false;
+    PriceView.PricePane = true;
+    for (TGSDisplay* D : {&PriceView, &MacdView}) {
+      D->ShowHighLow = false;
+      D->Gradient = false;
     }
-    Price.SetMargins(true, false, false, true);
-    Macd.SetMargins(true, true, false, true);
+    PriceView.SetMargins(true, false, false, true);
+    MacdView.SetMargins(true, true, false, true);
     Price.CompileText("MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);");
     Macd.CompileText("DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;");
   }
 
   void Paint() {
     PriceImage.fill(Qt::black);
-    Price.Paint(PriceImage, 0, -1, -1, 1);
+    PaintPane(Price, PriceView, PriceImage, 0, -1, -1, 1);
     MacdImage.fill(Qt::black);
-    Macd.Paint(MacdImage, 0, -1, -1, 1);
+    PaintPane(Macd, MacdView, MacdImage, 0, -1, -1, 1);
   }
 };
 

@@ -15,6 +15,7 @@
 #include "client/chart/UAddStr.h"
 #include "client/chart/UChartShapes.h"
 #include "client/chart/UGS.h"
+#include "client/chart/UGSPaint.h"
 #include "client/chart/UIndicators.h"
 #include "client/chart/UfrmChartObjs.h"
 
@@ -58,14 +59,14 @@ std::string Gbk(const QString& Text) { return Utf8ToGbk(Text.toStdString()); }
 TGP::TGP(QWidget* Parent) : QWidget(Parent) {
   Engines_[0] = std::make_unique<TGS>();
   for (int I = 1; I < EngineCount; ++I) Engines_[size_t(I)] = std::make_unique<TGS>(Engines_[0].get());
-  for (auto& E : Engines_) {
-    E->SetMargins(true, false, false, true);
-    E->Period = 7;
-    E->ShowHighLow = false;
-    E->Gradient = false;
+  for (TGSDisplay& D : Displays_) {
+    D.SetMargins(true, false, false, true);
+    D.Period = 7;
+    D.ShowHighLow = false;
+    D.Gradient = false;
   }
-  PriceEngine().PricePane = true;
-  Engines_[size_t(TechWindows_ - 1)]->ShowBottom = true;
+  Displays_[0].PricePane = true;
+  Displays_[size_t(TechWindows_ - 1)].ShowBottom = true;
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -170,10 +171,10 @@ void TGP::SetScale(int Value) {
 
 void TGP::SetTechWindows(int Value) {
   if (Value < 1 || Value > EngineCount || Value == TechWindows_) return;
-  Engines_[size_t(TechWindows_ - 1)]->ShowBottom = false;
+  Displays_[size_t(TechWindows_ - 1)].ShowBottom = false;
   for (int I = TechWindows_; I < Value; ++I) Engines_[size_t(I)]->Run();
   TechWindows_ = Value;
-  Engines_[size_t(TechWindows_ - 1)]->ShowBottom = true;
+  Displays_[size_t(TechWindows_ - 1)].ShowBottom = true;
   ActivePane = std::min(ActivePane, TechWindows_);
   DefaultSplit();
   update();
@@ -182,12 +183,12 @@ void TGP::SetTechWindows(int Value) {
 void TGP::SetShowCursor(bool Value) {
   ShowCursor_ = Value;
   if (!Value) Cursor_ = {-1, -1};
-  for (auto& E : Engines_) E->Crosshair = Value;
+  for (TGSDisplay& D : Displays_) D.Crosshair = Value;
   update();
 }
 
 void TGP::SetKStyle(int Style) {
-  for (auto& E : Engines_) E->BarStyle = Style;
+  for (TGSDisplay& D : Displays_) D.BarStyle = Style;
   update();
 }
 
@@ -196,7 +197,7 @@ void TGP::SetZhouQi(int Index) {
   const std::string Key = "Period" + std::to_string(Index);
   const std::string Name = GSPeriodName(Index);
   Week = Name.empty() ? Name : Gbk(ChartCaption(SYSResources, "TGP", Key.c_str(), GbkToUtf8(Name).c_str()));
-  for (auto& E : Engines_) E->Period = uint8_t(Index);
+  for (TGSDisplay& D : Displays_) D.Period = uint8_t(Index);
   update();
 }
 
@@ -219,7 +220,7 @@ void TGP::StartDrawing(int Kind, uint32_t Color) {
 }
 
 void TGP::DeleteDrawings() {
-  for (auto& E : Engines_) E->Objects.clear();
+  for (TGSDisplay& D : Displays_) D.Objects.clear();
   SelEngine_ = SelObject_ = -1;
   update();
 }
@@ -283,11 +284,11 @@ const QImage& TGP::Render() {
   if (Image_.size() != size()) Image_ = QImage(size(), QImage::Format_RGB32);
   Image_.fill(Qt::black);
   if (Cursor_.y() != -2 && (Cursor_.x() < 0 || Cursor_.x() > width() - ScaleWidth)) Cursor_ = {-1, -1};
-  TGS& Price = PriceEngine();
-  Price.StkName = StkName;
-  Price.StkLabel = StkLabel;
-  Price.Week = Week;
-  Price.TitleBack = hasFocus();
+  TGSDisplay& PriceView = Displays_[0];
+  PriceView.StkName = StkName;
+  PriceView.StkLabel = StkLabel;
+  PriceView.Week = Week;
+  PriceView.TitleBack = hasFocus();
   QPainter P(&Image_);
   for (int I = 0; I < TechWindows_; ++I) {
     const QRect R = PaneRect(I);
@@ -295,19 +296,21 @@ const QImage& TGP::Render() {
     if (Scratch_.size() != R.size()) Scratch_ = QImage(R.size(), QImage::Format_RGB32);
     Scratch_.fill(Qt::black);
     TGS& E = *Engines_[size_t(I)];
-    E.Digits = Digits;
+    TGSDisplay& D = Displays_[size_t(I)];
+    D.Digits = Digits;
     if (Cursor_.y() == -2)
-      E.Paint(Scratch_, LeftBar_, -2, Cursor_.x(), Scale_);
+      PaintPane(E, D, Scratch_, LeftBar_, -2, Cursor_.x(), Scale_);
     else if (Cursor_.y() > R.top())
-      E.Paint(Scratch_, LeftBar_, Cursor_.y() - R.top(), Cursor_.x(), Scale_);
+      PaintPane(E, D, Scratch_, LeftBar_, Cursor_.y() - R.top(), Cursor_.x(), Scale_);
     else
-      E.Paint(Scratch_, LeftBar_, -1, Cursor_.x(), Scale_);
+      PaintPane(E, D, Scratch_, LeftBar_, -1, Cursor_.x(), Scale_);
     P.drawImage(R.topLeft(), Scratch_);
   }
   if (Drawing_ && DrawPoints_ > 0) PreviewDrawing(P);
   P.end();
 
-  const TGSPlot& Plot = Price.Plot;
+  TGS& Price = PriceEngine();
+  const TGSPlot& Plot = PriceView.Plot;
   const int Bar = Plot.CursorBar >= 0 ? Plot.CursorBar : std::min(Price.BarCount() - 1, LeftBar_ + VisibleBars() - 1);
   Tbian *Date = Price.FindSeries("date"), *Time = Price.FindSeries("time");
   if (Bar >= 0 && Date && Time && Bar < Date->Count && Bar < Time->Count) {
@@ -327,7 +330,7 @@ void TGP::paintEvent(QPaintEvent*) {
 }
 
 void TGP::PreviewDrawing(QPainter& P) {
-  const TGSPlot& Plot = Engines_[size_t(DrawEngine_)]->Plot;
+  const TGSPlot& Plot = Displays_[size_t(DrawEngine_)].Plot;
   const QRect Pane = PaneRect(DrawEngine_);
   TValueScale Scale{QRect(QPoint(Plot.Left, Plot.Top + Pane.top()), QPoint(Plot.Right, Plot.Bottom + Pane.top())),
                     Plot.HighValue, Plot.LowValue};
@@ -367,7 +370,7 @@ int TGP::HitTest(QPoint Pt) {
 bool TGP::PickObject(QPoint Pt) {
   SelEngine_ = SelObject_ = -1;
   if (ActiveEngine_ < 0) return false;
-  const TGS& E = *Engines_[size_t(ActiveEngine_)];
+  const TGSDisplay& E = Displays_[size_t(ActiveEngine_)];
   const int Top = PaneRect(ActiveEngine_).top();
   const TValueScale Scale{QRect(QPoint(E.Plot.Left, E.Plot.Top), QPoint(E.Plot.Right, E.Plot.Bottom)),
                           E.Plot.HighValue, E.Plot.LowValue};
@@ -429,8 +432,8 @@ void TGP::mouseMoveEvent(QMouseEvent* Event) {
     }
   } else if (SelObject_ >= 0) {
     // Dragging a picked object moves both its points by whole bars and by value.
-    XXLine& O = Engines_[size_t(SelEngine_)]->Objects[size_t(SelObject_)];
-    const TGSPlot& Plot = Engines_[size_t(SelEngine_)]->Plot;
+    XXLine& O = Displays_[size_t(SelEngine_)].Objects[size_t(SelObject_)];
+    const TGSPlot& Plot = Displays_[size_t(SelEngine_)].Plot;
     const int Height = std::max(1, Plot.Bottom - Plot.Top);
     const int Bars = (Pt.x() - LastMove_.x()) / Scale_;
     const double Dv = -(Pt.y() - LastMove_.y()) * double(Plot.HighValue - Plot.LowValue) / Height;
@@ -473,7 +476,7 @@ void TGP::FinishDrawing(QPoint Release) {
       TextSize_ = Dialog.SizeEdit->value();
     }
   }
-  TGS& E = *Engines_[size_t(std::max(0, DrawEngine_))];
+  TGSDisplay& E = Displays_[size_t(std::max(0, DrawEngine_))];
   const QRect Pane = PaneRect(DrawEngine_);
   const TGSPlot& Plot = E.Plot;
   const int Height = Plot.Bottom - Plot.Top;
@@ -506,10 +509,10 @@ void TGP::focusOutEvent(QFocusEvent*) {
 // --- keyboard ----------------------------------------------------------------------------
 
 void TGP::MoveCursorBar(int Step) {
-  TGS& Price = PriceEngine();
-  const int Bars = Price.BarCount();
+  const int Bars = PriceEngine().BarCount();
   if (Bars == 0) return;
-  int Bar = ShowCursor_ && Price.Plot.CursorBar >= 0 ? Price.Plot.CursorBar : Step < 0 ? Bars - 1 : LeftBar_;
+  const TGSPlot& Plot = Displays_[0].Plot;
+  int Bar = ShowCursor_ && Plot.CursorBar >= 0 ? Plot.CursorBar : Step < 0 ? Bars - 1 : LeftBar_;
   Bar = std::min(Bar, Bars - 1);
   if (Step < 0) {
     if (Bar > 0) --Bar;
@@ -535,7 +538,7 @@ void TGP::keyPressEvent(QKeyEvent* Event) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
       TGS& Price = PriceEngine();
-      const int Bar = Price.Plot.CursorBar;
+      const int Bar = Displays_[0].Plot.CursorBar;
       Tbian *Date = Price.FindSeries("date"), *Close = Price.FindSeries("close");
       if (ShowCursor_ && Date && Close && Bar > 0 && Bar < Price.BarCount())
         emit OnGPDate(int(Date->Values[size_t(Bar)]), Close->Values[size_t(Bar - 1)]);
@@ -564,7 +567,7 @@ void TGP::keyPressEvent(QKeyEvent* Event) {
       return SetShowCursor(false);
     case Qt::Key_Delete:
       if (SelObject_ >= 0) {
-        auto& Objects = Engines_[size_t(SelEngine_)]->Objects;
+        auto& Objects = Displays_[size_t(SelEngine_)].Objects;
         Objects.erase(Objects.begin() + SelObject_);
         SelEngine_ = SelObject_ = -1;
         update();
@@ -608,8 +611,8 @@ QMenu* TGP::BuildMenu() {
   Candles->setCheckable(true);
   Ohlc->setCheckable(true);
   if (ActiveEngine_ >= 0) {
-    Candles->setChecked(PriceEngine().BarStyle == 0);
-    Ohlc->setChecked(PriceEngine().BarStyle == 1);
+    Candles->setChecked(Displays_[0].BarStyle == 0);
+    Ohlc->setChecked(Displays_[0].BarStyle == 1);
   }
   Menu->addSeparator();
   QMenu* Draw = Menu->addMenu(Caption("Draw", "画线"));
@@ -651,7 +654,7 @@ void TGP::MenuAction(int Tag) {
   if (Tag == mtZoomIn) return ZoomIn();
   if (Tag == mtZoomOut) return ZoomOut();
   if (Tag == mtCandles || Tag == mtOhlc) {
-    PriceEngine().BarStyle = Tag == mtOhlc;
+    Displays_[0].BarStyle = Tag == mtOhlc;
     update();
     return;
   }

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "client/chart/UGSPaint.h"
+
 class QMenu;
-class TGS;
 class TIndicators;
 class TSYSResources;
 
@@ -31,6 +32,8 @@ class TGP : public QWidget {
 
   TGS& Engine(int Index) const { return *Engines_[size_t(Index)]; }
   TGS& PriceEngine() const { return *Engines_[0]; }
+  // How pane Index is shown, and where its last paint put things.
+  const TGSDisplay& Display(int Index) const { return Displays_[size_t(Index)]; }
 
   // Feeding: the price engine's bars; Last runs the shown engines and repaints.
   void AppendSeries(const std::string& Name, const double* Values, int Count, bool Last);
@@ -113,6 +116,7 @@ class TGP : public QWidget {
   void PreviewDrawing(QPainter& P);
 
   std::array<std::unique_ptr<TGS>, EngineCount> Engines_;
+  std::array<TGSDisplay, EngineCount> Displays_;
   std::array<int, EngineCount> Heights_{};
   int TechWindows_ = 3;
   int LeftBar_ = 0, Scale_ = 5;

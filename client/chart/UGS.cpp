@@ -100,13 +100,6 @@ TGS::TGS(TGS* Parent) : Base_(Parent ? Parent->Base_ : &OwnBase_) {}
 
 TGS::~TGS() = default;
 
-void TGS::SetMargins(bool Top, bool Bottom, bool Left, bool Right) {
-  ShowTop = Top;
-  ShowBottom = Bottom;
-  ShowLeft = Left;
-  ShowRight = Right;
-}
-
 void TGS::ShowMessage(const std::string& Text) const {
   if (OnMessage) OnMessage(Text);
 }

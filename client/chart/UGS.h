@@ -36,42 +36,9 @@ struct TGSParam {
 // the functions (a zero divisor, the logarithm of a negative number...) yield it.
 constexpr double GSMissingValue = -10000000.0;
 
-class QImage;
-
-// An object the user drew on a pane; its points are (bar, value) pairs, so that it follows
-// the bars through zoom and panning.
-struct XXLine {
-  enum TType : int32_t {
-    TrendLine = 2, Arcs = 7, GoldenSection = 10, Percentage = 11, SpeedResistance = 19,
-    AngleFan = 20, TextLabel = 24
-  };
-  int32_t Type = TrendLine;
-  std::string Name;
-  uint32_t Color = 0;  // 0x00BBGGRR
-  int32_t PointCount = 0;
-  uint8_t PenStyle = 0;
-  int32_t PenWidth = 1;
-  int32_t FontSize = 0;
-  std::string Text;
-  std::array<int32_t, 3> Bars{};
-  std::array<double, 3> Values{};
-};
-
-// What the last Paint left for the chart view: the plot rectangle and its scales, and what
-// lies under the cursor.
-struct TGSPlot {
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  double BarWidth = 1;
-  int FirstBar = 0;
-  float HighValue = 1, LowValue = 0;
-  int CursorBar = -1;
-  double CursorValue = 0;
-};
-
 class TGS {
  public:
   static constexpr int ParamSlots = 51;
-  static constexpr int NoPeriod = 11;
 
   // With a parent the engine shares the parent's base series, which must outlive it.
   explicit TGS(TGS* Parent = nullptr);
@@ -117,26 +84,6 @@ class TGS {
   const std::string& TechTitle() const { return TechTitle_; }
   // DRAWK: -1 when the program does not say, else 1 for TRUE and 0 for anything else.
   int32_t DrawK() const { return DrawK_; }
-  uint8_t Period = NoPeriod;
-
-  // Paints the pane into Bitmap, already cleared with Background: frame, title and legend,
-  // scales, price bars, the draw list and the drawn objects. CursorMode -2: Cursor is a bar
-  // index; otherwise Cursor is an x (-1: none) and CursorMode the cursor's y (-1: none).
-  // Defined by the chart view's library: the engine itself does not need Qt.
-  bool Paint(QImage& Bitmap, int FirstBar, int CursorMode, int Cursor, double BarWidth);
-  void SetMargins(bool Top, bool Bottom, bool Left, bool Right);
-
-  // Display settings of Paint.
-  bool ShowTop = true, ShowBottom = false, ShowLeft = true, ShowRight = false;
-  bool PricePane = false, ShowHighLow = true, Crosshair = false;
-  int32_t BarStyle = 0;  // 0 candlesticks, 1 open-high-low-close bars
-  bool Gradient = true, SmoothLines = false, TitleBack = false, ShowObjects = true;
-  uint32_t FrameColor = 128;  // 0x00BBGGRR
-  uint32_t Background = 0;
-  std::string StkName, StkLabel, Week;
-  int32_t Digits = 2;
-  std::vector<XXLine> Objects;
-  TGSPlot Plot;
 
  private:
   // The function library's calls work on the engine through it.
@@ -171,22 +118,11 @@ class TGS {
   int ColorIndex_ = 0;
 };
 
+// The period index of a pane that has none; GSPeriodName gives no text for it.
+constexpr int GSNoPeriod = 11;
+
 // Texts of the chart's period, weekday and numeral tables, as GBK bytes; empty outside
 // their ranges (period 0..10, weekday 0 = Sunday..6, numeral 1..10).
-// How a pane writes its scale labels and legend values: seven significant places from the pane's
-// highest value, and at least the product's own decimals where those places leave room for them,
-// so that a four-decimal pair is not labelled in cents.
-struct TChartNumberFormat {
-  int Width = 7, Decimals = 0;
-  double Divisor = 1;  // large values are written in units of Divisor
-  static TChartNumberFormat For(double High, int Digits);
-  std::string Text(double V) const;
-};
-
-// The value of a highest-high or lowest-low mark: in full, as the bars carry it, but never
-// with fewer decimals than the product's, so that 1.2 on a four-decimal pair reads 1.2000.
-std::string ExtremeText(double V, int Digits);
-
 std::string GSPeriodName(int Index);
 std::string GSWeekdayName(int Index);
 std::string GSNumeral(int Value);

@@ -1,4 +1,5 @@
-// Painting of one chart pane by its formula engine.
+#include "client/chart/UGSPaint.h"
+
 #include <QFontMetrics>
 #include <QImage>
 #include <QLinearGradient>
@@ -35,13 +36,14 @@ QColor CallColor(const std::optional<uint32_t>& Color, QColor Otherwise) {
 
 class TPanePainter {
  public:
-  TPanePainter(TGS& Gs, QImage& Image, int FirstBar, int CursorMode, int Cursor, double BarWidth)
-      : Gs_(Gs), Image_(Image), P_(&Image), Out_(Gs.Plot), CursorMode_(CursorMode),
-        Cursor_(Cursor) {
+  TPanePainter(TGS& Gs, TGSDisplay& Display, QImage& Image, int FirstBar, int CursorMode,
+               int Cursor, double BarWidth)
+      : Gs_(Gs), Display_(Display), Image_(Image), P_(&Image), Out_(Display.Plot),
+        CursorMode_(CursorMode), Cursor_(Cursor) {
     Out_.BarWidth = std::isfinite(BarWidth) && BarWidth >= 1 ? BarWidth : 1;
     Out_.FirstBar = std::max(0, FirstBar);
     Out_.CursorBar = -1;
-    Bg_ = SysColor(Gs.Background);
+    Bg_ = SysColor(Display.Background);
     P_.setFont(ChartFont());
     TextH_ = QFontMetrics(P_.font()).height() + 2;
   }
@@ -100,6 +102,7 @@ class TPanePainter {
   void Boxes(const std::vector<QRect>& Rects, QColor Color, bool Filled);
 
   TGS& Gs_;
+  const TGSDisplay& Display_;
   QImage& Image_;
   QPainter P_;
   TGSPlot& Out_;
@@ -124,34 +127,34 @@ void TPanePainter::Paint() {
                     Out_.Right > Out_.Left;
   if (!Room) {
     Title();
-    P_.setPen(SysColor(Gs_.FrameColor));
+    P_.setPen(SysColor(Display_.FrameColor));
     P_.drawRect(0, 0, Image_.width() - 1, Image_.height() - 1);
     return;
   }
   PriceBars();
   Range();
-  Fmt_ = TChartNumberFormat::For(Scale_.High, Gs_.Digits);
+  Fmt_ = TChartNumberFormat::For(Scale_.High, Display_.Digits);
   Title();
   PriceScale();
   P_.setClipRect(QRect(QPoint(Out_.Left, Out_.Top), QPoint(Out_.Right, Out_.Bottom)));
-  if (Gs_.SmoothLines) P_.setRenderHint(QPainter::Antialiasing);
+  if (Display_.SmoothLines) P_.setRenderHint(QPainter::Antialiasing);
   for (size_t I = 0; I < Entries_.size(); ++I)
     if (!Skip_[I]) Entry(*Entries_[I]);
   P_.setRenderHint(QPainter::Antialiasing, false);
-  if (Gs_.PricePane) LastClose();
-  if (Gs_.ShowObjects) Objects();
+  if (Display_.PricePane) LastClose();
+  if (Display_.ShowObjects) Objects();
   P_.setClipping(false);
-  if (Gs_.ShowBottom) DateScale();
+  if (Display_.ShowBottom) DateScale();
   Cursor();
 }
 
 void TPanePainter::Layout() {
   Bars_ = Gs_.BarCount();
   const int W = Image_.width(), H = Image_.height();
-  Out_.Left = Gs_.ShowLeft ? ScaleWidth : 0;
-  Out_.Top = Gs_.ShowTop ? TextH_ : TextH_ / 2;
-  Out_.Right = W - 1 - (Gs_.ShowRight ? ScaleWidth : 0);
-  Out_.Bottom = H - 1 - (Gs_.ShowBottom ? DateStrip : TextH_ / 2);
+  Out_.Left = Display_.ShowLeft ? ScaleWidth : 0;
+  Out_.Top = Display_.ShowTop ? TextH_ : TextH_ / 2;
+  Out_.Right = W - 1 - (Display_.ShowRight ? ScaleWidth : 0);
+  Out_.Bottom = H - 1 - (Display_.ShowBottom ? DateStrip : TextH_ / 2);
   if (Bars_ > 0) Out_.FirstBar = std::min(Out_.FirstBar, Bars_ - 1);
   const int Visible = std::max(0, int((Out_.Right - Out_.Left) / Out_.BarWidth));
   Last_ = std::min(Bars_ - 1, Out_.FirstBar + Visible - 1);
@@ -220,11 +223,11 @@ void TPanePainter::Range() {
 
 void TPanePainter::Title() {
   std::string Name = Gs_.TechName();
-  if (Name.empty() && Gs_.PricePane) Name = Gs_.StkName + " " + Gs_.Week;
+  if (Name.empty() && Display_.PricePane) Name = Display_.StkName + " " + Display_.Week;
   const QString Text = " " + ChartText(UpperCase(Name)) + " ";
   const QRect R(Out_.Left + 2, 2, P_.fontMetrics().horizontalAdvance(Text), TextH_ - 2);
-  if (Gs_.TitleBack) P_.fillRect(R, QColor(64, 0, 128));
-  if (Gs_.ShowTop) {
+  if (Display_.TitleBack) P_.fillRect(R, QColor(64, 0, 128));
+  if (Display_.ShowTop) {
     P_.setPen(QColor(255 - Bg_.red(), 255 - Bg_.green(), 255 - Bg_.blue()));
     P_.drawText(R, Qt::AlignLeft | Qt::AlignVCenter, Text);
   }
@@ -232,16 +235,16 @@ void TPanePainter::Title() {
 }
 
 void TPanePainter::PriceScale() {
-  const QColor Frame = SysColor(Gs_.FrameColor);
+  const QColor Frame = SysColor(Display_.FrameColor);
   const QColor Strip(std::min(255, Bg_.red() + 60), std::min(255, Bg_.green() + 60),
                      std::min(255, Bg_.blue() + 60));
   const int W = Image_.width(), H = Image_.height();
   P_.setPen(Frame);
-  if (Gs_.ShowLeft) {
+  if (Display_.ShowLeft) {
     P_.fillRect(0, 0, Out_.Left, H, Strip);
     P_.drawRect(0, 0, Out_.Left, H - 1);
   }
-  if (Gs_.ShowRight) {
+  if (Display_.ShowRight) {
     P_.fillRect(Out_.Right, 0, W - Out_.Right, H, Strip);
     P_.drawRect(Out_.Right, 0, W - 1 - Out_.Right, H - 1);
   }
@@ -266,8 +269,8 @@ void TPanePainter::PriceScale() {
     }
     const QString Label = QString::fromStdString(Format(Scale_.High - I * Step * PerPixel));
     const QRect Cell(0, Y - TextH_ / 2, ScaleWidth - 3, TextH_);
-    if (Gs_.ShowLeft) P_.drawText(Cell, Qt::AlignRight | Qt::AlignVCenter, Label);
-    if (Gs_.ShowRight)
+    if (Display_.ShowLeft) P_.drawText(Cell, Qt::AlignRight | Qt::AlignVCenter, Label);
+    if (Display_.ShowRight)
       P_.drawText(Cell.translated(Out_.Right + 1, 0), Qt::AlignRight | Qt::AlignVCenter, Label);
   }
   Strokes(Ticks, Frame);
@@ -285,7 +288,7 @@ void TPanePainter::PriceBars() {
   static const TGSDraw KLine =
       TGSDraw::Drawing(TGSDraw::DrawKLine, {"high", "low", "open", "close"});
   const std::vector<TGSDraw>& List = Gs_.DrawList();
-  const bool Shown = Gs_.DrawK() == 1 || (Gs_.DrawK() == -1 && Gs_.PricePane);
+  const bool Shown = Gs_.DrawK() == 1 || (Gs_.DrawK() == -1 && Display_.PricePane);
   const bool Full = Shown && Gs_.FindSeries("high") && Gs_.FindSeries("low") &&
                     Gs_.FindSeries("open") && Gs_.FindSeries("close");
   // A program that draws these very bars first has them drawn once.
@@ -297,10 +300,10 @@ void TPanePainter::PriceBars() {
 }
 
 void TPanePainter::Legend(const std::string& Name, const std::string& SeriesName) {
-  if (!Gs_.ShowTop) return;
+  if (!Display_.ShowTop) return;
   const double* V = Series(SeriesName);
   if (!V) return;
-  const int Bar = Out_.CursorBar >= 0 && (Gs_.Crosshair || CursorMode_ == -2) ? Out_.CursorBar : Last_;
+  const int Bar = Out_.CursorBar >= 0 && (Display_.Crosshair || CursorMode_ == -2) ? Out_.CursorBar : Last_;
   if (Bar < 0) return;
   const QString Text = ChartText(UpperCase(Name)) + ":" +
                        QString::fromStdString(Trim(Format(V[Bar])));
@@ -411,7 +414,7 @@ void TPanePainter::Boxes(const std::vector<QRect>& Rects, QColor Color, bool Fil
   }
   Strokes(Thin, Color);
   P_.setPen(Color);
-  P_.setBrush(!Filled ? QBrush(Bg_) : Gs_.Gradient ? Fill(Color) : QBrush(Color));
+  P_.setBrush(!Filled ? QBrush(Bg_) : Display_.Gradient ? Fill(Color) : QBrush(Color));
   P_.drawRects(Wide.data(), int(Wide.size()));
   P_.setBrush(Qt::NoBrush);
 }
@@ -423,7 +426,7 @@ void TPanePainter::KLine(const TGSDraw& E) {
                *C = Series(E.Args[3]);
   if (!H || !L || !O || !C) return;
   const int BodyW = BodyWidth();
-  const bool Bars = Gs_.BarStyle == 1;
+  const bool Bars = Display_.BarStyle == 1;
   // Everything of one colour goes to the painter in one call.
   std::vector<QLine> Lines[2];
   std::vector<QRect> Bodies[2];
@@ -451,7 +454,7 @@ void TPanePainter::KLine(const TGSDraw& E) {
   }
   const QColor Pens[2] = {Bars ? QColor(128, 64, 0) : DownColor, Bars ? QColor(0, 0, 255) : UpColor};
   for (int Up = 0; Up < 2; ++Up) Strokes(Lines[Up], Pens[Up]);
-  if (Gs_.Gradient && BodyW >= 2) {
+  if (Display_.Gradient && BodyW >= 2) {
     for (int Up = 0; Up < 2; ++Up) {
       std::vector<QRect> Inner;
       for (const QRect& R : Bodies[Up]) Inner.push_back(R.adjusted(0, 0, -1, -1));
@@ -465,7 +468,7 @@ void TPanePainter::KLine(const TGSDraw& E) {
     Boxes(Bodies[0], DownColor, true);
   }
   HighLowMarks(H, L);
-  if (Gs_.ShowHighLow) SwingMarks(H, L);
+  if (Display_.ShowHighLow) SwingMarks(H, L);
 }
 
 void TPanePainter::HighLowMarks(const double* H, const double* L) {
@@ -479,10 +482,10 @@ void TPanePainter::HighLowMarks(const double* H, const double* L) {
   const int Xh = Centre(Hi), Yh = Y(H[Hi]);
   P_.drawLine(Xh, Yh, Xh + 15, Yh + 20);
   P_.drawLine(Xh + 15, Yh + 20, Xh + 60, Yh + 20);
-  P_.drawText(Xh + 16, Yh + 18, QString::fromStdString(ExtremeText(H[Hi], Gs_.Digits)));
+  P_.drawText(Xh + 16, Yh + 18, QString::fromStdString(ExtremeText(H[Hi], Display_.Digits)));
   const int Xl = Centre(Lo), Yl = Y(L[Lo]);
   P_.drawLine(Xl, Yl, Xl + 60, Yl);
-  P_.drawText(Xl + 2, Yl - 2, QString::fromStdString(ExtremeText(L[Lo], Gs_.Digits)));
+  P_.drawText(Xl + 2, Yl - 2, QString::fromStdString(ExtremeText(L[Lo], Display_.Digits)));
 }
 
 void TPanePainter::SwingMarks(const double* H, const double* L) {
@@ -534,7 +537,7 @@ void TPanePainter::ColorSticks(const double* V, QColor Up, QColor Down) {
   P_.setPen(Qt::white);
   P_.drawLine(Out_.Left, Zero, Out_.Right, Zero);
   const int BodyW = BodyWidth();
-  const bool Filled = Gs_.Gradient && BodyW >= 2;
+  const bool Filled = Display_.Gradient && BodyW >= 2;
   std::vector<QRect> Boxes_[2];
   std::vector<QLine> Lines[2];
   for (int I = Out_.FirstBar; I <= Last_; ++I) {
@@ -685,14 +688,14 @@ void TPanePainter::LastClose() {
   P_.drawLine(Out_.Left, Yc, Out_.Right, Yc);
   P_.save();
   P_.setClipping(false);
-  const QString Text = QString::number(V, 'f', std::clamp(Gs_.Digits, 0, 8));
+  const QString Text = QString::number(V, 'f', std::clamp(Display_.Digits, 0, 8));
   const QRect Cell(0, Yc - TextH_ / 2, ScaleWidth - 1, TextH_);
-  if (Gs_.ShowLeft) {
+  if (Display_.ShowLeft) {
     P_.fillRect(Cell, QColor(0, 0, 255));
     P_.setPen(Qt::white);
     P_.drawText(Cell, Qt::AlignRight | Qt::AlignVCenter, Text);
   }
-  if (Gs_.ShowRight) {
+  if (Display_.ShowRight) {
     const QRect R = Cell.translated(Out_.Right + 1, 0);
     P_.fillRect(R, QColor(0, 0, 255));
     P_.setPen(Qt::white);
@@ -702,7 +705,7 @@ void TPanePainter::LastClose() {
 }
 
 void TPanePainter::Objects() {
-  for (const XXLine& O : Gs_.Objects) {
+  for (const XXLine& O : Display_.Objects) {
     QPen Pen(SysColor(O.Color), std::max(1, O.PenWidth));
     static const Qt::PenStyle Styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
                                           Qt::DashDotLine, Qt::DashDotDotLine};
@@ -740,16 +743,16 @@ void TPanePainter::DateScale() {
     if (K % 8 || !Date || !IsValue(Date[I]) || Xc + 2 < FreeX) continue;
     const int64_t D = int64_t(Date[I]), T = Time && IsValue(Time[I]) ? int64_t(Time[I]) : 0;
     QString Text;
-    if (Gs_.Period == 7 || Gs_.Period == 8)
+    if (Display_.Period == 7 || Display_.Period == 8)
       Text = QString::asprintf("%d.%.2d.%.2d", int(D / 10000), int(D / 100 % 100), int(D % 100));
-    else if (Gs_.Period == 9)
+    else if (Display_.Period == 9)
       Text = QString::asprintf("%d.%.2d", int(D / 10000), int(D / 100 % 100));
     else
       Text = QString::asprintf("%d/%d %.2d:%.2d", int(D % 100), int(D / 100 % 100), int(T / 100), int(T % 100));
     P_.drawText(Xc + 2, Out_.Bottom + 2, 120, DateStrip - 2, Qt::AlignLeft | Qt::AlignTop, Text);
     FreeX = Xc + 2 + P_.fontMetrics().horizontalAdvance(Text) + 4;
   }
-  Strokes(Ticks, SysColor(Gs_.FrameColor));
+  Strokes(Ticks, SysColor(Display_.FrameColor));
   P_.restore();
 }
 
@@ -782,14 +785,14 @@ void TPanePainter::Cursor() {
   if (CursorMode_ == -2) {
     const double* C = Series("close");
     if (C && IsValue(C[Out_.CursorBar])) Yc = Y(C[Out_.CursorBar]);
-  } else if (Gs_.Crosshair && CursorMode_ >= Out_.Top && CursorMode_ <= Out_.Bottom) {
+  } else if (Display_.Crosshair && CursorMode_ >= Out_.Top && CursorMode_ <= Out_.Bottom) {
     Yc = CursorMode_;
   }
   if (Yc < Out_.Top || Yc > Out_.Bottom) return;
   Out_.CursorValue = Scale_.Value(Yc);
   P_.setPen(QColor(255 - Bg_.red(), 255 - Bg_.green(), 255 - Bg_.blue()));
   P_.drawLine(Out_.Left, Yc, Out_.Right, Yc);
-  const QRect R(Gs_.ShowRight ? Out_.Right + 1 : 0, Yc - TextH_ / 2, ScaleWidth - 1, TextH_);
+  const QRect R(Display_.ShowRight ? Out_.Right + 1 : 0, Yc - TextH_ / 2, ScaleWidth - 1, TextH_);
   P_.fillRect(R, Out_.CursorValue > 0 ? QColor(255, 0, 0) : QColor(0, 160, 0));
   P_.setPen(Qt::white);
   P_.drawText(R, Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(Trim(Format(Out_.CursorValue))));
@@ -839,8 +842,15 @@ std::string ExtremeText(double V, int Digits) {
   return Out.substr(0, End);
 }
 
-bool TGS::Paint(QImage& Bitmap, int FirstBar, int CursorMode, int Cursor, double BarWidth) {
-  if (Bitmap.isNull()) return false;
-  TPanePainter(*this, Bitmap, FirstBar, CursorMode, Cursor, BarWidth).Paint();
-  return false;
+void TGSDisplay::SetMargins(bool Top, bool Bottom, bool Left, bool Right) {
+  ShowTop = Top;
+  ShowBottom = Bottom;
+  ShowLeft = Left;
+  ShowRight = Right;
+}
+
+void PaintPane(TGS& Gs, TGSDisplay& Display, QImage& Bitmap, int FirstBar, int CursorMode,
+               int Cursor, double BarWidth) {
+  if (Bitmap.isNull()) return;
+  TPanePainter(Gs, Display, Bitmap, FirstBar, CursorMode, Cursor, BarWidth).Paint();
 }

@@ -117,7 +117,7 @@ TEST(GP, LeftKeyPutsTheCrosshairOnTheSecondToLastBar) {
   QTest::keyClick(&V.Gp, Qt::Key_Left);
   EXPECT_TRUE(V.Gp.ShowCursor());
   const QImage& Image = V.Gp.Render();
-  EXPECT_EQ(V.Gp.PriceEngine().Plot.CursorBar, 498);
+  EXPECT_EQ(V.Gp.Display(0).Plot.CursorBar, 498);
   Save(Image, "view_crosshair");
   QTest::keyClick(&V.Gp, Qt::Key_Escape);
   EXPECT_FALSE(V.Gp.ShowCursor());
@@ -131,9 +131,9 @@ TEST(GP, TrendLineIsDrawnPickedAndDeleted) {
   QTest::mouseMove(&V.Gp, P2);
   QTest::mouseRelease(&V.Gp, Qt::LeftButton, {}, P2);
   EXPECT_FALSE(V.Gp.Drawing());
-  const auto& Objects = V.Gp.PriceEngine().Objects;
+  const auto& Objects = V.Gp.Display(0).Objects;
   ASSERT_EQ(Objects.size(), 1u);
-  const TGSPlot& Plot = V.Gp.PriceEngine().Plot;
+  const TGSPlot& Plot = V.Gp.Display(0).Plot;
   EXPECT_EQ(Objects[0].Type, 2);
   EXPECT_EQ(Objects[0].Bars[0], (P1.x() - Plot.Left) / V.Gp.Scale() + V.Gp.LeftBar());
   EXPECT_NEAR(Objects[0].Values[0],
@@ -151,7 +151,7 @@ TEST(GP, TrendLineIsDrawnPickedAndDeleted) {
   QTest::mouseClick(&V.Gp, Qt::LeftButton, {}, QPoint(X1, P1.y()));
   EXPECT_EQ(V.Gp.SelectedObject(), 0);
   QTest::keyClick(&V.Gp, Qt::Key_Delete);
-  EXPECT_TRUE(V.Gp.PriceEngine().Objects.empty());
+  EXPECT_TRUE(V.Gp.Display(0).Objects.empty());
 }
 
 // The context menu's commands act by what they are, not by their caption, so they work in
@@ -176,7 +176,7 @@ TEST(GP, TranslatedMenuCommandsAct) {
   ASSERT_TRUE(Choose("Zoom In"));
   EXPECT_EQ(V.Gp.Scale(), 2 * Scale);
   ASSERT_TRUE(Choose("Bar Chart"));
-  EXPECT_EQ(V.Gp.PriceEngine().BarStyle, 1);
+  EXPECT_EQ(V.Gp.Display(0).BarStyle, 1);
   ASSERT_TRUE(Choose("Trend Line"));
   EXPECT_TRUE(V.Gp.Drawing());
 }
@@ -193,9 +193,9 @@ TEST(GP, TextToolAsksForItsText) {
   });
   QTest::mousePress(&V.Gp, Qt::LeftButton, {}, QPoint(200, 200));
   QTest::mouseRelease(&V.Gp, Qt::LeftButton, {}, QPoint(200, 200));
-  ASSERT_EQ(V.Gp.PriceEngine().Objects.size(), 1u);
-  EXPECT_EQ(V.Gp.PriceEngine().Objects[0].Text, Gbk("支撑位"));
-  EXPECT_EQ(V.Gp.PriceEngine().Objects[0].FontSize, 8);
+  ASSERT_EQ(V.Gp.Display(0).Objects.size(), 1u);
+  EXPECT_EQ(V.Gp.Display(0).Objects[0].Text, Gbk("支撑位"));
+  EXPECT_EQ(V.Gp.Display(0).Objects[0].FontSize, 8);
   Save(V.Gp.Render(), "view_text");
 }
 

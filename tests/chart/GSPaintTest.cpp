@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/chart/UGS.h"
+#include "client/chart/UGSPaint.h"
 #include "tests/chart/GSTestUtil.h"
 
 namespace {
@@ -64,11 +65,11 @@ int CountColor(const QImage& Image, const QRect& R, QRgb Color, int Tolerance = 
   return N;
 }
 
-TGS& PricePane(TGS& Gs, const TBars& B) {
-  Gs.PricePane = true;
-  Gs.ShowHighLow = false;
+TGSDisplay& PricePane(TGS& Gs, TGSDisplay& View, const TBars& B) {
+  View.PricePane = true;
+  View.ShowHighLow = false;
   FeedBars(Gs, B);
-  return Gs;
+  return View;
 }
 
 constexpr QRgb Red = 0xFF0000, Green = 0x00C900, Black = 0, White = 0xFFFFFF, Silver = 0xC0C0C0;
@@ -78,11 +79,12 @@ constexpr QRgb Red = 0xFF0000, Green = 0x00C900, Black = 0, White = 0xFFFFFF, Si
 TEST(GSPaint, LastCandleBodySpansItsOpenAndCloseRows) {
   for (const bool Gradient : {false, true}) {
     TGS Gs;
-    PricePane(Gs, Sample).Gradient = Gradient;
+    TGSDisplay View;
+    PricePane(Gs, View, Sample).Gradient = Gradient;
     QImage Image = Blank(300, 200);
-    Gs.Paint(Image, 0, -1, -1, 10);
+    PaintPane(Gs, View, Image, 0, -1, -1, 10);
     Save(Image, Gradient ? "candles_gradient" : "candles");
-    const TGSPlot& P = Gs.Plot;
+    const TGSPlot& P = View.Plot;
     const double High = 14.5 * 1.005, Low = 9.5;
     EXPECT_FLOAT_EQ(P.HighValue, float(High));
     EXPECT_FLOAT_EQ(P.LowValue, float(Low));
@@ -112,11 +114,12 @@ TEST(GSPaint, LastCandleBodySpansItsOpenAndCloseRows) {
 
 TEST(GSPaint, OhlcBarsDrawTicksInsteadOfBodies) {
   TGS Gs;
-  PricePane(Gs, Sample).BarStyle = 1;
+  TGSDisplay View;
+  PricePane(Gs, View, Sample).BarStyle = 1;
   QImage Image = Blank(300, 200);
-  Gs.Paint(Image, 0, -1, -1, 10);
+  PaintPane(Gs, View, Image, 0, -1, -1, 10);
   Save(Image, "ohlc");
-  const TGSPlot& P = Gs.Plot;
+  const TGSPlot& P = View.Plot;
   const double High = 14.5 * 1.005, Low = 9.5;
   // Last bar rises: blue, close tick to the left at 14, no body between open and close.
   EXPECT_EQ(At(Image, P.Left + 51, RowOf(14, P, High, Low)), 0x0000FFu);
@@ -125,16 +128,17 @@ TEST(GSPaint, OhlcBarsDrawTicksInsteadOfBodies) {
 
 TEST(GSPaint, MacdSticksRiseAndFallFromTheZeroLine) {
   TGS Gs;
+  TGSDisplay View;
   Values Close;
   for (int I = 0; I < 80; ++I) Close.push_back(100 + 10 * std::sin(I / 6.0));
   Feed(Gs, "close", Close);
-  Gs.Gradient = false;
+  View.Gradient = false;
   ASSERT_TRUE(Gs.CompileText("DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;"));
   QImage Image = Blank(600, 200);  // room for all 80 bars
-  Gs.Paint(Image, 0, -1, -1, 6);
+  PaintPane(Gs, View, Image, 0, -1, -1, 6);
   Save(Image, "macd");
   const std::vector<double> Macd = SeriesValues(Gs, "macd");
-  const TGSPlot& P = Gs.Plot;
+  const TGSPlot& P = View.Plot;
   const int Zero = RowOf(0, P, P.HighValue, P.LowValue);
   EXPECT_EQ(At(Image, P.Left + 1, Zero), White);
   int Checked = 0;
@@ -150,12 +154,13 @@ TEST(GSPaint, MacdSticksRiseAndFallFromTheZeroLine) {
 
 TEST(GSPaint, CrosshairPassesTheMousePoint) {
   TGS Gs;
-  PricePane(Gs, Sample).Crosshair = true;
+  TGSDisplay View;
+  PricePane(Gs, View, Sample).Crosshair = true;
   QImage Image = Blank(300, 200);
   const int X = 150, Y = 90;
-  Gs.Paint(Image, 0, Y, X, 10);
+  PaintPane(Gs, View, Image, 0, Y, X, 10);
   Save(Image, "crosshair");
-  const TGSPlot& P = Gs.Plot;
+  const TGSPlot& P = View.Plot;
   EXPECT_EQ(At(Image, X, P.Top + 3), White);
   EXPECT_EQ(At(Image, P.Left + 3, Y), White);
   EXPECT_EQ(P.CursorBar, 5);  // (150 - 55) / 10, limited to the last bar
@@ -184,39 +189,42 @@ TEST(GSPaint, EdgeCasesPaintWithoutFault) {
   };
   for (const Case& C : Cases) {
     TGS Gs;
+    TGSDisplay View;
     FeedBars(Gs, C.Bars);
     Gs.CompileText("DRAWK:=TRUE");  // price bars without the last close's line over them
     QImage Image = Blank(C.W, C.H);
-    Gs.Paint(Image, C.First, 50, 100, C.BarWidth);
+    PaintPane(Gs, View, Image, C.First, 50, 100, C.BarWidth);
     Save(Image, std::string("edge_") + C.Name);
-    EXPECT_TRUE(std::isfinite(Gs.Plot.HighValue) && std::isfinite(Gs.Plot.LowValue)) << C.Name;
+    EXPECT_TRUE(std::isfinite(View.Plot.HighValue) && std::isfinite(View.Plot.LowValue)) << C.Name;
     if (!C.DrawsBars) continue;
-    EXPECT_GT(Gs.Plot.HighValue, Gs.Plot.LowValue) << C.Name;
-    const QRect Plot(QPoint(Gs.Plot.Left, Gs.Plot.Top), QPoint(Gs.Plot.Right, Gs.Plot.Bottom));
+    EXPECT_GT(View.Plot.HighValue, View.Plot.LowValue) << C.Name;
+    const QRect Plot(QPoint(View.Plot.Left, View.Plot.Top), QPoint(View.Plot.Right, View.Plot.Bottom));
     EXPECT_GT(CountColor(Image, Plot, Red) + CountColor(Image, Plot, Green), 0) << C.Name;
   }
 }
 
 TEST(GSPaint, DrawTextAtANumberIsReportedAndSkipped) {
   TGS Gs;
+  TGSDisplay View;
   TMessageCapture Capture(Gs);
   FeedBars(Gs, Sample);
   ASSERT_TRUE(Gs.CompileText("DRAWTEXT(C>O,10,'UP')"));
   QImage Image = Blank(300, 200);
-  Gs.Paint(Image, 0, -1, -1, 10);
-  Gs.Paint(Image, 0, -1, -1, 10);
+  PaintPane(Gs, View, Image, 0, -1, -1, 10);
+  PaintPane(Gs, View, Image, 0, -1, -1, 10);
   EXPECT_EQ(Capture.Messages, (std::vector<std::string>(2, Gbk("变量名: 10 没有定义!"))));
 }
 
 TEST(GSPaint, TextsIconsAndLegendsAppear) {
   TGS Gs;
-  PricePane(Gs, Sample);
+  TGSDisplay View;
+  PricePane(Gs, View, Sample);
   ASSERT_TRUE(Gs.CompileText(
       Gbk("TECHNAME:=均线指标;MA3:MA(CLOSE,3),COLORYELLOW;DRAWTEXT(C>O,H,'买入');DRAWICON(C<O,L,2);")));
   QImage Image = Blank(400, 200);
-  Gs.Paint(Image, 0, -1, -1, 20);
+  PaintPane(Gs, View, Image, 0, -1, -1, 20);
   Save(Image, "texts_icons");
-  const TGSPlot& P = Gs.Plot;
+  const TGSPlot& P = View.Plot;
   // The MA line is yellow in the plot; the legend is yellow on the title line.
   EXPECT_GT(CountColor(Image, QRect(P.Left, P.Top + 1, P.Right - P.Left, P.Bottom - P.Top), 0xFFFF00), 20);
   EXPECT_GT(CountColor(Image, QRect(P.Left, 0, P.Right - P.Left, P.Top), 0xFFFF00, 60), 5);
@@ -231,7 +239,8 @@ TEST(GSPaint, DrawnObjectsFollowTheirBarsAndValues) {
                        XXLine::TextLabel};
   for (int Kind : Kinds) {
     TGS Gs;
-    PricePane(Gs, Sample);
+    TGSDisplay View;
+    PricePane(Gs, View, Sample);
     XXLine Line;
     Line.Type = Kind;
     Line.Color = 0xC0C0C0;
@@ -239,11 +248,11 @@ TEST(GSPaint, DrawnObjectsFollowTheirBarsAndValues) {
     Line.Values = {11, 13.5, 0};
     Line.Text = Gbk("文字");
     Line.FontSize = 10;
-    Gs.Objects.push_back(Line);
+    View.Objects.push_back(Line);
     QImage Image = Blank(400, 240);
-    Gs.Paint(Image, 0, -1, -1, 30);
+    PaintPane(Gs, View, Image, 0, -1, -1, 30);
     Save(Image, "object_" + std::to_string(Kind));
-    const TGSPlot& P = Gs.Plot;
+    const TGSPlot& P = View.Plot;
     const QRect Plot(QPoint(P.Left, P.Top), QPoint(P.Right, P.Bottom));
     EXPECT_GT(CountColor(Image, Plot, Silver, 40), 10) << Kind;
     if (Kind != XXLine::TrendLine) continue;

@@ -305,7 +305,7 @@ TEST(GSTables, NamesOfPeriodsWeekdaysAndNumerals) {
   };
   const Case Cases[] = {
       {GSPeriodName(0), "1分钟"}, {GSPeriodName(7), "日线"},   {GSPeriodName(10), "分笔线"},
-      {GSPeriodName(TGS::NoPeriod), ""}, {GSPeriodName(-1), ""}, {GSWeekdayName(0), "日"},
+      {GSPeriodName(GSNoPeriod), ""}, {GSPeriodName(-1), ""}, {GSWeekdayName(0), "日"},
       {GSWeekdayName(6), "六"},   {GSWeekdayName(7), ""},      {GSNumeral(1), "一"},
       {GSNumeral(10), "十"},      {GSNumeral(0), ""},
   };
