@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTabWidget>
+#include <QTimeZone>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -43,6 +45,7 @@
 #include "client/desk/account/UfrmCustFundInOut.h"
 #include "client/desk/login/UfrmCustRegister.h"
 #include "client/desk/main/UDeskAccountTabs.h"
+#include "client/desk/main/UDeskJournal.h"
 #include "client/desk/main/UDeskQuoteArea.h"
 #include "client/desk/main/UfrmExplorer.h"
 #include "client/desk/login/UfrmWarningDlg.h"
@@ -315,6 +318,38 @@ TEST_F(MainWindow, WhatChangedBeforeThePushesStartedIsReadAtTheStart) {
   bool Found = false;
   for (int I = 0; I < DM_->Session->Bills.Count(); ++I) Found |= DM_->Session->Bills.Items(I)->BillId == Ticket;
   EXPECT_TRUE(Found) << Ticket;
+}
+
+// One clock on the desk, the dealer's (UTC+8 at the simulator), whatever the machine's zone: the
+// journal, the last quote's time, the tiles' quote times, with the zone said once.
+TEST_F(MainWindow, EveryTimeOnTheDeskIsTheDealers) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.0850));
+  const QDateTime Dealer = QDateTime::currentDateTimeUtc().addSecs(8 * 3600);
+  const auto Near = [&](const QDateTime& At) { return std::abs(At.secsTo(Dealer)) < 120; };
+  // A time of day alone is near when it is within two minutes either way, across midnight too.
+  const auto NearTime = [&](const QString& Text) {
+    const int Off = QTime::fromString(Text, "HH:mm:ss").secsTo(Dealer.time());
+    return std::abs((Off + 86400 + 43200) % 86400 - 43200) < 120;
+  };
+  const auto Read = [](const QString& Text, const char* Format) {
+    QDateTime At = QDateTime::fromString(Text, Format);
+    At.setTimeZone(QTimeZone::utc());
+    return At;
+  };
+
+  Window_->findChild<TDeskAccountTabs*>()->Journal().Add("probe");
+  auto* Journal = Window_->findChild<QTreeWidget*>("JournalList");
+  const QString Stamp = Journal->topLevelItem(0)->text(0);
+  EXPECT_TRUE(Near(Read(Stamp, "yyyy-MM-dd HH:mm:ss"))) << Stamp.toStdString();
+  const QString Last = LabelText(Window_.get(), "lblQuoteLink").section(' ', -1);
+  EXPECT_TRUE(NearTime(Last)) << Last.toStdString();
+  auto* Tiles = Window_->findChild<TQVRatePanel*>();
+  const QString TileTime = Tiles->Tile(Tiles->IndexOfSymbol("EURUSD"))->TimeText();
+  EXPECT_TRUE(NearTime(TileTime)) << TileTime.toStdString();
+  auto* Zone = Window_->findChild<QLabel*>("lblClockZone");
+  EXPECT_EQ(Zone->text(), "UTC+8");
+  EXPECT_TRUE(Zone->toolTip().contains("交易商时间")) << Zone->toolTip().toStdString();
 }
 
 TEST_F(MainWindow, RefusedLoginAgainIsToldOnceAndStopsTradingUntilTheSessionIsBack) {

@@ -260,8 +260,12 @@ const TProductItem* TDealerBook::FindProductByDSymbol(const std::string& DSymbol
 }
 
 // The dealer's clock runs in its own zone, the one its parameters announce to the clients.
+int64_t TDealerBook::ClockSeconds() const {
+  return int64_t(std::time(nullptr)) + IntParam("ServerTimeZone", kDefaultServerZone) * 3600;
+}
+
 double TDealerBook::Now() const {
-  return UnixToDateTime(int64_t(std::time(nullptr)) + IntParam("ServerTimeZone", kDefaultServerZone) * 3600);
+  return UnixToDateTime(ClockSeconds());
 }
 
 int TDealerBook::IntParam(const std::string& ParamId, int Default) const {

@@ -122,6 +122,11 @@ class TDealerBook {
   const TProductItem* FindProductByDSymbol(const std::string& DSymbol) const;
   const TList<TCustBillItem>& Bills() const { return Bills_; }
 
+  // The dealer's wall clock in seconds since 1970, in the zone of its books (Now): its news and
+  // its day's rollover follow it. Quotes and bars carry the machine's clock, as the terminal
+  // stamps every quote with its own.
+  int64_t ClockSeconds() const;
+
  private:
   TCustomerItem* Customer(const std::string& CustId) const;
   TProductItem* Product(const std::string& Symbol) const;

@@ -146,7 +146,7 @@ bool TDealerServer::Start(std::string& Error) {
     WriteNews();
     NewsTimer_.start(kNewsIntervalMs);
   }
-  RolloverDay_ = UnixNow() / 86400;
+  RolloverDay_ = Book_->ClockSeconds() / 86400;
   RolloverTimer_.start(kRolloverCheckMs);
   Clock_.start();
   if (Options_.IdleTimeoutMs > 0) IdleTimer_.start(std::max(Options_.IdleTimeoutMs / 4, 10));
@@ -421,11 +421,11 @@ void TDealerServer::WriteNews() {
     items.push_back({quotes[i].Symbol, product ? GbkToUtf8(product->sName) : quotes[i].Symbol, quotes[i].Bid,
                      quotes[i].Bid - StartBids_[i], walk ? walk->Digit : 4});
   }
-  if (!WriteNewsFeeds(Options_.NewsDir, items, UnixNow())) DebugLog("dealersim: news feeds not written");
+  if (!WriteNewsFeeds(Options_.NewsDir, items, Book_->ClockSeconds())) DebugLog("dealersim: news feeds not written");
 }
 
 void TDealerServer::CheckRollover() {
-  const int64_t day = UnixNow() / 86400;
+  const int64_t day = Book_->ClockSeconds() / 86400;
   if (day == RolloverDay_) return;
   RolloverDay_ = day;
   Guarded("rollover", [this] { Book_->Rollover(); });

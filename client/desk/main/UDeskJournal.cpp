@@ -1,11 +1,11 @@
 #include "client/desk/main/UDeskJournal.h"
 
-#include <QDateTime>
 #include <QHeaderView>
 #include <QTimer>
 #include <cmath>
 
 #include "Public/AnsiCodec.h"
+#include "Public/ToolsUtils.h"
 #include "client/model/URoundTo.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
@@ -95,8 +95,10 @@ TDeskJournal::TDeskJournal(TAppDM& DM, QWidget* Parent)
   RememberMargins();
 }
 
+// Stamped by the dealer's clock, the one every time on the desk is read by.
 void TDeskJournal::Add(const QString& Line) {
-  auto* Item = new QTreeWidgetItem({QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"), Line});
+  const std::string At = FormatDateTime("yyyy-mm-dd hh:nn:ss", DM_.Session->Params.ServerNow());
+  auto* Item = new QTreeWidgetItem({QString::fromStdString(At), Line});
   insertTopLevelItem(0, Item);
 }
 

@@ -7,11 +7,13 @@
 #include <QVBoxLayout>
 
 #include "Public/AnsiCodec.h"
+#include "Public/ToolsUtils.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/main/UDeskPanels.h"
 #include "client/desk/quotes/UQVRateGrid.h"
 #include "client/desk/quotes/UQVRatePanel.h"
 #include "client/model/UCustomer.h"
+#include "client/model/USYSParams.h"
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
 #include "client/session/USessionData.h"
@@ -47,6 +49,7 @@ void TDeskQuoteArea::CreateViews(QMenu* Popup) {
   RatePanel_ = new TQVRatePanel(QuoteStack_);
   RatePanel_->setObjectName("RatePanel");
   RatePanel_->SYSResources = Resources;
+  RatePanel_->ClockShift = (DM_.Session->Params.ServerTimeZone() - LocalZoneHours()) * 3600;
   RatePanel_->SetProducts(Products);
   RatePanel_->GroupTradable = false;
   QuoteStack_->addWidget(RatePanel_);

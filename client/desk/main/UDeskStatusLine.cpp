@@ -5,7 +5,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStatusBar>
-#include <QTime>
+#include <cstdlib>
 #include <QTimer>
 #include <QToolButton>
 
@@ -35,7 +35,7 @@ constexpr int kRefreshMessageMs = 5000;
 enum TStatusText {
   stTradeUp, stTradeRetry, stTradeOff, stQuoteUp, stQuoteRetry, stLastQuote, stStale, stAccount,
   stQuoteBack, stQuoteLost, stTradeBack, stTradeLost, stTradeOut, stTradeOutWhy, stRefreshed, stRefreshFailed,
-  stMarginCall, stCount
+  stMarginCall, stClockZone, stCount
 };
 const char* const kStatusTexts[][2] = {
     {"TradeLinkUp", "交易: 已连接"},
@@ -58,10 +58,14 @@ const char* const kStatusTexts[][2] = {
     {"AccountRefreshed", "账户已刷新"},
     {"AccountRefreshFailed", "账户刷新失败: %1"},
     {"MarginCall", "追加保证金通知: 风险率 %1 已低于警戒线 %2"},
+    {"ClockZone", "终端上的时间均为交易商时间 (%1)"},
 };
 static_assert(std::size(kStatusTexts) == stCount, "a status text for every TStatusText");
 
 QString Text(const std::string& Gbk) { return GbkToQString(Gbk); }
+
+// A zone of whole hours as UTC writes it: +8, -5, +0.
+QString ZoneText(int Hours) { return (Hours < 0 ? "-" : "+") + QString::number(std::abs(Hours)); }
 
 }  // namespace
 
@@ -99,6 +103,13 @@ void TDeskStatusLine::CreateLinkLabels() {
   lblTradeLink_->setObjectName("lblTradeLink");
   lblQuoteLink_ = new QLabel;
   lblQuoteLink_->setObjectName("lblQuoteLink");
+  // Every time on the desk is the dealer's: its zone is said once, here.
+  const QString Utc = "UTC" + ZoneText(DM_.Session->Params.ServerTimeZone());
+  auto* Zone = new QLabel(Utc);
+  Zone->setObjectName("lblClockZone");
+  Zone->setToolTip(Texts_[stClockZone].arg(Utc));
+  Zone->setProperty("Tag", kKeepCaptionTag);
+  Window_.statusBar()->addPermanentWidget(Zone);
   for (QLabel* Link : {lblTradeLink_, lblQuoteLink_}) {
     Link->setProperty("Tag", kKeepCaptionTag);
     Window_.statusBar()->addPermanentWidget(Link);
@@ -122,7 +133,7 @@ void TDeskStatusLine::RefreshLinks() {
 }
 
 void TDeskStatusLine::QuoteArrived() {
-  const QString Now = QTime::currentTime().toString("HH:mm:ss");
+  const QString Now = QString::fromStdString(FormatDateTime("hh:nn:ss", DM_.Session->Params.ServerNow()));
   if (Now == LastQuoteTime_ && QuoteUp_) return;
   LastQuoteTime_ = Now;
   QuoteUp_ = true;

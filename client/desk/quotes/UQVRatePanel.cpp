@@ -83,6 +83,7 @@ TQVTickControl* TQVRatePanel::NewTile(const std::string& Symbol) {
   auto* tile = new TQVTickControl(Symbol, widget());
   tile->UpImage = UpImage;
   tile->DownImage = DownImage;
+  tile->ClockShift = ClockShift;
   connect(tile, &TQVTickControl::OnTrade, this,
           [this, tile](const std::string& Symbol, TTradeType Type) { emit OnSymbolTrade(tile, Symbol, Type); });
   connect(tile, &TQVTickControl::OnNewChart, this, [this, tile](const std::string& Symbol) {

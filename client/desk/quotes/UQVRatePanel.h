@@ -22,6 +22,8 @@ class TQVRatePanel : public QScrollArea {
   const std::string ResourceOwner = "TQVRatePanel";
   // Puts tradable products before the others: in two columns side by side when two tiles fit.
   bool GroupTradable = true;
+  // Seconds from the machine's clock to the dealer's, for the tiles' quote times.
+  int ClockShift = 0;
   QPixmap UpImage;
   QPixmap DownImage;
 

@@ -50,6 +50,10 @@ void TQVTickControl::ApplyTick(const TTick& Tick) {
   update();
 }
 
+QString TQVTickControl::TimeText() const {
+  return QString::fromStdString(FormatUnixTime(int64_t(CurrentTick.Time) + ClockShift));
+}
+
 QRect TQVTickControl::BidHalf() const { return Edges(1, 22, width() / 2, 72); }
 QRect TQVTickControl::AskHalf() const { return Edges(width() / 2, 22, width() - 1, 72); }
 QRect TQVTickControl::ChartBox() const { return Edges(width() - 20, 1, width() - 1, 20); }
@@ -68,7 +72,7 @@ void TQVTickControl::paintEvent(QPaintEvent*) {
   p.setPen(Tradable ? TextColor : QColor(128, 128, 0));
   p.drawText(Edges(1, 7, (w - 2) / 2, 22), Qt::AlignCenter, DisplayName);
   p.drawText(Edges((w - 2) / 2, 7, w - 1, 22), Qt::AlignCenter,
-             QString::fromStdString(FormatUnixTime(CurrentTick.Time)));
+             TimeText());
 
   p.setPen(TextColor);
   p.setFont(Face(BaseFontSize + 2, true));

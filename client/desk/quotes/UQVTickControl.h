@@ -42,6 +42,9 @@ class TQVTickControl : public QWidget {
   int BaseFontSize = 8;
   int SmallFontSize = 7;
   TTick CurrentTick{};
+  // Seconds from the machine's clock, which quotes are stamped with, to the dealer's, which the
+  // desk shows.
+  int ClockShift = 0;
   // The backgrounds of a rise and of a fall.
   QPixmap UpImage;
   QPixmap DownImage;
@@ -49,6 +52,8 @@ class TQVTickControl : public QWidget {
   // The product's symbol, kept rather than its record: the next product push replaces records.
   const std::string& Symbol() const { return Symbol_; }
   void ApplyTick(const TTick& Tick);
+  // The last quote's time of day as the tile writes it.
+  QString TimeText() const;
 
  signals:
   void OnTrade(const std::string& Symbol, TTradeType TradeType);
