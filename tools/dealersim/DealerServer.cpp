@@ -6,13 +6,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <charconv>
+#include <climits>
+#include <cstdint>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "Public/AnsiCodec.h"
 #include "Public/DebugLog.h"
@@ -51,22 +52,46 @@ std::string ReadFile(const std::string& Path) {
   return text.str();
 }
 
-// Admin prices and amounts: a number in (0, Max], read whole from its text. A stream would
-// take "1e308" and stop short of "nan" with a misleading usage reply.
-constexpr double kMaxAdminPrice = 1e6;
-constexpr double kMaxAdminAmount = 1e9;
+// Admin numbers are read whole and plain: digits, and for a price or an amount a point with
+// decimals, nothing else. A stream reads "2.9" as 2 lots and "3abc" as 3, strtod takes "0x10" as
+// 16 and "1e308" as a price, and an amount below the cent would be booked as 0.00.
+struct TAdminNumber {
+  const char* Name;
+  std::size_t MaxDecimals;
+  double Max;
+};
+constexpr TAdminNumber kAdminPrice{"BID", std::string::npos, 1e6};
+constexpr TAdminNumber kAdminAmount{"AMOUNT", 2, 1e9};
 
-bool AdminNumber(const std::string& Text, double Max, double& Value) {
-  char* end = nullptr;
-  errno = 0;
-  Value = std::strtod(Text.c_str(), &end);
-  return !Text.empty() && *end == '\0' && errno == 0 && std::isfinite(Value) && Value > 0 && Value <= Max;
+bool AllDigits(std::string_view Text) {
+  return !Text.empty() && std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string NumberRefusal(const char* What, double Max) {
+// A number above 0 and at most Kind.Max: digits, optionally a point and up to MaxDecimals digits.
+bool AdminDecimal(const std::string& Text, const TAdminNumber& Kind, double& Value) {
+  const std::size_t point = Text.find('.');
+  if (!AllDigits(std::string_view(Text).substr(0, point))) return false;
+  if (point != std::string::npos) {
+    const std::string_view decimals = std::string_view(Text).substr(point + 1);
+    if (!AllDigits(decimals) || decimals.size() > Kind.MaxDecimals) return false;
+  }
+  // from_chars, unlike strtod, does not read the point by the locale that Qt set up.
+  const auto read = std::from_chars(Text.data(), Text.data() + Text.size(), Value, std::chars_format::fixed);
+  return read.ec == std::errc() && Value > 0 && Value <= Kind.Max;
+}
+
+std::string DecimalRefusal(const TAdminNumber& Kind) {
   std::ostringstream text;
-  text << "error " << What << " must be a number above 0 and at most " << std::fixed << std::setprecision(0) << Max;
+  text << "error " << Kind.Name << " must be a plain decimal number above 0 and at most " << std::fixed
+       << std::setprecision(0) << Kind.Max;
+  if (Kind.MaxDecimals != std::string::npos) text << ", with at most " << Kind.MaxDecimals << " decimals";
   return text.str();
+}
+
+// A whole number of at most Max: digits only, so no sign, point or trailing letters.
+bool AdminWhole(const std::string& Text, int64_t Max, int64_t& Value) {
+  return AllDigits(Text) && std::from_chars(Text.data(), Text.data() + Text.size(), Value).ec == std::errc() &&
+         Value <= Max;
 }
 
 uint32_t HashOf(const std::string& Text) {
@@ -519,7 +544,7 @@ std::optional<std::string> TDealerServer::AdminPrice(TAdminArgs& Args) {
   std::string symbol, text;
   if (!(Args.In >> symbol >> text)) return std::nullopt;
   double bid = 0;
-  if (!AdminNumber(text, kMaxAdminPrice, bid)) return NumberRefusal("BID", kMaxAdminPrice);
+  if (!AdminDecimal(text, kAdminPrice, bid)) return DecimalRefusal(kAdminPrice);
   TQuote quote;
   if (!Feed_.SetPrice(symbol, bid, int32_t(UnixNow()), quote)) return "error unknown symbol " + symbol;
   PublishQuotes({quote});
@@ -527,9 +552,10 @@ std::optional<std::string> TDealerServer::AdminPrice(TAdminArgs& Args) {
 }
 
 std::optional<std::string> TDealerServer::AdminDelay(TAdminArgs& Args) {
-  int ms = -1;
-  if (!(Args.In >> ms) || ms < 0) return std::nullopt;
-  ReplyDelayMs_ = ms;
+  std::string text;
+  int64_t ms = 0;
+  if (!(Args.In >> text) || !AdminWhole(text, INT_MAX, ms)) return std::nullopt;
+  ReplyDelayMs_ = int(ms);
   return "ok";
 }
 
@@ -545,17 +571,19 @@ std::optional<std::string> TDealerServer::AdminFundMovement(TAdminArgs& Args) {
   std::string custId, text;
   if (!(Args.In >> custId >> text)) return std::nullopt;
   double amount = 0;
-  if (!AdminNumber(text, kMaxAdminAmount, amount)) return NumberRefusal("AMOUNT", kMaxAdminAmount);
+  if (!AdminDecimal(text, kAdminAmount, amount)) return DecimalRefusal(kAdminAmount);
   const int refused = Book_->Deposit(custId, Args.Command == "withdraw" ? -amount : amount, Args.Rest(),
                                      Args.Command == "dividend" ? "DV" : "");
   return refused ? "error " + std::to_string(refused) : "ok";
 }
 
 std::optional<std::string> TDealerServer::AdminOpen(TAdminArgs& Args) {
-  std::string custId, symbol, side;
-  int32_t lots = 0;
-  if (!(Args.In >> custId >> symbol >> side >> lots) || (side != "buy" && side != "sell")) return std::nullopt;
-  return OpenPosition(custId, symbol, side == "buy", lots);
+  std::string custId, symbol, side, text;
+  if (!(Args.In >> custId >> symbol >> side >> text) || (side != "buy" && side != "sell")) return std::nullopt;
+  // 0 lots reads, and is refused by the book as a client's order of 0 would be.
+  int64_t lots = 0;
+  if (!AdminWhole(text, INT32_MAX, lots)) return "error LOTS must be a whole number of at most " + std::to_string(INT32_MAX);
+  return OpenPosition(custId, symbol, side == "buy", int32_t(lots));
 }
 
 std::optional<std::string> TDealerServer::AdminMail(TAdminArgs& Args) {

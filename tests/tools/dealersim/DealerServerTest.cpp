@@ -877,8 +877,9 @@ TEST_F(DealerServerTest, AdminRefusesPricesAndAmountsThatAreNoSensibleNumbers) {
     const char* Line;
     const char* Answer;
   };
-  const std::string price = "error BID must be a number above 0 and at most 1000000";
-  const std::string amount = "error AMOUNT must be a number above 0 and at most 1000000000";
+  const std::string price = "error BID must be a plain decimal number above 0 and at most 1000000";
+  const std::string amount =
+      "error AMOUNT must be a plain decimal number above 0 and at most 1000000000, with at most 2 decimals";
   const Case cases[] = {
       {"price EURUSD 1e308", price.c_str()},   {"price EURUSD nan", price.c_str()},
       {"price EURUSD inf", price.c_str()},     {"price EURUSD -1.08", price.c_str()},
@@ -891,6 +892,46 @@ TEST_F(DealerServerTest, AdminRefusesPricesAndAmountsThatAreNoSensibleNumbers) {
   for (const Case& c : cases) EXPECT_EQ(Server->Admin(c.Line), c.Answer) << c.Line;
   EXPECT_DOUBLE_EQ(Product(*peer, "EURUSD").Bid, bid);
   EXPECT_DOUBLE_EQ(Customer(*peer).Balance, balance);
+}
+
+// A number is read whole or refused: never cut at its first odd character, rounded away below
+// the cent or read as hex or with an exponent.
+TEST_F(DealerServerTest, AdminRefusesNumbersThatDoNotReadWhole) {
+  auto peer = Trader();
+  const double bid = Product(*peer, "EURUSD").Bid;
+  const double balance = Customer(*peer).Balance;
+  const auto funds = [&] { return DecodeBlock<TCustFundItem>(peer->Request(6003, Encode(FundQuery()))->Payload).size(); };
+  const std::size_t fundCount = funds();
+  struct Case {
+    const char* Line;
+    const char* Answer;
+  };
+  const std::string lots = "error LOTS must be a whole number of at most 2147483647";
+  const std::string amount =
+      "error AMOUNT must be a plain decimal number above 0 and at most 1000000000, with at most 2 decimals";
+  const std::string price = "error BID must be a plain decimal number above 0 and at most 1000000";
+  const Case cases[] = {
+      {"open 100001 EURUSD buy 2.9", lots.c_str()},        {"open 100001 EURUSD buy 3abc", lots.c_str()},
+      {"open 100001 EURUSD sell -1", lots.c_str()},        {"open 100001 EURUSD sell +1", lots.c_str()},
+      {"open 100001 EURUSD buy 4294967297", lots.c_str()}, {"open 100001 EURUSD buy 0x10", lots.c_str()},
+      {"deposit 100001 0.001", amount.c_str()},            {"deposit 100001 12.345", amount.c_str()},
+      {"dividend 100001 0x10", amount.c_str()},            {"deposit 100001 1e3", amount.c_str()},
+      {"withdraw 100001 10abc", amount.c_str()},           {"deposit 100001 +5", amount.c_str()},
+      {"deposit 100001 .5", amount.c_str()},               {"deposit 100001 5.", amount.c_str()},
+      {"deposit 100001 1,50", amount.c_str()},             {"deposit 100001 0.00", amount.c_str()},
+      {"price EURUSD 0x1p0", price.c_str()},               {"price EURUSD 1.08e0", price.c_str()},
+      {"delay 50ms", "error usage: delay MS"},             {"delay 2.5", "error usage: delay MS"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Server->Admin(c.Line), c.Answer) << c.Line;
+  EXPECT_TRUE(Bills(*peer, 1).empty());
+  EXPECT_DOUBLE_EQ(Product(*peer, "EURUSD").Bid, bid);
+  EXPECT_DOUBLE_EQ(Customer(*peer).Balance, balance);
+  EXPECT_EQ(funds(), fundCount);
+
+  // What reads whole is taken as written.
+  ASSERT_EQ(Server->Admin("dividend 100001 16.05"), "ok");
+  ASSERT_EQ(Server->Admin("deposit 100001 7"), "ok");
+  EXPECT_NEAR(Customer(*peer).Balance, balance + 23.05, 1e-6);
 }
 
 TEST_F(DealerServerTest, AdminAnswersALineItCannotReadWithThatCommandsUsage) {
