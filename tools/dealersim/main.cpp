@@ -5,10 +5,12 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 
 #include "Public/ToolsUtils.h"
+#include "tools/dealersim/AdminClient.h"
 #include "tools/dealersim/DealerServer.h"
 
 namespace {
@@ -74,8 +76,12 @@ void RaiseFileLimit() {
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("dealersim");
+  if (argc > 1 && std::strcmp(argv[1], "admin") == 0) return dealersim::RunAdminClient(app.arguments().mid(2));
   QCommandLineParser parser;
-  parser.setApplicationDescription("Practice dealer: trading, quote and chart-data servers on loopback.");
+  parser.setApplicationDescription(
+      "Practice dealer: trading, quote and chart-data servers on loopback.\n"
+      "\"dealersim admin PORT COMMAND...\" sends one command to a running simulator's admin port and "
+      "prints the answer (exit code 0 for \"ok\", 1 for \"error\", 2 when nothing answers).");
   parser.addHelpOption();
   const QCommandLineOption data("data", "Folder of the database and the news feeds.", "dir", "dealersim-data");
   const QCommandLineOption db("db", "Database file, or :memory: (default: DIR/dealersim.db).", "file");

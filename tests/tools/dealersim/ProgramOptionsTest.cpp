@@ -1,10 +1,76 @@
-// The dealersim program itself: options it cannot use are refused before anything listens.
+// The dealersim program itself: options it cannot use are refused before anything listens; the
+// admin client "dealersim admin PORT COMMAND...".
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
+
+constexpr int kProgramWaitMs = 30000;
+
+struct TAdminRun {
+  int ExitCode = -1;
+  QByteArray Out;
+  QByteArray Err;
+};
+
+// "dealersim admin PORT ARGS..." run to its end.
+TAdminRun RunAdmin(uint16_t Port, const QStringList& Args) {
+  QProcess client;
+  client.start(DEALERSIM_EXE, QStringList{"admin", QString::number(Port)} + Args);
+  if (!client.waitForFinished(kProgramWaitMs)) {
+    client.kill();
+    client.waitForFinished(5000);
+    ADD_FAILURE() << "the admin client did not end";
+  }
+  return {client.exitCode(), client.readAllStandardOutput(), client.readAllStandardError()};
+}
+
+// The simulator as a program over a data folder, on free ports, quotes moved only on "step".
+class TDealerProgram {
+ public:
+  explicit TDealerProgram(const QString& Data) : Data_(Data) {}
+  ~TDealerProgram() { Stop(); }
+
+  // Starts it and waits until its admin control answers, which it does only once the banner
+  // is out.
+  bool Start() {
+    Output_.clear();
+    Dealer_.setProcessChannelMode(QProcess::MergedChannels);
+    Dealer_.start(DEALERSIM_EXE, {"--data", Data_, "--seed", DEALERSIM_SEED, "--tick-ms", "0", "--trade-port", "0",
+                                  "--quote-port", "0", "--chart-port", "0", "--admin-port", "0"});
+    const QRegularExpression adminPort("^dealersim: trading .* admin (\\d+)$", QRegularExpression::MultilineOption);
+    QRegularExpressionMatch found;
+    while (!(found = adminPort.match(QString::fromUtf8(Output_))).hasMatch()) {
+      if (!Dealer_.waitForReadyRead(kProgramWaitMs)) return false;
+      Output_ += Dealer_.readAll();
+    }
+    AdminPort = uint16_t(found.captured(1).toUInt());
+    return RunAdmin(AdminPort, {"status"}).ExitCode == 0;
+  }
+
+  // Ends it; answers everything it printed.
+  QByteArray Stop() {
+    if (Dealer_.state() != QProcess::NotRunning) {
+      Dealer_.terminate();
+      if (!Dealer_.waitForFinished(kProgramWaitMs)) {
+        Dealer_.kill();
+        Dealer_.waitForFinished(5000);
+      }
+    }
+    Output_ += Dealer_.readAll();
+    return Output_;
+  }
+
+  uint16_t AdminPort = 0;
+
+ private:
+  QString Data_;
+  QProcess Dealer_;
+  QByteArray Output_;
+};
 
 TEST(DealerSimProgram, RefusesPortsAndLimitsOutOfRange) {
   struct Case {
@@ -36,6 +102,38 @@ TEST(DealerSimProgram, RefusesPortsAndLimitsOutOfRange) {
     EXPECT_EQ(Program.exitCode(), 1);
     EXPECT_NE(Program.readAllStandardError().indexOf(QByteArray(C.Option) + " " + C.Value + " " + C.Complaint), -1);
   }
+}
+
+TEST(DealerSimProgram, AdminClientPrintsTheAnswerAndExitsByIt) {
+  QTemporaryDir Data;
+  TDealerProgram Dealer(Data.path());
+  ASSERT_TRUE(Dealer.Start());
+  struct Case {
+    QStringList Args;
+    const char* Answer;  // the start of the one line printed
+    int ExitCode;
+  };
+  const Case Cases[] = {
+      {{"status"}, "ok trade=", 0},
+      {{"mail", "100001", "Notice|Market closes early"}, "ok\n", 0},  // the words make one line
+      {{"open", "100001", "EURUSD", "buy", "1"}, "ok 1", 0},
+      {{"price", "NOSUCH", "1.08"}, "error unknown symbol NOSUCH\n", 1},
+      {{"open", "100001", "EURUSD", "buy", "2.9"}, "error LOTS must be a whole number", 1},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Args.join(' ').toStdString());
+    const TAdminRun Run = RunAdmin(Dealer.AdminPort, C.Args);
+    EXPECT_TRUE(Run.Out.startsWith(C.Answer)) << Run.Out.toStdString();
+    EXPECT_EQ(Run.Out.count('\n'), 1);
+    EXPECT_EQ(Run.ExitCode, C.ExitCode);
+  }
+
+  Dealer.Stop();
+  const TAdminRun Closed = RunAdmin(Dealer.AdminPort, {"status"});
+  EXPECT_EQ(Closed.ExitCode, 2);
+  EXPECT_TRUE(Closed.Out.isEmpty());
+  EXPECT_NE(Closed.Err.indexOf("nothing listens on 127.0.0.1:" + QByteArray::number(Dealer.AdminPort)), -1)
+      << Closed.Err.toStdString();
 }
 
 }  // namespace
