@@ -109,9 +109,7 @@ std::vector<TSeedRecord> ParseSeed(const std::string& Text) {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos || records.empty()) fail("expected [Section] or Name=Value");
     const std::string name = Trim(line.substr(0, eq));
-    std::string value = Utf8ToGbk(Trim(line.substr(eq + 1)));
-    // The seed holds readable passwords; the database holds what travels: the digest.
-    if (SameText(records.back().Kind->Section, "Customer") && SameText(name, "password")) value = PasswordDigest(value);
+    const std::string value = Utf8ToGbk(Trim(line.substr(eq + 1)));
     if (!SetPropText(*records.back().Item, name, value)) fail("bad entry " + name);
   }
   return records;
@@ -146,6 +144,10 @@ TDealerBook::TDealerBook(TDealerStore& Store) : Store_(Store) {
 void TDealerBook::Seed(const std::string& SeedText) {
   if (!Store_.TableEmpty(kCustomers)) return;
   const std::vector<TSeedRecord> records = ParseSeed(SeedText);
+  // The seed holds readable passwords; the database holds what travels: the digest.
+  for (const TSeedRecord& record : records)
+    if (auto* customer = dynamic_cast<TCustomerItem*>(record.Item.get()))
+      customer->password = PasswordDigest(customer->password);
   Change([&] {
     for (const TSeedRecord& record : records) Store_.Save(record.Kind->Table, *record.Item);
     Load();
@@ -157,6 +159,17 @@ void TDealerBook::Seed(const std::string& SeedText) {
       AddFund(*customer, "DP", balance, nullptr, "opening deposit");
     }
   });
+}
+
+std::vector<TSeedAccount> TDealerBook::SeedAccountsInForce(const std::string& SeedText) const {
+  std::vector<TSeedAccount> accounts;
+  for (const TSeedRecord& record : ParseSeed(SeedText)) {
+    const auto* seed = dynamic_cast<const TCustomerItem*>(record.Item.get());
+    const TCustomerItem* customer = seed ? Customer(seed->CustId) : nullptr;
+    if (customer && customer->State == 1 && SameText(customer->password, PasswordDigest(seed->password)))
+      accounts.push_back({customer->CustId, GbkToUtf8(seed->password), customer->itype == 1});
+  }
+  return accounts;
 }
 
 void TDealerBook::Load() {

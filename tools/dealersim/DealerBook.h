@@ -65,6 +65,13 @@ constexpr int kBadOrder = 30009;
 constexpr int kAlreadyClosed = 30010;
 constexpr int kNotPending = 30011;
 
+// An account of the seed with its readable password, as the start-up banner shows it.
+struct TSeedAccount {
+  std::string CustId;
+  std::string Password;  // UTF-8, as written in the seed
+  bool Live = false;
+};
+
 class TDealerBook {
  public:
   template <class T>
@@ -75,6 +82,10 @@ class TDealerBook {
   // Fills an empty database from the seed file's text; throws std::runtime_error naming the
   // line of a malformed entry. A database that holds accounts already is left alone.
   void Seed(const std::string& SeedText);
+  // The seed's accounts that are in force and still have the seed's password: one whose
+  // password was changed since is left out, for its seed password no longer opens it.
+  // Throws std::runtime_error like Seed on a malformed seed.
+  std::vector<TSeedAccount> SeedAccountsInForce(const std::string& SeedText) const;
   // Loads the database into memory.
   void Load();
   // The accounts whose balance is not the sum of their fund movements (to the cent).

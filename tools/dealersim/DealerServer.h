@@ -62,6 +62,9 @@ class TDealerServer : public QObject {
   uint16_t ChartPort() const;
   uint16_t AdminPort() const;
 
+  // The book, once Start has succeeded.
+  const TDealerBook& Book() const { return *Book_; }
+
   // One admin command line in, one answer line out ("ok ..." or "error ...").
   std::string Admin(const std::string& Line);
 

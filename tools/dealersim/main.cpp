@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
+#include <sstream>
 
 #include "Public/ToolsUtils.h"
 #include "tools/dealersim/AdminClient.h"
@@ -15,27 +15,22 @@
 
 namespace {
 
-// The seed's accounts in force with their readable passwords, for the start-up banner.
-void PrintSeedAccounts(const std::string& SeedPath) {
-  std::ifstream in(SeedPath);
-  std::map<std::string, std::string> fields;
-  const auto print = [&fields] {
-    if (fields.count("CustId") && fields["State"] == "1")
-      std::printf("dealersim: %s account %s password %s\n", fields["itype"] == "1" ? "live" : "practice",
-                  fields["CustId"].c_str(), fields["password"].c_str());
-    fields.clear();
-  };
-  bool customer = false;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line.front() == '[') {
-      if (customer) print();
-      customer = line == "[Customer]";
-    } else if (customer && line.find('=') != std::string::npos) {
-      fields[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
-    }
+// The start-up banner's accounts: the seed's accounts in force that still have their seed
+// password, and on the console as in the log, any account whose balance does not add up.
+void PrintAccounts(const dealersim::TDealerBook& Book, const std::string& SeedPath) {
+  for (const std::string& custId : Book.UnbalancedAccounts())
+    std::fprintf(stderr, "dealersim: account %s: balance is not the sum of its fund movements\n", custId.c_str());
+  std::ifstream in(SeedPath, std::ios::binary);
+  std::ostringstream seed;
+  seed << in.rdbuf();
+  try {
+    for (const dealersim::TSeedAccount& account : Book.SeedAccountsInForce(seed.str()))
+      std::printf("dealersim: %s account %s password %s\n", account.Live ? "live" : "practice",
+                  account.CustId.c_str(), account.Password.c_str());
+  } catch (const std::exception& e) {
+    // A database that holds accounts never read the seed at start: its faults show here first.
+    std::fprintf(stderr, "dealersim: %s: %s\n", SeedPath.c_str(), e.what());
   }
-  if (customer) print();
 }
 
 // A port option is 0 to 65535: anything else is refused, not wrapped or read as "any port".
@@ -132,7 +127,9 @@ int main(int argc, char* argv[]) {
   std::printf("dealersim: trading %s:%u quote %u chart %u admin %u\n", options.Host.c_str(), server.TradePort(),
               server.QuotePort(), server.ChartPort(), server.AdminPort());
   std::printf("dealersim: database %s, news under %s\n", options.DbPath.c_str(), options.NewsDir.c_str());
-  PrintSeedAccounts(options.SeedPath);
+  // The ports lead, before any warning that goes to the unbuffered stderr.
+  std::fflush(stdout);
+  PrintAccounts(server.Book(), options.SeedPath);
   std::fflush(stdout);
   return app.exec();
 }

@@ -1,10 +1,16 @@
 // The dealersim program itself: options it cannot use are refused before anything listens; the
-// admin client "dealersim admin PORT COMMAND...".
+// start-up banner; the admin client "dealersim admin PORT COMMAND...".
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include "Public/ToolsUtils.h"
+#include "tools/dealersim/DealerBook.h"
+#include "tools/dealersim/DealerStore.h"
 
 namespace {
 
@@ -63,6 +69,8 @@ class TDealerProgram {
     Output_ += Dealer_.readAll();
     return Output_;
   }
+
+  QString DbPath() const { return QDir(Data_).filePath("dealersim.db"); }
 
   uint16_t AdminPort = 0;
 
@@ -134,6 +142,43 @@ TEST(DealerSimProgram, AdminClientPrintsTheAnswerAndExitsByIt) {
   EXPECT_TRUE(Closed.Out.isEmpty());
   EXPECT_NE(Closed.Err.indexOf("nothing listens on 127.0.0.1:" + QByteArray::number(Dealer.AdminPort)), -1)
       << Closed.Err.toStdString();
+}
+
+TEST(DealerSimProgram, BannerShowsTheSeedPasswordOnlyOfAccountsThatStillHaveIt) {
+  QTemporaryDir Data;
+  TDealerProgram Dealer(Data.path());
+  ASSERT_TRUE(Dealer.Start());
+  const QByteArray Changed = "dealersim: practice account 100002 password demo1234\n";
+  ASSERT_NE(Dealer.Stop().indexOf(Changed), -1);
+  {
+    dealersim::TDealerStore Store(Dealer.DbPath().toStdString());
+    dealersim::TDealerBook Book(Store);
+    Book.Load();
+    ASSERT_EQ(Book.ChangePassword("100002", PasswordDigest("secret99")), 0);
+  }
+  ASSERT_TRUE(Dealer.Start());
+  const QByteArray Banner = Dealer.Stop();
+  EXPECT_EQ(Banner.indexOf("account 100002"), -1) << Banner.toStdString();
+  EXPECT_NE(Banner.indexOf("dealersim: practice account 100001 password demo1234\n"), -1) << Banner.toStdString();
+  EXPECT_NE(Banner.indexOf("dealersim: live account 200001 password live1234\n"), -1) << Banner.toStdString();
+}
+
+TEST(DealerSimProgram, AccountWhoseBalanceDoesNotAddUpIsNamedOnTheConsole) {
+  QTemporaryDir Data;
+  TDealerProgram Dealer(Data.path());
+  ASSERT_TRUE(Dealer.Start());
+  const QByteArray Warning = "dealersim: account 100002: balance is not the sum of its fund movements\n";
+  ASSERT_EQ(Dealer.Stop().indexOf(Warning), -1);
+  sqlite3* Db = nullptr;
+  ASSERT_EQ(sqlite3_open(Dealer.DbPath().toUtf8().constData(), &Db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(Db, "UPDATE Customers SET Balance = Balance + 0.01 WHERE CustId = '100002'", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(Db);
+  ASSERT_TRUE(Dealer.Start());
+  const QByteArray Output = Dealer.Stop();
+  EXPECT_NE(Output.indexOf(Warning), -1) << Output.toStdString();
+  EXPECT_EQ(Output.indexOf("account 100001:"), -1) << Output.toStdString();
 }
 
 }  // namespace
