@@ -51,6 +51,22 @@ std::string SymbolAt(const uint8_t* P) {
                      End ? static_cast<const uint8_t*>(End) - P : 12);
 }
 
+// A NaN fails both comparisons, an infinity one of them.
+bool PricePlausible(double V) { return V > 0 && V <= kMaxBarPrice; }
+
+bool PricesPlausible(const TChartData& Bar) {
+  return PricePlausible(Bar.Open) && PricePlausible(Bar.Low) && PricePlausible(Bar.High) &&
+         PricePlausible(Bar.Close);
+}
+
+// Sorts Bars by time, records of one time in their order, and drops all but the newest
+// kMaxReplyBars: a chart is about the present.
+void KeepNewest(std::vector<TChartData>& Bars) {
+  std::stable_sort(Bars.begin(), Bars.end(),
+                   [](const TChartData& A, const TChartData& B) { return A.Time < B.Time; });
+  if (Bars.size() > kMaxReplyBars) Bars.erase(Bars.begin(), Bars.end() - kMaxReplyBars);
+}
+
 }  // namespace
 
 THistoryRequest MakeHistoryRequest(const std::string& DSymbol, int32_t Period, int32_t Digits,
@@ -77,14 +93,16 @@ std::string HistoryRequestBody(const THistoryRequest& Request) {
 }
 
 bool ReadHistoryReply(const uint8_t* Data, size_t Len, const THistoryRequest& Request,
-                      int64_t Oldest, std::vector<TChartData>& Bars) {
+                      int64_t Oldest, std::vector<TChartData>& Bars, size_t& Implausible) {
   if (Len < kHistoryRequestSize) return false;
   if (!SameText(SymbolAt(Data + 68), RequestSymbol(Request)) ||
       ReadAt<int32_t>(Data + 80) != RequestPeriod(Request))
     return false;
-  const size_t Count = std::min((Len - kHistoryRequestSize) / kBarRecordSize, kMaxReplyBars);
+  const size_t Count = (Len - kHistoryRequestSize) / kBarRecordSize;
   Bars.clear();
-  Bars.reserve(Count);
+  // Trimmed as it goes, a long reply costs no more memory than twice what is kept.
+  Bars.reserve(std::min(Count, 2 * kMaxReplyBars));
+  Implausible = 0;
   for (size_t I = 0; I < Count; ++I) {
     const uint8_t* R = Data + kHistoryRequestSize + I * kBarRecordSize;
     TChartData Bar;
@@ -95,11 +113,14 @@ bool ReadHistoryReply(const uint8_t* Data, size_t Len, const THistoryRequest& Re
     Bar.Close = ReadAt<double>(R + 28);
     Bar.Extra = ReadAt<double>(R + 36);
     if (int64_t(Bar.Time) < Oldest) continue;
-    if (Bar.Open == 0 || Bar.High == 0 || Bar.Low == 0 || Bar.Close == 0) continue;
+    if (!PricesPlausible(Bar)) {
+      ++Implausible;
+      continue;
+    }
     Bars.push_back(Bar);
+    if (Bars.size() == 2 * kMaxReplyBars) KeepNewest(Bars);
   }
-  std::stable_sort(Bars.begin(), Bars.end(),
-                   [](const TChartData& A, const TChartData& B) { return A.Time < B.Time; });
+  KeepNewest(Bars);
   return true;
 }
 

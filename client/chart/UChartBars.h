@@ -30,11 +30,16 @@ int32_t RequestPeriod(const THistoryRequest& Request);
 // The frame body sent for Request: the value 100, then the record with bytes 96..103 cleared.
 std::string HistoryRequestBody(const THistoryRequest& Request);
 
+// Above this a price is a damaged record, not a quote: the order dialogs accept no higher.
+constexpr double kMaxBarPrice = 1e9;
+
 // Reads a reply body for Request into Bars, sorted by time. False (Bars untouched) when the
-// body is too short or answers another symbol or period. Records older than Oldest or with
-// a zero price are skipped; at most kMaxReplyBars records are read.
+// body is too short or answers another symbol or period. Records older than Oldest are
+// skipped; records with a price that is not a number, infinite, zero or less, or above
+// kMaxBarPrice are skipped and counted in Implausible. Of more than kMaxReplyBars records
+// the newest are kept.
 bool ReadHistoryReply(const uint8_t* Data, size_t Len, const THistoryRequest& Request,
-                      int64_t Oldest, std::vector<TChartData>& Bars);
+                      int64_t Oldest, std::vector<TChartData>& Bars, size_t& Implausible);
 
 // Start of the Period-minute interval that holds Time (Time itself for an unknown period).
 uint32_t BarStart(int32_t Period, uint32_t Time);

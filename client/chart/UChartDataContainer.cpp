@@ -1,5 +1,6 @@
 #include "client/chart/UChartDataContainer.h"
 
+#include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
 #include "client/model/UTick.h"
 #include "client/transport/UIPClientBase.h"
@@ -31,7 +32,10 @@ void TChartDataContainer::RequestHistory() {
 }
 
 void TChartDataContainer::ReadReply(const uint8_t* Data, size_t Len) {
-  if (!ReadHistoryReply(Data, Len, HistoryRequest, FiveYearsBefore(UnixNow()), Bars_)) return;
+  size_t Implausible = 0;
+  if (!ReadHistoryReply(Data, Len, HistoryRequest, FiveYearsBefore(UnixNow()), Bars_, Implausible)) return;
+  if (Implausible > 0)
+    DebugLogFmt("TChartDataContainer: %zu bar(s) of %s dropped, price out of range", Implausible, Symbol.c_str());
   emit OnLoaded();
 }
 

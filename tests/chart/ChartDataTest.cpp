@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
 #include "client/chart/UChartDataContainer.h"
 #include "client/model/UTick.h"
@@ -40,6 +44,16 @@ std::string ReplyBody(const std::string& DSymbol, int32_t Period, const std::vec
 
 void Load(TChartDataContainer& Store, const std::string& Body) {
   Store.ReadReply(reinterpret_cast<const uint8_t*>(Body.data()), Body.size());
+}
+
+int LogLinesWith(const std::string& Text) {
+  std::ifstream In(DebugLogFileName());
+  std::stringstream All;
+  All << In.rdbuf();
+  const std::string S = All.str();
+  int N = 0;
+  for (size_t Pos = S.find(Text); Pos != std::string::npos; Pos = S.find(Text, Pos + 1)) ++N;
+  return N;
 }
 
 TTick Tick(const char* Symbol, uint32_t Time, double Bid) {
@@ -156,6 +170,59 @@ TEST(ChartData, RepliesLoadOnlyWhatTheyShouldBe) {
   Load(Store, ReplyBody("EURUSD", 60, {}));
   EXPECT_EQ(Loaded, 3);
   EXPECT_EQ(Store.Count(), 0);
+}
+
+// 5,000 hourly bars do not fit: the chart shows the newest ones, in either order of the reply.
+TEST(ChartData, ALongReplyKeepsTheNewestBars) {
+  const uint32_t Newest = uint32_t(UnixNow()) / Hour * Hour;
+  std::vector<TRecord> OldestFirst;
+  for (uint32_t I = 5000; I-- > 0;) OldestFirst.push_back({Newest - I * Hour, 1.1, 1.0, 1.2, 1.15});
+  const std::vector<TRecord> Orders[] = {OldestFirst, {OldestFirst.rbegin(), OldestFirst.rend()}};
+  for (const std::vector<TRecord>& Records : Orders) {
+    SCOPED_TRACE(&Records == &Orders[0] ? "oldest first" : "newest first");
+    TChartDataContainer Store;
+    Store.SetRequest(MakeHistoryRequest("EURUSD", 60, 4, 8));
+    Load(Store, ReplyBody("EURUSD", 60, Records));
+    ASSERT_EQ(Store.Count(), int(kMaxReplyBars));
+    EXPECT_EQ(Store.LastBar()->Time, Newest);
+    EXPECT_EQ(Store.GetBar(0)->Time, Newest - (kMaxReplyBars - 1) * Hour);
+    for (int I = 1; I < Store.Count(); ++I) ASSERT_EQ(Store.GetBar(I)->Time - Store.GetBar(I - 1)->Time, Hour) << I;
+  }
+}
+
+// A price no product has would stretch the scale to it and print it in full: such bars are
+// dropped as the reply is read, and one log line counts them.
+TEST(ChartData, BarsWithoutAUsablePriceAreDroppedAndLogged) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  const double Inf = std::numeric_limits<double>::infinity();
+  const uint32_t Now = uint32_t(UnixNow()) / Hour * Hour;
+  const std::vector<TRecord> Records = {
+      {Now - 9 * Hour, 1.1, 1.0, 1.2, 1.15},
+      {Now - 8 * Hour, NaN, 1.0, 1.2, 1.15},      // not a number
+      {Now - 7 * Hour, 1.1, 1.0, Inf, 1.15},      // infinite high
+      {Now - 6 * Hour, 1.1, -Inf, 1.2, 1.15},     // infinitely low
+      {Now - 5 * Hour, 1.1, 1.0, 1e300, 1.15},    // finite, but no product's
+      {Now - 4 * Hour, 1.1, -1.0, 1.2, 1.15},     // negative low
+      {Now - 3 * Hour, 1.1, 1.0, 1.2, 0.0},       // zero close
+      {Now - 2 * Hour, 1.1, 1.0, 1.2, 1.15},
+      {Now - Hour, 1.1, 1.0, kMaxBarPrice, 1.15}, // the highest price a product may have
+  };
+  TChartDataContainer Store;
+  Store.Symbol = "EURUSD";
+  Store.SetRequest(MakeHistoryRequest("EURUSD", 60, 4, 8));
+  const std::string Logged = "TChartDataContainer: 6 bar(s) of EURUSD dropped";
+  const int Before = LogLinesWith(Logged);
+  Load(Store, ReplyBody("EURUSD", 60, Records));
+  EXPECT_EQ(LogLinesWith(Logged), Before + 1);
+  ASSERT_EQ(Store.Count(), 3);
+  EXPECT_EQ(Store.GetBar(0)->Time, Now - 9 * Hour);
+  EXPECT_EQ(Store.GetBar(1)->Time, Now - 2 * Hour);
+  EXPECT_EQ(Store.GetBar(2)->Time, Now - Hour);
+
+  const int AnyBefore = LogLinesWith("TChartDataContainer:");
+  Load(Store, ReplyBody("EURUSD", 60, {Records[0], Records[7]}));
+  EXPECT_EQ(Store.Count(), 2);
+  EXPECT_EQ(LogLinesWith("TChartDataContainer:"), AnyBefore) << "a sound reply logs nothing";
 }
 
 TEST(ChartData, RequestCarriesSymbolPeriodDigitsAndZone) {
