@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
+#include <span>
 
 #include "Public/AnsiCodec.h"
 #include "client/model/USYSResources.h"
@@ -42,15 +42,16 @@ double TValueScale::Value(int Y) const {
   return High - double(Y - Plot.top()) * (High - Low) / Height;
 }
 
-const double* SectionRatios(int Kind, int& Count) {
+std::vector<TSectionLevel> SectionLevels(int Kind, double Base, double Top, int Digits) {
   static const double Golden[] = {0.236, 0.382, 0.5, 0.618, 0.809, 1.382, 1.618, 2, 2.382, 2.618};
   static const double Percent[] = {0.25, 0.333, 0.5};
-  if (Kind == 10) {
-    Count = 10;
-    return Golden;
+  const auto Price = [Digits](double V) { return QString::number(V, 'f', std::clamp(Digits, 0, 8)); };
+  std::vector<TSectionLevel> Levels{{Base, "  Base " + Price(Base)}, {Top, "100.0% " + Price(Top)}};
+  for (const double Ratio : Kind == 10 ? std::span<const double>(Golden) : std::span<const double>(Percent)) {
+    const double V = Base + (Top - Base) * Ratio;
+    Levels.push_back({V, QString::asprintf("%5.1f%% ", Ratio * 100) + Price(V)});
   }
-  Count = 3;
-  return Percent;
+  return Levels;
 }
 
 namespace {
@@ -72,28 +73,20 @@ void Dotted(QPainter& P, bool On) {
   P.setPen(Pen);
 }
 
-void SectionLines(QPainter& P, int Kind, QPoint P1, QPoint P2, const TValueScale& S) {
+void SectionLines(QPainter& P, int Kind, QPoint P1, QPoint P2, const TValueScale& S, int Digits) {
   const QRect& R = S.Plot;
   const int TextH = QFontMetrics(P.font()).height();
-  char Buf[64];
-  auto Label = [&](int Y, const char* Text) { P.drawText(R.left() + 2, Y - 1 - TextH, 400, TextH, 0, Text); };
-  const double Base = S.Value(P1.y()), Top = S.Value(P2.y());
-  P.drawLine(R.left(), P1.y(), R.right(), P1.y());
-  P.drawLine(R.left(), P2.y(), R.right(), P2.y());
-  std::snprintf(Buf, sizeof Buf, "  Base %6.3f", Base);
-  Label(P1.y(), Buf);
-  std::snprintf(Buf, sizeof Buf, "100.0%% %6.3f", Top);
-  Label(P2.y(), Buf);
-  Dotted(P, true);
-  int Count = 0;
-  const double* Ratios = SectionRatios(Kind, Count);
-  for (int I = 0; I < Count; ++I) {
-    const double V = Base + (Top - Base) * Ratios[I];
-    const int Y = S.Y(V);
-    if (Y <= R.top() || Y >= R.bottom()) continue;
+  const auto Line = [&](int Y, const QString& Label) {
     P.drawLine(R.left(), Y, R.right(), Y);
-    std::snprintf(Buf, sizeof Buf, "%5.1f%% %6.3f", Ratios[I] * 100, V);
-    Label(Y, Buf);
+    P.drawText(R.left() + 2, Y - 1 - TextH, 400, TextH, 0, Label);
+  };
+  const std::vector<TSectionLevel> Levels = SectionLevels(Kind, S.Value(P1.y()), S.Value(P2.y()), Digits);
+  Line(P1.y(), Levels[0].Label);
+  Line(P2.y(), Levels[1].Label);
+  Dotted(P, true);
+  for (size_t I = 2; I < Levels.size(); ++I) {
+    const int Y = S.Y(Levels[I].Value);
+    if (Y > R.top() && Y < R.bottom()) Line(Y, Levels[I].Label);
   }
   Dotted(P, false);
 }
@@ -141,7 +134,7 @@ void SpeedResistance(QPainter& P, QPoint P1, QPoint P2, const QRect& R) {
 
 }  // namespace
 
-void DrawToolShape(QPainter& P, int Kind, QPoint P1, QPoint P2, const TValueScale& Scale) {
+void DrawToolShape(QPainter& P, int Kind, QPoint P1, QPoint P2, const TValueScale& Scale, int Digits) {
   const QRect& R = Scale.Plot;
   P.save();
   P.setClipRect(R.adjusted(0, 0, 1, 1));
@@ -155,7 +148,7 @@ void DrawToolShape(QPainter& P, int Kind, QPoint P1, QPoint P2, const TValueScal
       break;
     case 7: Arcs(P, P1, P2); break;
     case 10:
-    case 11: SectionLines(P, Kind, P1, P2, Scale); break;
+    case 11: SectionLines(P, Kind, P1, P2, Scale, Digits); break;
     case 19: SpeedResistance(P, P1, P2, R); break;
     case 20: AngleFan(P, P1, P2, R); break;
     default: break;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QPainter;
 class TSYSResources;
@@ -35,9 +36,16 @@ struct TValueScale {
   double Value(int Y) const;
 };
 
-// Ratios of the golden-section (kind 10) and percentage (kind 11) lines.
-const double* SectionRatios(int Kind, int& Count);
+// One line of the golden-section (kind 10) or percentage (kind 11) tool: its price and its
+// label, the ratio and the price in the product's decimals.
+struct TSectionLevel {
+  double Value;
+  QString Label;
+};
+// The base, the top, then the levels between them, in that order.
+std::vector<TSectionLevel> SectionLevels(int Kind, double Base, double Top, int Digits);
 
 // Draws the shape of drawing kind Kind between P1 and P2 inside Plot with the painter's pen:
-// the preview of the chart view and the drawn objects of a pane alike. Text (24) is not a shape.
-void DrawToolShape(QPainter& P, int Kind, QPoint P1, QPoint P2, const TValueScale& Scale);
+// the preview of the chart view and the drawn objects of a pane alike; prices are written with
+// Digits decimals. Text (24) is not a shape.
+void DrawToolShape(QPainter& P, int Kind, QPoint P1, QPoint P2, const TValueScale& Scale, int Digits);

@@ -335,7 +335,7 @@ void TGP::PreviewDrawing(QPainter& P) {
   TValueScale Scale{QRect(QPoint(Plot.Left, Plot.Top + Pane.top()), QPoint(Plot.Right, Plot.Bottom + Pane.top())),
                     Plot.HighValue, Plot.LowValue};
   P.setPen(QPen(SysColor(DrawColor_), 1));
-  DrawToolShape(P, DrawKind_, Points_[0], Cursor_, Scale);
+  DrawToolShape(P, DrawKind_, Points_[0], Cursor_, Scale, Digits);
 }
 
 // --- mouse ---------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "client/chart/UAddStr.h"
+#include "client/chart/UChartShapes.h"
 #include "client/chart/UGP.h"
 #include "client/chart/UGS.h"
 #include "client/chart/UIndicators.h"
@@ -26,10 +27,10 @@
 
 namespace {
 
-// A view of W x H pixels holding N daily bars that wave around 100.
+// A view of W x H pixels holding N daily bars that wave around 100 times Unit.
 struct TView {
   TGP Gp;
-  explicit TView(int N, int W = 600, int H = 400, int Panes = 1) {
+  explicit TView(int N, int W = 600, int H = 400, int Panes = 1, double Unit = 1) {
     Gp.SetTechWindows(Panes);
     Gp.resize(W, H);
     std::vector<double> D, T, O, Hi, L, C;
@@ -37,10 +38,10 @@ struct TView {
       const double Mid = 100 + 10 * std::sin(I / 9.0);
       D.push_back(20240101 + I % 28);
       T.push_back(0);
-      O.push_back(Mid - 0.5);
-      C.push_back(Mid + (I % 2 ? 0.5 : -0.8));
-      Hi.push_back(Mid + 1);
-      L.push_back(Mid - 1);
+      O.push_back((Mid - 0.5) * Unit);
+      C.push_back((Mid + (I % 2 ? 0.5 : -0.8)) * Unit);
+      Hi.push_back((Mid + 1) * Unit);
+      L.push_back((Mid - 1) * Unit);
     }
     Gp.AppendSeries("date", D.data(), N, false);
     Gp.AppendSeries("time", T.data(), N, false);
@@ -152,6 +153,38 @@ TEST(GP, TrendLineIsDrawnPickedAndDeleted) {
   EXPECT_EQ(V.Gp.SelectedObject(), 0);
   QTest::keyClick(&V.Gp, Qt::Key_Delete);
   EXPECT_TRUE(V.Gp.Display(0).Objects.empty());
+}
+
+// A percentage-lines object on a five-decimal pair under the crosshair: every level is drawn
+// on the row of its price.
+TEST(GP, PercentageLinesDrawEachLevelAtItsPrice) {
+  TView V(120, 600, 400, 1, 0.011);
+  V.Gp.Digits = 5;
+  V.Gp.StartDrawing(XXLine::Percentage, 0xC0C0C0);
+  const QPoint P1(150, 300), P2(350, 90);
+  QTest::mousePress(&V.Gp, Qt::LeftButton, {}, P1);
+  QTest::mouseMove(&V.Gp, P2);
+  QTest::mouseRelease(&V.Gp, Qt::LeftButton, {}, P2);
+  const auto& Objects = V.Gp.PriceEngine().Objects;
+  ASSERT_EQ(Objects.size(), 1u);
+  V.Gp.SetShowCursor(true);
+  QTest::mouseMove(&V.Gp, QPoint(260, 200));
+  const QImage& Image = V.Gp.Render();
+  Save(Image, "view_percentage_crosshair");
+  const TGSPlot& Plot = V.Gp.PriceEngine().Plot;
+  const TValueScale Scale{QRect(QPoint(Plot.Left, Plot.Top), QPoint(Plot.Right, Plot.Bottom)), Plot.HighValue,
+                          Plot.LowValue};
+  for (const TSectionLevel& Level : SectionLevels(XXLine::Percentage, Objects[0].Values[0], Objects[0].Values[1], 5)) {
+    SCOPED_TRACE(Level.Label.toStdString());
+    // The pane rounds its rows its own way: a level may land one row off the scale's.
+    int Silver = 0;
+    for (int Y = Scale.Y(Level.Value) - 1; Y <= Scale.Y(Level.Value) + 1; ++Y) {
+      int Row = 0;
+      for (int X = Plot.Left; X < Plot.Right; ++X) Row += (Image.pixel(X, Y) & 0xFFFFFF) == 0xC0C0C0;
+      Silver = std::max(Silver, Row);
+    }
+    EXPECT_GE(Silver, (Plot.Right - Plot.Left) / 3) << "a dotted line, one pixel in three at least";
+  }
 }
 
 // The context menu's commands act by what they are, not by their caption, so they work in

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/chart/UChartShapes.h"
 #include "client/chart/UGS.h"
 #include "client/chart/UGSPaint.h"
 #include "tests/chart/GSTestUtil.h"
@@ -309,6 +310,33 @@ TEST(GSPaint, ExtremeMarksWriteTheValueInFullWithAtLeastTheProductsDecimals) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Text);
     EXPECT_EQ(ExtremeText(C.Value, C.Digits), C.Text);
+  }
+}
+
+// The percentage and golden-section tools label each line with its price as the product
+// quotes it, not in three decimals whatever the product.
+TEST(GSPaint, SectionLevelsAreLabelledInTheProductsDecimals) {
+  struct Case {
+    int Kind;
+    double Base, Top;
+    int Digits;
+    std::vector<const char*> Labels;
+  };
+  const Case Cases[] = {
+      {XXLine::Percentage, 1.06, 1.10, 5,
+       {"  Base 1.06000", "100.0% 1.10000", " 25.0% 1.07000", " 33.3% 1.07332", " 50.0% 1.08000"}},
+      {XXLine::Percentage, 2100, 2000, 2,
+       {"  Base 2100.00", "100.0% 2000.00", " 25.0% 2075.00", " 33.3% 2066.70", " 50.0% 2050.00"}},
+      {XXLine::GoldenSection, 150, 160, 3,
+       {"  Base 150.000", "100.0% 160.000", " 23.6% 152.360", " 38.2% 153.820", " 50.0% 155.000",
+        " 61.8% 156.180", " 80.9% 158.090", "138.2% 163.820", "161.8% 166.180", "200.0% 170.000",
+        "238.2% 173.820", "261.8% 176.180"}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Labels[0]);
+    const std::vector<TSectionLevel> Levels = SectionLevels(C.Kind, C.Base, C.Top, C.Digits);
+    ASSERT_EQ(Levels.size(), C.Labels.size());
+    for (size_t I = 0; I < Levels.size(); ++I) EXPECT_EQ(Levels[I].Label.toStdString(), C.Labels[I]);
   }
 }
 

@@ -290,15 +290,18 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
     const char* PreviewTitle;
     const char* InfoTitle;
     const char* NewOrderTip;
+    // The two drawing tools named after what they draw: plain arcs, and lines at 25, 33.3 and 50 %.
+    const char* ArcsTool;
+    const char* PercentTool;
   };
   const Case Cases[] = {
       {kLanguages[0], "Log In", "File", "Symbol", "Positions", "Trading: connected", "Account Information",
        "Delete Indicators", "Tick Chart", "Statement Preview", "Information",
-       "New Order"},
+       "New Order", "Arcs", "Percentage Lines"},
       {kLanguages[1], "登录", "文件", "商品", "持仓订单", "交易: 已连接", "账户信息", "删除指标", "实时线", "报表预览",
-       "信息", "新建订单"},
+       "信息", "新建订单", "圆弧", "百分比线"},
       {kLanguages[2], "登入", "檔案", "商品", "持倉", "交易: 已連接", "帳戶資料", "刪除指標", "實時線", "結單預覽",
-       "訊息", "新訂單"},
+       "訊息", "新訂單", "圓弧", "百分比線"},
   };
   for (const TLanguage& Language : kLanguages) {
     const QString Name = QString::fromUtf8(Language.Word) + ".lng";
@@ -336,6 +339,8 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
     EXPECT_EQ(Tabs->tabText(0).toStdString(), C.PositionsTab);
     EXPECT_EQ(Window_->findChild<QLabel*>("lblTradeLink")->text().toStdString(), C.TradeLink);
     EXPECT_EQ(Action("actTrade_New")->toolTip().toStdString(), C.NewOrderTip);
+    EXPECT_EQ(Action("actChart_FibonacciArcs")->text().toStdString(), C.ArcsTool);
+    EXPECT_EQ(Action("actChart_FibonacciRetracements")->text().toStdString(), C.PercentTool);
     ExpectWellLaidOut(Window_.get(), "main window");
     SaveLanguageScreenshot(Window_.get(), "main-" + Word);
     ForEachDialog([&](QDialog& Dialog) {
