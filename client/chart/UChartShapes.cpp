@@ -42,6 +42,10 @@ double TValueScale::Value(int Y) const {
   return High - double(Y - Plot.top()) * (High - Low) / Height;
 }
 
+QString BarDateText(int Date) {
+  return QString::asprintf("%04d.%02d.%02d", Date / 10000, Date / 100 % 100, Date % 100);
+}
+
 std::vector<TSectionLevel> SectionLevels(int Kind, double Base, double Top, int Digits) {
   static const double Golden[] = {0.236, 0.382, 0.5, 0.618, 0.809, 1.382, 1.618, 2, 2.382, 2.618};
   static const double Percent[] = {0.25, 0.333, 0.5};

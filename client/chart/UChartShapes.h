@@ -36,6 +36,9 @@ struct TValueScale {
   double Value(int Y) const;
 };
 
+// A bar's "date" series value (yyyymmdd) as the desk writes dates: "yyyy.mm.dd".
+QString BarDateText(int Date);
+
 // One line of the golden-section (kind 10) or percentage (kind 11) tool: its price and its
 // label, the ratio and the price in the product's decimals.
 struct TSectionLevel {

@@ -770,7 +770,7 @@ void TPanePainter::Cursor() {
   P_.setPen(QColor(255 - Bg_.red(), 255 - Bg_.green(), 255 - Bg_.blue()));
   P_.drawLine(Xc, Out_.Top, Xc, Out_.Bottom);
   if (const double* Date = Series("date"); Date && IsValue(Date[Out_.CursorBar])) {
-    QString Text = QString::asprintf("%08d", int(Date[Out_.CursorBar]));
+    QString Text = BarDateText(int(Date[Out_.CursorBar]));
     if (const double* Time = Series("time"); Time && IsValue(Time[Out_.CursorBar])) {
       const int T = int(Time[Out_.CursorBar]);
       Text += QString::asprintf(" %.02d:%.02d", T / 100, T % 100);

@@ -340,4 +340,14 @@ TEST(GSPaint, SectionLevelsAreLabelledInTheProductsDecimals) {
   }
 }
 
+// The crosshair writes a bar's date as the desk's grids and bar hint do.
+TEST(GSPaint, CrosshairDatesAreWrittenAsTheDeskWritesThem) {
+  struct Case {
+    int Date;
+    const char* Text;
+  };
+  const Case Cases[] = {{20261212, "2026.12.12"}, {20240105, "2024.01.05"}, {19700101, "1970.01.01"}};
+  for (const Case& C : Cases) EXPECT_EQ(BarDateText(C.Date).toStdString(), C.Text);
+}
+
 }  // namespace
