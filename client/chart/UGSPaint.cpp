@@ -719,7 +719,7 @@ void TPanePainter::Objects() {
       P_.restore();
       continue;
     }
-    DrawToolShape(P_, O.Type, P1, P2, Scale_, Gs_.Digits);
+    DrawToolShape(P_, O.Type, P1, P2, Scale_, Display_.Digits);
     if (O.Type == XXLine::AngleFan && P2.x() > P1.x()) {
       static const char* const Labels[] = {"8:1", "4:1", "3:1", "2:1", "3:2"};
       static const double Slopes[] = {8, 4, 3, 2, 1.5};
