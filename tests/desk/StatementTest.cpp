@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
 
@@ -319,4 +320,38 @@ TEST(StatementLayout, ShippedExampleIsTheBuiltInCustomerLayout) {
   ASSERT_TRUE(Example.open(QIODevice::ReadOnly));
   const std::string Text = Example.readAll().toStdString();
   EXPECT_NE(Text.find(TReportLayout::BuiltInText("qmx_RptCustSingle")), std::string::npos);
+}
+
+// A name typed without its suffix in the save dialog takes the suffix of the chosen filter.
+TEST(StatementExport, NameWithoutASuffixTakesTheChosenFilters) {
+  struct Case {
+    const char* Typed;
+    const char* Filter;
+    const char* Written;
+  };
+  const Case Cases[] = {
+      {"/d/statement", "PDF (*.pdf)", "/d/statement.pdf"},
+      {"/d/statement", "JPEG (*.jpg *.jpeg)", "/d/statement.jpg"},
+      {"/d/statement.", "CSV (*.csv)", "/d/statement.csv"},
+      {"/d/march.2026", "CSV (*.csv)", "/d/march.2026.csv"},  // not a format's suffix
+      {"/d/statement.HTM", "PDF (*.pdf)", "/d/statement.HTM"},  // a typed format's suffix wins
+      {"/d/statement", "", "/d/statement"},
+  };
+  for (const Case& C : Cases)
+    EXPECT_EQ(TReportPages::ExportFileName(C.Typed, C.Filter).toStdString(), C.Written) << C.Typed << " " << C.Filter;
+
+  // Each filter the dialog offers leads to a file that Export writes.
+  QTemporaryDir Dir;
+  TReportBlock Title;
+  Title.Kind = TReportBlock::TKind::Title;
+  Title.Text = "Statement";
+  const TReportPages Pages(TReportOutput{{Title}});
+  const QStringList Filters = TReportPages::ExportFilters().split(";;");
+  EXPECT_EQ(Filters.size(), 6);
+  for (const QString& Filter : Filters) {
+    const QString Name = TReportPages::ExportFileName(Dir.filePath("statement"), Filter);
+    QString Error;
+    EXPECT_TRUE(Pages.Export(Name, Error)) << Filter.toStdString() << ": " << Error.toStdString();
+    EXPECT_TRUE(QFile::exists(Name)) << Name.toStdString();
+  }
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 namespace {
@@ -15,6 +16,12 @@ using TKind = TReportBlock::TKind;
 constexpr double kPageWidth = 595.28;   // A4 in points
 constexpr double kPageHeight = 841.89;
 constexpr double kMargin = 28.35;       // 10 mm
+
+// The formats Export writes and their suffixes, the first the one a name without a suffix gets.
+const std::pair<const char*, QStringList> kExportFormats[] = {
+    {"PDF", {"pdf"}}, {"HTML", {"html", "htm"}}, {"CSV", {"csv"}},
+    {"Text", {"txt"}}, {"PNG", {"png"}},         {"JPEG", {"jpg", "jpeg"}},
+};
 
 QString Q(const std::string& S) { return QString::fromStdString(S); }
 QString H(const std::string& S) { return Q(S).toHtmlEscaped(); }
@@ -253,4 +260,20 @@ bool TReportPages::Export(const QString& FileName, QString& Error) const {
   }
   Error = "unknown export format: " + Suffix;
   return false;
+}
+
+QString TReportPages::ExportFilters() {
+  QStringList Filters;
+  for (const auto& [Name, Suffixes] : kExportFormats) Filters << QString("%1 (*.%2)").arg(Name, Suffixes.join(" *."));
+  return Filters.join(";;");
+}
+
+QString TReportPages::ExportFileName(const QString& FileName, const QString& Filter) {
+  const QString Suffix = QFileInfo(FileName).suffix().toLower();
+  for (const auto& Format : kExportFormats)
+    if (Format.second.contains(Suffix)) return FileName;
+  static const QRegularExpression FilterSuffix("\\*\\.(\\w+)");
+  const QRegularExpressionMatch Match = FilterSuffix.match(Filter);
+  if (!Match.hasMatch()) return FileName;
+  return (FileName.endsWith('.') ? FileName.chopped(1) : FileName) + "." + Match.captured(1);
 }

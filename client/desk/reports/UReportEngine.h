@@ -33,6 +33,12 @@ class TReportPages {
   // By the file's suffix: .pdf, .html/.htm, .csv, .txt, .png, .jpg/.jpeg. Pictures are one file
   // per page, "NAME_2.png" and on after the first. False with Error on failure.
   bool Export(const QString& FileName, QString& Error) const;
+  // The save dialog's filters, one a format Export writes.
+  static QString ExportFilters();
+  // The file to write for a name chosen in the save dialog: as it is when its suffix names a
+  // format, else with the suffix of the chosen filter added ("statement" under "PDF (*.pdf)" is
+  // "statement.pdf").
+  static QString ExportFileName(const QString& FileName, const QString& Filter);
 
  private:
   TReportOutput Output_;

@@ -98,12 +98,12 @@ void TfrmReportPreview::PrintReport() {
 }
 
 void TfrmReportPreview::ExportReport() {
-  const QString FileName = QFileDialog::getSaveFileName(
-      this, findChild<QAction*>("actExport")->text(), QString(),
-      "PDF (*.pdf);;HTML (*.html);;CSV (*.csv);;Text (*.txt);;PNG (*.png);;JPEG (*.jpg)");
+  QString Filter;
+  const QString FileName = QFileDialog::getSaveFileName(this, findChild<QAction*>("actExport")->text(), QString(),
+                                                        TReportPages::ExportFilters(), &Filter);
   if (FileName.isEmpty()) return;
   QString Error;
-  if (!Pages_->Export(FileName, Error)) ShowInfo(this, Error);
+  if (!Pages_->Export(TReportPages::ExportFileName(FileName, Filter), Error)) ShowInfo(this, Error);
 }
 
 TfrmReportDesigner::TfrmReportDesigner(const TReportData& Data, const std::string& LayoutFile,
