@@ -177,7 +177,7 @@ class Languages : public TDealerSimSuite {
     const std::function<std::unique_ptr<QDialog>()> Makers[] = {
         [&] { return std::make_unique<TfrmAccountDlgX>(DM, Window_.get()); },
         [&] { return std::make_unique<TfrmAccountPwd>(DM, Window_.get()); },
-        [&] { return std::make_unique<TfrmAccountRpt>(DM, Window_.get()); },
+        [&] { return std::make_unique<TfrmAccountRpt>(DM, QStringLiteral("活动报表"), Window_.get()); },
         [&] { return std::make_unique<TfrmAccountDV>(DM, Window_.get()); },
         [&] { return std::make_unique<TfrmCustRegister>(DM, Window_.get()); },
         [&] { return std::make_unique<TfrmWarningDlg>(DM, Window_.get()); },
@@ -293,15 +293,16 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
     // The two drawing tools named after what they draw: plain arcs, and lines at 25, 33.3 and 50 %.
     const char* ArcsTool;
     const char* PercentTool;
+    const char* ActivityPeriodTitle;  // the period dialog of the activity statement
   };
   const Case Cases[] = {
       {kLanguages[0], "Log In", "File", "Symbol", "Positions", "Trading: connected", "Account Information",
        "Delete Indicators", "Tick Chart", "Statement Preview", "Information",
-       "New Order", "Arcs", "Percentage Lines"},
+       "New Order", "Arcs", "Percentage Lines", "Activity Statement"},
       {kLanguages[1], "登录", "文件", "商品", "持仓订单", "交易: 已连接", "账户信息", "删除指标", "实时线", "报表预览",
-       "信息", "新建订单", "圆弧", "百分比线"},
+       "信息", "新建订单", "圆弧", "百分比线", "活动报表"},
       {kLanguages[2], "登入", "檔案", "商品", "持倉", "交易: 已連接", "帳戶資料", "刪除指標", "實時線", "結單預覽",
-       "訊息", "新訂單", "圓弧", "百分比線"},
+       "訊息", "新訂單", "圓弧", "百分比線", "交易活動結單"},
   };
   for (const TLanguage& Language : kLanguages) {
     const QString Name = QString::fromUtf8(Language.Word) + ".lng";
@@ -365,6 +366,11 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
     });
     OpenAndClose([&] { ShowInfo(Window_.get(), "-"); },
                  [&](QWidget& Box) { EXPECT_EQ(Box.windowTitle().toStdString(), C.InfoTitle); });
+    OpenAndClose([&] { Action("actAccountRpt2")->trigger(); },
+                 [&](QWidget& Period) {
+                   EXPECT_EQ(Period.windowTitle().toStdString(), C.ActivityPeriodTitle);
+                   SaveLanguageScreenshot(&Period, "activity-period-" + Word);
+                 });
     ExpectWellLaidOut(Window_.get(), "main window with a chart");
     SaveLanguageScreenshot(Window_.get(), "chart-" + Word);
     Action("actChart_period_Live")->trigger();

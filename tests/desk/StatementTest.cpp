@@ -277,7 +277,7 @@ TEST_F(Statement, LongStatementRepeatsTheColumnHeadersOnEveryPage) {
 }
 
 TEST_F(Statement, PeriodDialogRefusesAnEndBeforeTheStart) {
-  TfrmAccountRpt Dialog(*DM_);
+  TfrmAccountRpt Dialog(*DM_, QStringLiteral("客户报表"));
   const QDate Today = QDate(1899, 12, 30).addDays(qint64(DM_->Session->Params.ServerNow()));
   EXPECT_EQ(Dialog.dtpStart->date(), QDate(Today.year(), Today.month(), 1));
   EXPECT_EQ(Dialog.dtpEnd->date(), Today);

@@ -169,12 +169,14 @@ void TfrmExplorer::ConnectActions() {
           [this] { OpenPositionDialog(DM_, this, AccountTabs_->PositionTicket(), false); });
   connect(actTrade_StopLimitDel, &QAction::triggered, this, &TfrmExplorer::StopLimitDelClick);
   connect(actSysExit, &QAction::triggered, this, &QWidget::close);
-  auto Statement = [this](void (*Show)(TAppDM&, TDateTime, TDateTime, QWidget*)) {
-    TfrmAccountRpt Period(DM_, this);
+  auto Statement = [this](const QAction* Action, void (*Show)(TAppDM&, TDateTime, TDateTime, QWidget*)) {
+    TfrmAccountRpt Period(DM_, Action->text(), this);
     if (Period.exec() == QDialog::Accepted) Show(DM_, Period.EndDate(), Period.StartDate(), this);
   };
-  connect(actAccountRpt1, &QAction::triggered, this, [Statement] { Statement(ShowCustomerReport); });
-  connect(actAccountRpt2, &QAction::triggered, this, [Statement] { Statement(ShowActivityReport); });
+  connect(actAccountRpt1, &QAction::triggered, this,
+          [this, Statement] { Statement(actAccountRpt1, ShowCustomerReport); });
+  connect(actAccountRpt2, &QAction::triggered, this,
+          [this, Statement] { Statement(actAccountRpt2, ShowActivityReport); });
   connect(actSysMessages, &QAction::triggered, this, [this] {
     BroadcastDlg_->show();
     BroadcastDlg_->raise();

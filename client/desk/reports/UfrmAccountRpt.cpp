@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "Public/AnsiCodec.h"
+#include "client/desk/base/ULocalizeForm.h"
 #include "client/model/UCustomer.h"
 #include "client/session/UAppDM.h"
 #include "client/session/USessionData.h"
@@ -35,9 +36,10 @@ QDateEdit* DatePicker(const QDate& Date, const char* Name, QWidget* Parent) {
 
 }  // namespace
 
-TfrmAccountRpt::TfrmAccountRpt(TAppDM& DM, QWidget* Parent) : TfrmBaseDlgEx(DM, Parent) {
+TfrmAccountRpt::TfrmAccountRpt(TAppDM& DM, const QString& Title, QWidget* Parent) : TfrmBaseDlgEx(DM, Parent) {
   setObjectName("frmAccountRpt");
-  setWindowTitle(QStringLiteral("客户报表"));
+  setWindowTitle(Title);
+  setProperty("Tag", kKeepCaptionTag);
   const QDate Today = ToDate(DM.Session->Params.ServerNow());
   auto* Grid = new QGridLayout(this);
   auto AddRow = [&](int Row, const char* Name, const char* Caption, QWidget* Field) {

@@ -1,5 +1,5 @@
 // The period of a statement: the account shown read-only, start and end dates from the
-// server's clock.
+// server's clock. The dialog carries the title of the statement it asks for.
 #pragma once
 
 #include "Public/PropTable.h"  // TDateTime
@@ -11,7 +11,7 @@ class TfrmAccountRpt : public TfrmBaseDlgEx {
   Q_OBJECT
 
  public:
-  explicit TfrmAccountRpt(TAppDM& DM, QWidget* Parent = nullptr);
+  TfrmAccountRpt(TAppDM& DM, const QString& Title, QWidget* Parent = nullptr);
 
   QDateEdit* dtpStart;
   QDateEdit* dtpEnd;
