@@ -73,6 +73,18 @@ std::string ReadPdfPage(const QString& Pdf, int Page) {
   return P.readAllStandardOutput().toStdString();
 }
 
+// The lines of every page as pdftotext lays them out, each split into its words; only what lies
+// inside the right margin (10 mm, less the few points a table's cell borders may take) counts.
+std::vector<QStringList> PdfLines(const QString& Pdf) {
+  QProcess P;
+  P.start("pdftotext", {"-layout", "-x", "0", "-y", "0", "-W", "571", "-H", "842", Pdf, "-"});
+  EXPECT_TRUE(P.waitForFinished(20000));
+  std::vector<QStringList> Lines;
+  for (const QString& Line : QString::fromUtf8(P.readAllStandardOutput()).split('\n'))
+    Lines.push_back(Line.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts));
+  return Lines;
+}
+
 int PdfPages(const QString& Pdf) {
   QProcess P;
   P.start("pdfinfo", {Pdf});
@@ -353,5 +365,46 @@ TEST(StatementExport, NameWithoutASuffixTakesTheChosenFilters) {
     QString Error;
     EXPECT_TRUE(Pages.Export(Name, Error)) << Filter.toStdString() << ": " << Error.toStdString();
     EXPECT_TRUE(QFile::exists(Name)) << Name.toStdString();
+  }
+}
+
+// Each column header is its Chinese line over its English line, neither broken, and every column
+// lies inside the page's margins: the type of a table too wide for the page gets smaller.
+TEST_F(Statement, ColumnHeadersStayWholeAndInsideThePage) {
+  Trade();
+  struct Case {
+    const char* Name;
+    void (*Prepare)(TClientTrading&, TSessionData&, TDateTime, TDateTime, TReportData&);
+    std::string Layout;
+  };
+  std::string Wide = "table DBFundList | Wide\n";
+  for (int C = 0; C < 8; ++C) Wide += "column 记账时间 Logged at | [dtLog:datetime]\n";
+  Wide += "end\n";
+  const Case Cases[] = {
+      {"customer", PrepareCustomerReport, TReportLayout::BuiltInText("qmx_RptCustSingle")},
+      {"activity", PrepareActivityReport, TReportLayout::BuiltInText("qmx_RptCustTrade")},
+      {"wide", PrepareActivityReport, Wide},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TReportData Data;
+    C.Prepare(*DM_->Trading, *DM_->Session, Today() + 1, Today() - 30, Data);
+    TReportPages Pages(TReportLayout::Compile(C.Layout).Run(Data));
+    const QString Pdf = OutDir() + "/headers-" + C.Name + ".pdf";
+    QString Error;
+    ASSERT_TRUE(Pages.Export(Pdf, Error)) << Error.toStdString();
+    const std::vector<QStringList> Lines = PdfLines(Pdf);
+    for (const TReportBlock& B : Pages.Output().Blocks) {
+      if (B.Kind != TReportBlock::TKind::Table) continue;
+      QStringList Chinese, English;
+      for (const std::string& Header : B.Headers) {
+        QStringList Words = QString::fromStdString(Header).split(' ', Qt::SkipEmptyParts);
+        Chinese << Words.takeFirst();
+        English << Words;
+      }
+      const auto Found = std::find(Lines.begin(), Lines.end(), Chinese);
+      ASSERT_TRUE(Found != Lines.end() && Found + 1 != Lines.end()) << Chinese.join(' ').toStdString();
+      EXPECT_EQ(*(Found + 1), English) << B.Label;
+    }
   }
 }

@@ -16,6 +16,9 @@ using TKind = TReportBlock::TKind;
 constexpr double kPageWidth = 595.28;   // A4 in points
 constexpr double kPageHeight = 841.89;
 constexpr double kMargin = 28.35;       // 10 mm
+constexpr double kGridPoints = 7.5;     // the tables' type, made smaller for tables too wide for it
+constexpr double kSmallestGridPoints = 5.0;
+constexpr double kBorderSpill = 4;      // how far a full-width table's cell borders round past its edge
 
 // The formats Export writes and their suffixes, the first the one a name without a suffix gets.
 const std::pair<const char*, QStringList> kExportFormats[] = {
@@ -31,7 +34,7 @@ const char* kStyle =
     "h1 { font-size: 15pt; margin: 0; text-align: center; }"
     "h2 { font-size: 10pt; margin-top: 10px; margin-bottom: 3px; background-color: #dfe6ee; }"
     "table.grid { border-collapse: collapse; }"
-    "table.grid th { background-color: #c9d3de; font-weight: bold; padding: 2px; }"
+    "table.grid th { background-color: #c9d3de; font-weight: bold; padding: 2px; white-space: nowrap; }"
     "table.grid td { padding: 2px; white-space: nowrap; }"
     "td.l { color: #333; } td.v { font-weight: bold; }"
     "tr.t td { font-weight: bold; background-color: #eef1f4; }"
@@ -56,7 +59,7 @@ void AppendFields(QString& Html, const std::vector<const TReportBlock*>& Fields)
 void AppendTable(QString& Html, const TReportBlock& B) {
   if (!B.Label.empty()) Html += "<h2>" + H(B.Label) + "</h2>";
   Html += "<table class=\"grid\" width=\"100%\" border=\"0.5\" cellspacing=\"0\"><thead><tr>";
-  // Chinese above English, so that a narrow column never splits a word.
+  // Chinese above English; neither line breaks (the style keeps headers whole).
   for (const std::string& Header : B.Headers) {
     QString Cell = H(Header);
     if (const qsizetype Space = Cell.indexOf(' '); Space > 0) Cell.replace(Space, 1, "<br>");
@@ -110,7 +113,13 @@ TReportPages::TReportPages(TReportOutput Output) : Output_(std::move(Output)), D
   Document_->setDefaultStyleSheet(kStyle);
   Document_->setDocumentMargin(kMargin);
   Document_->setPageSize(QSizeF(kPageWidth, kPageHeight));
-  Document_->setHtml(Html());
+  // Headers and cells never break inside a word, so a table of many or wide columns can need more
+  // than the page's width: its type gets smaller until it fits, rather than the right-hand
+  // columns running off the page.
+  for (double Points = kGridPoints;; Points -= 0.5) {
+    Document_->setHtml(Html(Points));
+    if (Document_->size().width() <= kPageWidth + kBorderSpill || Points <= kSmallestGridPoints) break;
+  }
 }
 
 TReportPages::~TReportPages() = default;
@@ -166,8 +175,11 @@ bool TReportPages::Print(QPagedPaintDevice& Device) const {
   return Painter.end();
 }
 
-QString TReportPages::Html() const {
-  QString Html = QString("<html><head><meta charset=\"utf-8\"><style>") + kStyle + "</style></head><body>";
+QString TReportPages::Html() const { return Html(kGridPoints); }
+
+QString TReportPages::Html(double GridPoints) const {
+  QString Html = QString("<html><head><meta charset=\"utf-8\"><style>") + kStyle +
+                 QString("table.grid th, table.grid td { font-size: %1pt; }").arg(GridPoints) + "</style></head><body>";
   std::vector<const TReportBlock*> Fields;
   for (size_t I = 0; I <= Output_.Blocks.size(); ++I) {
     const TReportBlock* B = I < Output_.Blocks.size() ? &Output_.Blocks[I] : nullptr;

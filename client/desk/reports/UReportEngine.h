@@ -41,6 +41,8 @@ class TReportPages {
   static QString ExportFileName(const QString& FileName, const QString& Filter);
 
  private:
+  QString Html(double GridPoints) const;
+
   TReportOutput Output_;
   std::unique_ptr<QTextDocument> Document_;
 };
