@@ -30,12 +30,14 @@
 
 namespace {
 
-// "(1,234.56)" -> -1234.56
+// "(1,234.56)" or "-1234.56" -> -1234.56
 double Amount(QString S) {
   const bool Negative = S.startsWith('(');
   S.remove(QRegularExpression("[(),%]"));
   return Negative ? -S.toDouble() : S.toDouble();
 }
+
+const QRegularExpression kPlainNumber("^-?\\d+\\.\\d{2}$");
 
 QString OutDir() {
   const QString Dir = QStringLiteral(QMX_BINARY_DIR "/screenshots");
@@ -193,15 +195,23 @@ TEST_F(Statement, ExportsCarryTheAccountFiguresToTheCent) {
   const QStringList Closed = Csv.Totals["平仓交易 Closed trades"];
   ASSERT_EQ(Closed.size(), 11);
   EXPECT_EQ(Closed[10], Csv.Fields["平仓盈亏 Profit and loss"]);
-  EXPECT_LT(Amount(Closed[10]), 0);  // the stop closed it at a loss, printed in parentheses
-  EXPECT_TRUE(Closed[10].startsWith('('));
+  EXPECT_LT(Amount(Closed[10]), 0);  // the stop closed it at a loss
   EXPECT_NEAR(Amount(Csv.Fields["存款 Deposits"]), 2500.55 + 100000, 0.005);
+  // Plain numbers that other programs read: no separators, no parentheses.
+  for (const QString& Figure : {Csv.Fields["余额 Balance"], Csv.Fields["存款 Deposits"], Open[7], Closed[10]})
+    EXPECT_TRUE(kPlainNumber.match(Figure).hasMatch()) << Figure.toStdString();
 
-  // The text export carries the same figures.
+  // The text export prints the same figures in the money format, a loss in parentheses.
   QFile TextFile(Base + ".txt");
   ASSERT_TRUE(TextFile.open(QIODevice::ReadOnly));
   const QString Text = QString::fromUtf8(TextFile.readAll());
-  for (const QString& Figure : {Csv.Fields["余额 Balance"], Open[7], Closed[10]}) EXPECT_TRUE(Text.contains(Figure)) << Figure.toStdString();
+  for (const QString Label : {"余额 Balance", "浮动盈亏 Floating P/L", "平仓盈亏 Profit and loss"}) {
+    const auto Line = QRegularExpression("^" + QRegularExpression::escape(Label) + ": (\\S+)$",
+                                         QRegularExpression::MultilineOption).match(Text);
+    ASSERT_TRUE(Line.hasMatch()) << Label.toStdString();
+    EXPECT_NEAR(Amount(Line.captured(1)), Amount(Csv.Fields[Label]), 0.005) << Label.toStdString();
+    EXPECT_EQ(Line.captured(1).startsWith('('), Amount(Csv.Fields[Label]) < 0) << Line.captured(1).toStdString();
+  }
 }
 
 TEST_F(Statement, LayoutFileReplacesTheBuiltInLayout) {
@@ -357,7 +367,7 @@ TEST(StatementExport, NameWithoutASuffixTakesTheChosenFilters) {
   TReportBlock Title;
   Title.Kind = TReportBlock::TKind::Title;
   Title.Text = "Statement";
-  const TReportPages Pages(TReportOutput{{Title}});
+  const TReportPages Pages(TReportOutput{{Title}, {Title}});
   const QStringList Filters = TReportPages::ExportFilters().split(";;");
   EXPECT_EQ(Filters.size(), 6);
   for (const QString& Filter : Filters) {

@@ -203,7 +203,7 @@ QString TReportPages::Html(double GridPoints) const {
 
 QString TReportPages::Csv() const {
   QString Csv;
-  for (const TReportBlock& B : Output_.Blocks) {
+  for (const TReportBlock& B : Output_.PlainBlocks) {
     switch (B.Kind) {
       case TKind::Field: Csv += CsvLine({B.Label, B.Text}); break;
       case TKind::Table:

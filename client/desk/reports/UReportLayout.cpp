@@ -137,7 +137,7 @@ int PriceDecimals(double Unit) {
 
 class TRunner {
  public:
-  TRunner(const TReportData& Data) : Data_(Data) {
+  TRunner(const TReportData& Data, bool PlainNumbers) : Data_(Data), PlainNumbers_(PlainNumbers) {
     Variables_["startdt"] = FormatDateTime("yyyy-mm-dd", Data.StartDt);
     Variables_["enddt"] = FormatDateTime("yyyy-mm-dd", Data.EndDt);
     Variables_["date"] = FormatDateTime("yyyy-mm-dd", UnixToDateTime(UnixNow()));
@@ -175,20 +175,27 @@ class TRunner {
     return S;
   }
 
+  // X in a numeric format.
   std::string Formatted(TReportFormat Format, double X, const TDataTable& T, int Row) const {
     std::string S;
     switch (Format) {
-      case TReportFormat::Money: return Money(X);
-      case TReportFormat::Percent: return Money(X) + "%";
-      case TReportFormat::Lots: FormatAmount(2, false, "", S, X); return S;
       case TReportFormat::Integer: return std::to_string(std::llround(X));
       case TReportFormat::Price: {
         const double Unit = T.FindField("dUnit") && Row >= 0 ? T.AsFloat(Row, "dUnit") : 0;
         FormatPrice(PriceDecimals(Unit), false, "", S, X);
         return S;
       }
-      default: return S;
+      default: break;
     }
+    if (PlainNumbers_) {
+      FormatPrice(2, false, "", S, X);
+      return S;
+    }
+    if (Format == TReportFormat::Lots) {
+      FormatAmount(2, false, "", S, X);
+      return S;
+    }
+    return Format == TReportFormat::Percent ? Money(X) + "%" : Money(X);
   }
 
  private:
@@ -225,6 +232,7 @@ class TRunner {
   }
 
   const TReportData& Data_;
+  const bool PlainNumbers_;
   std::map<std::string, std::string> Variables_;
 };
 
@@ -310,16 +318,20 @@ TReportLayout TReportLayout::Compile(const std::string& Text) {
 }
 
 TReportOutput TReportLayout::Run(const TReportData& Data) const {
-  TRunner Runner(Data);
+  return {RunBlocks(Data, false), RunBlocks(Data, true)};
+}
+
+std::vector<TReportBlock> TReportLayout::RunBlocks(const TReportData& Data, bool PlainNumbers) const {
+  TRunner Runner(Data, PlainNumbers);
   for (const TBlock& Var : Variables_) Runner.SetVariable(Var.Name, Runner.Text(Var.Value, nullptr, -1, Var.Line));
-  TReportOutput Output;
+  std::vector<TReportBlock> Output;
   for (const TBlock& Block : Blocks_) {
     TReportBlock Out;
     Out.Kind = Block.Kind;
     Out.Label = Block.Label;
     if (Block.Kind != TKind::Table) {
       Out.Text = Runner.Text(Block.Value, nullptr, -1, Block.Line);
-      Output.Blocks.push_back(std::move(Out));
+      Output.push_back(std::move(Out));
       continue;
     }
     const TDataTable& T = Runner.Table(Block.Dataset, Block.Line);
@@ -347,7 +359,7 @@ TReportOutput TReportLayout::Run(const TReportData& Data) const {
       }
       if (!Block.Columns[0].Total) Out.Totals[0] = "合计";
     }
-    Output.Blocks.push_back(std::move(Out));
+    Output.push_back(std::move(Out));
   }
   return Output;
 }

@@ -31,6 +31,9 @@ struct TReportBlock {
 
 struct TReportOutput {
   std::vector<TReportBlock> Blocks;
+  // The same blocks with their numbers written plainly (-1050.00: no thousands separators, no
+  // parentheses), for the files that other programs read.
+  std::vector<TReportBlock> PlainBlocks;
 };
 
 class TReportLayout {
@@ -74,6 +77,8 @@ class TReportLayout {
   };
 
  private:
+  std::vector<TReportBlock> RunBlocks(const TReportData& Data, bool PlainNumbers) const;
+
   std::vector<TBlock> Blocks_;
   std::vector<TBlock> Variables_;
 };
