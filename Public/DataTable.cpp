@@ -156,13 +156,14 @@ void TDataTable::Set(const std::string& Field, const TFieldValue& Value) {
   const int i = RequireField(Field);
   const TFieldDef& def = Fields_[size_t(i)];
   if (def.ReadOnly) throw std::runtime_error("Field '" + def.Name + "' cannot be modified");
-  EditRow_[size_t(i)] = ConvertTo(def.Type, Value);
+  EditRow_[size_t(i)] = std::holds_alternative<std::monostate>(Value) ? Value : ConvertTo(def.Type, Value);
 }
 
 void TDataTable::SetInteger(const std::string& Field, int64_t Value) { Set(Field, Value); }
 void TDataTable::SetBoolean(const std::string& Field, bool Value) { Set(Field, Value); }
 void TDataTable::SetFloat(const std::string& Field, double Value) { Set(Field, Value); }
 void TDataTable::SetString(const std::string& Field, const std::string& Value) { Set(Field, Value); }
+void TDataTable::SetNull(const std::string& Field) { Set(Field, TFieldValue{}); }
 
 const TFieldValue& TDataTable::Get(int Row, const std::string& Field) const {
   if (Row < 0 || Row >= RecordCount()) throw std::out_of_range("Row index out of range");

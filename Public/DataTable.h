@@ -48,6 +48,8 @@ class TDataTable {
   void SetBoolean(const std::string& Field, bool Value);
   void SetFloat(const std::string& Field, double Value);
   void SetString(const std::string& Field, const std::string& Value);
+  // Back to the null of a value never set.
+  void SetNull(const std::string& Field);
 
   int RecordCount() const { return int(Rows_.size()); }
   bool IsNull(int Row, const std::string& Field) const;

@@ -85,7 +85,7 @@ const std::vector<TStatementColumn>& TCustFunds::StatementColumns() {
       {"dtClose", K::DateTime},   {"stype", K::Text, 10},     {"Fundtype", K::Text, 10},
       {"BillType", K::Text, 10},  {"des", K::Text, 20},       {"BefAmount", K::Float},
       {"Amount", K::Float},       {"LastAmount", K::Float},   {"dtLog", K::DateTime},
-      {"autodo", K::Integer},     {"Active", K::Integer},
+      {"autodo", K::Integer},     {"Active", K::Integer},     {"dUnit", K::Float},
   };
   return columns;
 }

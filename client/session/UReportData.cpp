@@ -58,6 +58,22 @@ void DescribeRows(TDataTable& Table, const TProducts& Products, const char* Symb
   }
 }
 
+// A fund movement carries the price unit of its product, so that its prices show the product's
+// decimals. One that belongs to no trade (a deposit, a withdrawal, an adjustment) has no side,
+// quantity, prices or times: they are left empty rather than read as a sell of 0 at 0.
+void DescribeFundRows(TDataTable& Table, const TProducts& Products) {
+  static const char* const kTradeFields[] = {"itype", "Qty", "OpenPrice", "ClosePrice", "dtOpen", "dtClose"};
+  for (int Row = 0; Row < Table.RecordCount(); ++Row) {
+    const TProductItem* Product = Products.FindItem(Table.AsString(Row, "Symbol"));
+    const bool OfTrade = !Table.AsString(Row, "BillId").empty();
+    Table.Edit(Row);
+    if (Product) Table.SetFloat("dUnit", Product->dUnit);
+    if (!OfTrade)
+      for (const char* Field : kTradeFields) Table.SetNull(Field);
+    Table.Post();
+  }
+}
+
 TCustFund_Query FundQuery(const TCustomerItem& Customer, TDateTime EndDate, TDateTime StartDate) {
   TCustFund_Query Query;
   Query.CustId = Customer.CustId;
@@ -127,6 +143,7 @@ void PrepareActivityReport(TClientTrading& Trading, TSessionData& Session, TDate
   Trading.QueryFunds(FundQuery(Session.Customer, EndDate, StartDate), Funds);
   TDataTable& List = OpenDataset(Report, "DBFundList", TCustFunds::StatementColumns());
   Funds.SaveToDataSet(List);
+  DescribeFundRows(List, Session.Products);
   DescribeRows(List, Session.Products, "Symbol", [](int) { return 0.0; });
   List.SortBy({"DTLOG"});
 }

@@ -101,6 +101,10 @@ TEST(DataTable, StatesFollowOpenAppendEditPost) {
   t.SetString("symbol", "EUR");
   t.Post();
   EXPECT_EQ(t.AsString(0, "Symbol"), "EUR");
+  t.Edit(0);
+  t.SetNull("Symbol");
+  t.Post();
+  EXPECT_TRUE(t.IsNull(0, "Symbol"));
 
   t.Close();
   EXPECT_EQ(t.RecordCount(), 0);

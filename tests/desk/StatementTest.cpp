@@ -12,7 +12,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "DeskSim.h"
 #include "Public/AnsiCodec.h"
@@ -87,6 +89,12 @@ std::vector<QStringList> PdfLines(const QString& Pdf) {
   return Lines;
 }
 
+// The first table of a run, as printed or as written plainly.
+const TReportBlock& FirstTable(const TReportOutput& Output, bool Plain = false) {
+  const auto& Blocks = Plain ? Output.PlainBlocks : Output.Blocks;
+  return *std::find_if(Blocks.begin(), Blocks.end(), [](const TReportBlock& B) { return B.Kind == TReportBlock::TKind::Table; });
+}
+
 int PdfPages(const QString& Pdf) {
   QProcess P;
   P.start("pdfinfo", {Pdf});
@@ -121,17 +129,23 @@ class Statement : public TDealerSimSuite {
   // A deposit, a trade closed by its stop, and two open positions, with quotes held still.
   void Trade() {
     ASSERT_EQ(Sim_->Admin("pause").rfind("ok", 0), 0u);
-    ASSERT_TRUE(Quote("EURUSD", 1.1000));
     ASSERT_EQ(Sim_->Admin("deposit 100001 2500.55 statement test").rfind("ok", 0), 0u);
+    CloseByStop("EURUSD", 1.1000, 1.0950, 1.0900);
     const int Before = DM_->Session->Bills.Count();
-    ASSERT_TRUE(BuyWithStop("EURUSD", 1.0950));
-    ASSERT_TRUE(WaitFor([&] { return DM_->Session->Bills.Count() == Before + 1; }));
-    ASSERT_TRUE(Quote("EURUSD", 1.0900));
-    ASSERT_TRUE(WaitFor([&] { return DM_->Session->Bills.Count() == Before; }));
     ASSERT_EQ(Sim_->Admin("open 100001 EURUSD sell 2").rfind("ok", 0), 0u);
     ASSERT_EQ(Sim_->Admin("open 100001 GBPUSD buy 1").rfind("ok", 0), 0u);
     ASSERT_TRUE(WaitFor([&] { return DM_->Session->Bills.Count() == Before + 2; }));
     ASSERT_TRUE(Quote("EURUSD", 1.0950));
+  }
+
+  // A buy at Bid's ask with its stop at Stop, closed by the stop when the bid falls to Below.
+  void CloseByStop(const char* Symbol, double Bid, double Stop, double Below) {
+    ASSERT_TRUE(Quote(Symbol, Bid));
+    const int Before = DM_->Session->Bills.Count();
+    ASSERT_TRUE(BuyWithStop(Symbol, Stop));
+    ASSERT_TRUE(WaitFor([&] { return DM_->Session->Bills.Count() == Before + 1; }));
+    ASSERT_TRUE(Quote(Symbol, Below));
+    ASSERT_TRUE(WaitFor([&] { return DM_->Session->Bills.Count() == Before; }));
   }
 
   bool BuyWithStop(const char* Symbol, double Stop) {
@@ -344,6 +358,59 @@ TEST(StatementLayout, ShippedExampleIsTheBuiltInCustomerLayout) {
   EXPECT_NE(Text.find(TReportLayout::BuiltInText("qmx_RptCustSingle")), std::string::npos);
 }
 
+// Money and lots print with separators and losses in parentheses on the pages, and plainly in the
+// output the CSV export writes; prices keep their unit's decimals; a field the data leaves empty
+// prints nothing, where a zero would read as a sell of 0 at 0.
+TEST(StatementLayout, NumbersPrintInTheirFormatsAndEmptyFieldsPrintNothing) {
+  struct Case {
+    std::optional<int> Side;
+    std::optional<int> Qty;
+    double Unit;
+    std::optional<double> Price;
+    double Amount;
+    std::vector<std::string> Printed;
+    std::vector<std::string> Plain;
+  };
+  const Case Cases[] = {
+      {0, 2, 0.0001, 1.10034, -1050, {"卖", "2", "1.1003", "(1,050.00)"}, {"卖", "2", "1.1003", "-1050.00"}},
+      {1, 1, 0.01, 2031.951, 1234567.891, {"买", "1", "2031.95", "1,234,567.89"}, {"买", "1", "2031.95", "1234567.89"}},
+      {1, 1, 0.001, 23.1426, -0.001, {"买", "1", "23.143", "0.00"}, {"买", "1", "23.143", "0.00"}},
+      {1, 1, 1, 150.4, 0, {"买", "1", "150", "0.00"}, {"买", "1", "150", "0.00"}},
+      {{}, {}, 0, {}, 2500.55, {"", "", "", "2,500.55"}, {"", "", "", "2500.55"}},  // no trade: a deposit
+  };
+  TReportData Data;
+  TDataTable& Rows = Data.AddDataset("DBFundList");
+  Rows.AddField("itype", TFieldType::Integer);
+  Rows.AddField("Qty", TFieldType::Integer);
+  Rows.AddField("dUnit", TFieldType::Float);
+  Rows.AddField("OpenPrice", TFieldType::Float);
+  Rows.AddField("Amount", TFieldType::Float);
+  Rows.Open();
+  for (const Case& C : Cases) {
+    Rows.Append();
+    if (C.Side) Rows.SetInteger("itype", *C.Side);
+    if (C.Qty) Rows.SetInteger("Qty", *C.Qty);
+    Rows.SetFloat("dUnit", C.Unit);
+    if (C.Price) Rows.SetFloat("OpenPrice", *C.Price);
+    Rows.SetFloat("Amount", C.Amount);
+    Rows.Post();
+  }
+  const TReportOutput Output = TReportLayout::Compile(
+      "table DBFundList\n"
+      "column 买/卖 | [itype:side]\ncolumn Qty | [Qty:int] | total\ncolumn Price | [OpenPrice:price]\n"
+      "column Amount | [Amount:money] | total\nend\n").Run(Data);
+  const TReportBlock& Printed = FirstTable(Output);
+  const TReportBlock& Plain = FirstTable(Output, true);
+  ASSERT_EQ(Printed.Rows.size(), std::size(Cases));
+  ASSERT_EQ(Plain.Rows.size(), std::size(Cases));
+  for (size_t R = 0; R < std::size(Cases); ++R) {
+    EXPECT_EQ(Printed.Rows[R], Cases[R].Printed) << "row " << R;
+    EXPECT_EQ(Plain.Rows[R], Cases[R].Plain) << "row " << R;
+  }
+  EXPECT_EQ(Printed.Totals, (std::vector<std::string>{"合计", "5", "", "1,236,018.44"}));
+  EXPECT_EQ(Plain.Totals, (std::vector<std::string>{"合计", "5", "", "1236018.44"}));
+}
+
 // A name typed without its suffix in the save dialog takes the suffix of the chosen filter.
 TEST(StatementExport, NameWithoutASuffixTakesTheChosenFilters) {
   struct Case {
@@ -376,6 +443,55 @@ TEST(StatementExport, NameWithoutASuffixTakesTheChosenFilters) {
     EXPECT_TRUE(Pages.Export(Name, Error)) << Filter.toStdString() << ": " << Error.toStdString();
     EXPECT_TRUE(QFile::exists(Name)) << Name.toStdString();
   }
+}
+
+// A deposit and a withdrawal beside trades in gold and yen, as the trader reads them on the
+// pages (written to screenshots/activity*.png for a person to look at) and in the CSV export.
+TEST_F(Statement, ActivityStatementShowsWhatEachMovementHasInItsProductsDecimals) {
+  ASSERT_EQ(Sim_->Admin("pause").rfind("ok", 0), 0u);
+  ASSERT_EQ(Sim_->Admin("deposit 100001 2500.55 activity").rfind("ok", 0), 0u);
+  ASSERT_EQ(Sim_->Admin("withdraw 100001 1050 activity").rfind("ok", 0), 0u);
+  CloseByStop("XAUUSD", 2031.45, 2020.00, 2010.00);
+  CloseByStop("USDJPY", 150.00, 149.50, 149.00);
+  TReportData Data;
+  PrepareActivityReport(*DM_->Trading, *DM_->Session, Today() + 1, Today() - 30, Data);
+  TReportPages Pages(TReportLayout::Compile(TReportLayout::BuiltInText(Data.LayoutName)).Run(Data));
+  const QString Base = OutDir() + "/activity";
+  QString Error;
+  for (const char* Suffix : {".pdf", ".csv"})
+    ASSERT_TRUE(Pages.Export(Base + Suffix, Error)) << Suffix << " " << Error.toStdString();
+  QProcess::execute("pdftoppm", {"-png", "-r", "110", Base + ".pdf", Base + "-pdf"});
+
+  // Type, Ticket, Qty, side, Symbol, Opened, Price, Closed, Price, Amount.
+  const TReportBlock& Funds = FirstTable(Pages.Output());
+  ASSERT_EQ(Funds.Headers.size(), 10u);
+  const std::string Gold = GbkToUtf8(DM_->Session->Products.SymbolName("XAUUSD"));
+  const std::string Yen = GbkToUtf8(DM_->Session->Products.SymbolName("USDJPY"));
+  static const QRegularExpression TwoDecimals("^\\d+\\.\\d{2}$");
+  int Movements = 0, Trades = 0;
+  for (const auto& Row : Funds.Rows) {
+    if (Row[0] == "DP" || Row[0] == "WH") {
+      ++Movements;
+      for (size_t C = 1; C <= 8; ++C) EXPECT_EQ(Row[C], "") << Row[0] << " " << Funds.Headers[C];
+    } else if (Row[4] == Gold || Row[4] == Yen) {
+      ++Trades;
+      EXPECT_EQ(Row[3], "买");
+      for (size_t C : {6, 8}) EXPECT_TRUE(TwoDecimals.match(QString::fromStdString(Row[C])).hasMatch()) << Row[4] << " " << Row[C];
+    }
+  }
+  EXPECT_GE(Movements, 3);  // the opening deposit and this test's two
+  EXPECT_EQ(Trades, 2);
+
+  // The pages print the withdrawal as money; the CSV writes plain numbers.
+  EXPECT_NE(ReadPdfPage(Base + ".pdf", 1).find("(1,050.00)"), std::string::npos);
+  QFile CsvFile(Base + ".csv");
+  ASSERT_TRUE(CsvFile.open(QIODevice::ReadOnly));
+  const TCsv Csv(QString::fromUtf8(CsvFile.readAll()));
+  EXPECT_LE(Amount(Csv.Fields["取款 Withdrawals"]), -1050);
+  const QStringList Total = Csv.Totals["资金明细 Fund movements"];
+  ASSERT_EQ(Total.size(), 10);
+  for (const QString& Figure : {Csv.Fields["取款 Withdrawals"], Csv.Fields["期末余额 Closing balance"], Total[9]})
+    EXPECT_TRUE(kPlainNumber.match(Figure).hasMatch()) << Figure.toStdString();
 }
 
 // Each column header is its Chinese line over its English line, neither broken, and every column

@@ -128,13 +128,6 @@ std::string Money(double X) {
   return S;
 }
 
-// Prices show the decimals of their product's price unit.
-int PriceDecimals(double Unit) {
-  if (SameValue6(Unit, 0.01)) return 2;
-  if (SameValue6(Unit, 0.1)) return 1;
-  return 4;
-}
-
 class TRunner {
  public:
   TRunner(const TReportData& Data, bool PlainNumbers) : Data_(Data), PlainNumbers_(PlainNumbers) {
@@ -181,8 +174,9 @@ class TRunner {
     switch (Format) {
       case TReportFormat::Integer: return std::to_string(std::llround(X));
       case TReportFormat::Price: {
+        // Prices show the decimals of their product's price unit.
         const double Unit = T.FindField("dUnit") && Row >= 0 ? T.AsFloat(Row, "dUnit") : 0;
-        FormatPrice(PriceDecimals(Unit), false, "", S, X);
+        FormatPrice(DigitsOfUnit(Unit), false, "", S, X);
         return S;
       }
       default: break;
@@ -207,7 +201,7 @@ class TRunner {
   std::string Value(const TPart& Part, const TDataTable& T, int Row, int Line) const {
     const TFieldDef* Def = T.FindField(Part.Field);
     if (!Def) Fail(Line, "dataset has no field \"" + Part.Field + "\"");
-    if (Row < 0) return {};
+    if (Row < 0 || T.IsNull(Row, Part.Field)) return {};
     if (IsNumeric(Part.Format)) return Formatted(Part.Format, Number(Part, T, Row, Line), T, Row);
     switch (Part.Format) {
       case TReportFormat::Side: return T.AsInteger(Row, Part.Field) != 0 ? "买" : "卖";
@@ -423,7 +417,7 @@ column 浮动盈亏 Floating P/L | [MTMpl:money] | total
 end
 )layout" + Footer;
   static const std::string Trade = Head + "heading 活动报表 Activity Statement\n" + Figures + R"layout(table DBFundList | 资金明细 Fund movements
-column 类型 Type | [stype]
+column 类型 Type | [Fundtype]
 column 单号 Ticket | [BillId]
 column 数量 Qty | [Qty:int]
 column 买/卖 | [itype:side]

@@ -49,7 +49,8 @@ class TReportLayout {
   // The layout compiled into the program for "qmx_RptCustSingle" or "qmx_RptCustTrade".
   static const std::string& BuiltInText(const std::string& LayoutName);
 
-  // Throws TReportLayoutError when the data lacks a dataset or field the layout names.
+  // Throws TReportLayoutError when the data lacks a dataset or field the layout names. A field
+  // the data leaves empty (null) prints nothing, whatever its format.
   TReportOutput Run(const TReportData& Data) const;
 
   struct TPart {
