@@ -165,13 +165,13 @@ TEST(GP, PercentageLinesDrawEachLevelAtItsPrice) {
   QTest::mousePress(&V.Gp, Qt::LeftButton, {}, P1);
   QTest::mouseMove(&V.Gp, P2);
   QTest::mouseRelease(&V.Gp, Qt::LeftButton, {}, P2);
-  const auto& Objects = V.Gp.PriceEngine().Objects;
+  const auto& Objects = V.Gp.Display(0).Objects;
   ASSERT_EQ(Objects.size(), 1u);
   V.Gp.SetShowCursor(true);
   QTest::mouseMove(&V.Gp, QPoint(260, 200));
   const QImage& Image = V.Gp.Render();
   Save(Image, "view_percentage_crosshair");
-  const TGSPlot& Plot = V.Gp.PriceEngine().Plot;
+  const TGSPlot& Plot = V.Gp.Display(0).Plot;
   const TValueScale Scale{QRect(QPoint(Plot.Left, Plot.Top), QPoint(Plot.Right, Plot.Bottom)), Plot.HighValue,
                           Plot.LowValue};
   for (const TSectionLevel& Level : SectionLevels(XXLine::Percentage, Objects[0].Values[0], Objects[0].Values[1], 5)) {
