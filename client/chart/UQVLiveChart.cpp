@@ -10,6 +10,10 @@
 
 namespace {
 const QColor Maroon(128, 0, 0);
+// The line keeps hours of quotes, though it draws at most a hundred: beyond these the oldest go,
+// a block at a time, so that a day of quotes does not grow the terminal by a gigabyte.
+constexpr size_t kMaxPoints = 10000;
+constexpr size_t kTrimBlock = 1000;
 }
 
 TQVLiveChart::TQVLiveChart(QWidget* Parent)
@@ -36,13 +40,20 @@ void TQVLiveChart::Loaded() {
     Point.Time = int32_t(Store_->GetBar(I)->Time);
     Points_.push_back(Point);
   }
+  TrimPoints();
   update();
+}
+
+void TQVLiveChart::TrimPoints() {
+  if (Points_.size() <= kMaxPoints + kTrimBlock) return;
+  Points_.erase(Points_.begin(), Points_.end() - std::ptrdiff_t(kMaxPoints));
 }
 
 void TQVLiveChart::ApplyTick(const TTick& Tick) {
   if (!SameSymbol(TickSymbol(Tick), Symbol)) return;
   if (Tick.Time == LastTime_ && CompareValue4(LastBid_, Tick.Bid) == 0) return;
   Points_.push_back(Tick);
+  TrimPoints();
   LastTime_ = Tick.Time;
   LastBid_ = Tick.Bid;
   repaint();

@@ -42,6 +42,8 @@ class TQVLiveChart : public QWidget {
   void Loaded();
 
   TChartDataContainer* Store_;
+  void TrimPoints();
+
   std::vector<TTick> Points_;
   int32_t LastTime_ = 0;
   double LastBid_ = 0;

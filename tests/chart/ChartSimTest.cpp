@@ -170,4 +170,24 @@ TEST(LiveChart, ScaleWidensForLongPrices) {
   EXPECT_EQ(RedAtEdge, 0);
 }
 
+// A day of quotes must not grow the terminal without end: the line keeps a bounded number of
+// points, the newest, whatever number arrive.
+TEST(LiveChart, KeepsABoundedNumberOfTheNewestPoints) {
+  TQVLiveChart Live;
+  Live.Symbol = "EURUSD";
+  constexpr int Quotes = 50000;
+  for (int I = 0; I < Quotes; ++I) {
+    TTick Tick{};
+    SetTickSymbol(Tick, "EURUSD");
+    Tick.Bid = 1.08 + (I % 100) * 0.0001;
+    Tick.Time = 1000 + I;
+    Live.ApplyTick(Tick);
+  }
+  EXPECT_LE(Live.Points().size(), 11000u);
+  EXPECT_GE(Live.Points().size(), 10000u);
+  EXPECT_EQ(Live.Points().back().Time, 1000 + Quotes - 1);
+  // Nothing in between is lost: what is kept is one unbroken run up to the newest.
+  EXPECT_EQ(Live.Points().front().Time, Live.Points().back().Time - int32_t(Live.Points().size()) + 1);
+}
+
 }  // namespace
