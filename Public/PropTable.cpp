@@ -1,6 +1,7 @@
 #include "Public/PropTable.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Public/TextUtils.h"
 
@@ -42,4 +43,18 @@ const TPropInfo* TPropTable::Find(const std::string& name) const {
   for (const TPropInfo& p : Declared_)
     if (SameText(p.Name, name)) return &p;
   return nullptr;
+}
+
+bool NumbersPlausible(const TPersistentEx& Record, std::string& Field) {
+  constexpr long double kLargest = 1e12L;
+  const TPropTable* Table = Record.PropTable();
+  if (!Table) return true;
+  for (const TPropInfo& Prop : Table->Declared()) {
+    if (Prop.Kind != TTypeKind::Float || !Prop.Get) continue;
+    const long double Value = std::get<long double>(Prop.Get(Record));
+    if (std::isfinite(Value) && std::fabs(Value) <= kLargest) continue;
+    Field = Prop.Name;
+    return false;
+  }
+  return true;
 }

@@ -42,6 +42,10 @@ struct TPropInfo {
   std::function<void(TPersistentEx&, const TPropValue&)> Set;
 };
 
+// True when every floating-point property of Record is a number a price, a sum or a date can be:
+// finite and at most 1e12 either way; otherwise false with the first failing property's name.
+bool NumbersPlausible(const TPersistentEx& Record, std::string& Field);
+
 // AND 0xDF on every byte, then unsigned byte comparison; the shorter name first on a tie.
 bool WireNameLess(const std::string& a, const std::string& b);
 

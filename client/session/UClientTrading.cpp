@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include "Public/DebugLog.h"
 #include "Public/Serializer.h"
 #include "client/model/UClientConfig.h"
 #include "client/model/UCustFunds.h"
@@ -559,6 +560,23 @@ void TClientTrading::DoPush(int Code, const uint8_t* Data, int64_t Len) {
     PushOrderResult(Code, Data, Len);
 }
 
+namespace {
+
+// A pushed record with a number no price, sum or date can be (not a number, infinite, beyond
+// 1e12) is dropped before the desk shows it, with a log line, as the quote store drops such
+// ticks. From is the first record of the block just read.
+void DropImplausible(TCollectionEx& Records, const char* What, int From = 0) {
+  TListLock Lock(Records);
+  for (int I = Records.Count() - 1; I >= From; --I) {
+    std::string Field;
+    if (NumbersPlausible(*Records.Item(I), Field)) continue;
+    DebugLog(std::string("TClientTrading: pushed ") + What + " dropped, its " + Field + " is no plausible number");
+    Records.Delete(I);
+  }
+}
+
+}  // namespace
+
 void TClientTrading::PushServerExit(const uint8_t*, int64_t) { emit OnServerExit(); }
 
 void TClientTrading::PushCustomer(const uint8_t* Data, int64_t Len) {
@@ -580,6 +598,7 @@ void TClientTrading::PushParams(const uint8_t* Data, int64_t Len) {
 void TClientTrading::PushBills(const uint8_t* Data, int64_t Len) {
   TCustBills Update(false);
   if (!Update.ReadFromBuf(Data, Len, false, false)) return;
+  DropImplausible(Update, "position");
   Session_.Bills.MergeFrom(Update);
   emit OnBillsChanged();
 }
@@ -587,6 +606,7 @@ void TClientTrading::PushBills(const uint8_t* Data, int64_t Len) {
 void TClientTrading::PushPendBills(const uint8_t* Data, int64_t Len) {
   TCustBills Update(true);
   if (!Update.ReadFromBuf(Data, Len, false, false)) return;
+  DropImplausible(Update, "pending order");
   Session_.PendBills.MergeFrom(Update);
   emit OnPendBillsChanged();
 }
@@ -594,6 +614,7 @@ void TClientTrading::PushPendBills(const uint8_t* Data, int64_t Len) {
 void TClientTrading::PushHistoryAppend(const uint8_t* Data, int64_t Len) {
   const int First = Session_.Historys.Count();
   if (!Session_.Historys.ReadWholeFromBuf(Data, Len, false)) return;
+  DropImplausible(Session_.Historys, "closed trade", First);
   emit OnHistorysChanged();
   if (Session_.Historys.Count() > First) emit OnHistoryAppended(First);
 }
@@ -612,17 +633,20 @@ void TClientTrading::PushOrderResult(int Code, const uint8_t* Data, int64_t Len)
 
 void TClientTrading::PushHistoryReplace(const uint8_t* Data, int64_t Len) {
   if (!Session_.Historys.ReadWholeFromBuf(Data, Len, true)) return;
+  DropImplausible(Session_.Historys, "closed trade");
   emit OnHistorysChanged();
 }
 
 void TClientTrading::PushBillsReplace(const uint8_t* Data, int64_t Len) {
   if (!Session_.Bills.ReadWholeFromBuf(Data, Len, true)) return;
+  DropImplausible(Session_.Bills, "position");
   emit OnBillsChanged();
 }
 
 void TClientTrading::PushPendBillsReplace(const uint8_t* Data, int64_t Len) {
   TCustBills Update(true);
   if (!Update.ReadFromBuf(Data, Len, false, false)) return;
+  DropImplausible(Update, "pending order");
   {
     TListLock Lock(Session_.PendBills);
     Session_.PendBills.Clear();

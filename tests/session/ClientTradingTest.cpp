@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -307,6 +308,44 @@ TEST_F(ClientTrading, PositionPushesMergeReplaceAndSignal) {
 
   Server.Push(108, "");
   ASSERT_TRUE(WaitUntil([&] { return Exit.count() == 1; }));
+}
+
+// Numbers that no price or sum can be are not shown: a pushed record carrying one is dropped,
+// its good neighbours are kept.
+TEST_F(ClientTrading, PushedRecordsWithNumbersThatAreNoPricesAreDropped) {
+  ASSERT_TRUE(Trading.SendStartCommand());
+  ASSERT_TRUE(WaitUntil([this] { return Server.Count(6501) == 1; }));
+  Spy Exit(&Trading, &TClientTrading::OnServerExit);
+  const double Bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity(), 1e308};
+  for (const double Value : Bad) {
+    SCOPED_TRACE(Value);
+    Bills.Clear();
+    PendBills.Clear();
+    Session.Historys.Clear();
+    TCustBillItem Position = Bill("P1", 1);
+    Position.Stop = Value;
+    TCustBillItem Pending = Bill("Q1", 2);
+    Pending.ClosePrice = Value;
+    TCustHistoryItem Closed;
+    Closed.CLOSEBILLID = "H1";
+    Closed.Netpl = Value;
+    TCustHistoryItem Fine;
+    Fine.CLOSEBILLID = "H2";
+    Fine.Netpl = -49000.5;
+    const int ExitsBefore = Exit.count();
+    Server.Push(5105, Record(Position) + Record(Bill("P2", 1)));
+    Server.Push(5106, Record(Pending) + Record(Bill("Q2", 2)));
+    Server.Push(5108, Record(Closed) + Record(Fine));
+    Server.Push(108, "");  // pushes arrive in order: once this one is seen, so were those
+    ASSERT_TRUE(WaitUntil([&] { return Exit.count() == ExitsBefore + 1; }));
+    ASSERT_EQ(Bills.Count(), 1);
+    EXPECT_EQ(Bills.Items(0)->BillId, "P2");
+    ASSERT_EQ(PendBills.Count(), 1);
+    EXPECT_EQ(PendBills.Items(0)->BillId, "Q2");
+    ASSERT_EQ(Session.Historys.Count(), 1);
+    EXPECT_EQ(Session.Historys.Items(0)->CLOSEBILLID, "H2");
+  }
 }
 
 // The record with the length of its Marker string raised to almost 2 GiB.
