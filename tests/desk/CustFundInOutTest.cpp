@@ -44,3 +44,16 @@ TEST(CustFundInOut, ShowsTheServedPage) {
   Server.terminate();
   Server.waitForFinished(3000);
 }
+
+// The deposit page opens web pages only: an address of another kind in the manifest must not let
+// the window read the trader's files.
+TEST(CustFundInOut, OpensWebAddressesOnly) {
+  struct Case {
+    const char* Address;
+    bool Web;
+  } Cases[] = {{"https://pay.example.com/deposit?id=100001", true}, {"http://127.0.0.1:9104/pay", true},
+               {"www.example.com/pay", true},  // written without its scheme, as manifests do
+               {"file:///etc/passwd", false},   {"ftp://example.com/pay", false},
+               {"data:text/html,<b>x</b>", false}, {"javascript:alert(1)", false}};
+  for (const Case& C : Cases) EXPECT_EQ(TfrmCustFundInOut::IsWebAddress(C.Address), C.Web) << C.Address;
+}

@@ -74,7 +74,8 @@ std::string TDealerSimProcess::Admin(const std::string& Line) {
   return Socket.readLine().trimmed().toStdString();
 }
 
-TProgramFolder::TProgramFolder(const TDealerSimProcess& Sim, const std::string& CustodyAddress) {
+TProgramFolder::TProgramFolder(const TDealerSimProcess& Sim, const std::string& CustodyAddress,
+                               const std::string& PayAddress) {
   TManifestSource Source;
   TSoftDistribution& M = Source.Record;
   M.SoftName = Utf8ToGbk("Orvalle 交易系统");
@@ -87,6 +88,7 @@ TProgramFolder::TProgramFolder(const TDealerSimProcess& Sim, const std::string& 
   M.DataHost = M.DataHost2 = "127.0.0.1";
   M.DataPort = Sim.ChartPort;
   M.TradeHost5B = CustodyAddress;
+  M.CustPayUrl = PayAddress;
   Write("Distribution.dst", ManifestBytes(Source));
 }
 

@@ -44,8 +44,10 @@ class TDealerSimProcess {
 // A program folder with a "Distribution.dst" naming the simulator's ports.
 class TProgramFolder {
  public:
-  // CustodyAddress is the manifest's TradeHost5B, the funding address of the custody entry.
-  explicit TProgramFolder(const TDealerSimProcess& Sim, const std::string& CustodyAddress = {});
+  // CustodyAddress is the manifest's TradeHost5B, the funding address of the custody entry;
+  // PayAddress its CustPayUrl, the deposit page's.
+  explicit TProgramFolder(const TDealerSimProcess& Sim, const std::string& CustodyAddress = {},
+                          const std::string& PayAddress = {});
   std::string Path() const { return Dir_.path().toStdString(); }
   std::string File(const char* Name) const;
   void Write(const char* Name, const std::string& Bytes) const;

@@ -517,6 +517,17 @@ TEST_F(MainWindow, MissingProgramsAndPaymentAddressAreToldNotIgnored) {
   qputenv("PATH", Path);
 }
 
+// A payment address that is no web page is refused with a message, never opened in the window.
+TEST_F(MainWindow, PaymentAddressOtherThanAWebPageIsRefused) {
+  Folder_ = std::make_unique<TProgramFolder>(*Sim_, "", "file:///etc/passwd");
+  Open("200001", 1);
+  TModalAnswerer Ok(QMessageBox::Ok);
+  Window_->findChild<QAction*>("mnuFundTransfer")->trigger();
+  ASSERT_EQ(Ok.Texts.size(), 1);
+  EXPECT_TRUE(Ok.Texts[0].contains("不是网页地址")) << Ok.Texts[0].toStdString();
+  EXPECT_EQ(Window_->findChild<QDialog*>("frmCustFundInOut"), nullptr);
+}
+
 TEST_F(MainWindow, ClosedTradeSearchCoversTheChosenPeriod) {
   Open();
   ASSERT_TRUE(Quote("EURUSD", 1.1000));

@@ -27,4 +27,11 @@ TfrmCustFundInOut::TfrmCustFundInOut(TSYSResources& Resources, QWidget* Parent)
   LocalizeForm(this, Resources);
 }
 
-void TfrmCustFundInOut::Navigate(const QString& Address) { Browser_->load(QUrl::fromUserInput(Address)); }
+bool TfrmCustFundInOut::IsWebAddress(const QString& Address) {
+  const QString Scheme = QUrl::fromUserInput(Address).scheme();
+  return Scheme == QLatin1String("http") || Scheme == QLatin1String("https");
+}
+
+void TfrmCustFundInOut::Navigate(const QString& Address) {
+  if (IsWebAddress(Address)) Browser_->load(QUrl::fromUserInput(Address));
+}

@@ -12,7 +12,10 @@ class TfrmCustFundInOut : public QDialog {
  public:
   explicit TfrmCustFundInOut(TSYSResources& Resources, QWidget* Parent = nullptr);
 
-  // Navigates to Address; the caller shows the window modally.
+  // Whether Address is a web page (http or https): only those are opened, so that a manifest
+  // cannot make the window read the trader's own files.
+  static bool IsWebAddress(const QString& Address);
+  // Navigates to Address, a web address; the caller shows the window modally.
   void Navigate(const QString& Address);
   QWebEngineView* Browser() const { return Browser_; }
 

@@ -258,6 +258,8 @@ QMenu* TfrmExplorer::CreateFundsMenu() {
       Launch(Target);
       return;
     }
+    if (!TfrmCustFundInOut::IsWebAddress(Target.Target))
+      return ShowInfo(this, GlobalText("NoWebPaymentAddress", "交易商的入金和出金地址不是网页地址: %1").arg(Target.Target));
     TfrmCustFundInOut Page(*DM_.Resources, this);
     Page.Navigate(Target.Target);
     Page.exec();
