@@ -122,33 +122,36 @@ void BuildOrder(const TOrderInput& Input, const TProductItem& Product, const TCu
 namespace {
 
 // A level of 0 means none and is not checked.
-bool LevelFits(double Level, double Bound, bool AtLeast, int Digit) {
-  return Level == 0 || WithinBound(Level, Bound, AtLeast, Digit);
+bool LevelFits(double Level, const TOrderBound& Bound, int Digit) {
+  return Level == 0 || WithinBound(Level, Bound.Price, Bound.AtLeast, Digit);
+}
+
+TOrderFault Refused(TOrderFault Fault, const TOrderBound& Bound, TOrderBound* Broken) {
+  if (Broken) *Broken = Bound;
+  return Fault;
 }
 
 }  // namespace
 
-TOrderFault CheckOrder(const TCustBillItem& Order, const TProductItem& Product) {
+TOrderFault CheckOrder(const TCustBillItem& Order, const TProductItem& Product, TOrderBound* Broken) {
   // An amount beyond the record's range was left 0 by BuildOrder.
   if (Order.Qty <= 0 || Order.Amount <= 0) return TOrderFault::Qty;
   const bool Sell = Order.itype == 0;
-  bool AtLeast = false;
-  double Bound = 0;
+  TOrderBound Stop, Limit;
   if (Order.stype == "MO") {
     // Measured from the opening price but checked against the closing one: the stop must
     // clear the spread as well.
-    Bound = Product.StopLimitBound(Sell, true, AtLeast);
-    if (!LevelFits(Order.Stop, Bound, AtLeast, Product.Digit)) return TOrderFault::Stop;
-    Bound = Product.StopLimitBound(Sell, false, AtLeast);
-    if (!LevelFits(Order.Limit, Bound, AtLeast, Product.Digit)) return TOrderFault::Limit;
-    return TOrderFault::None;
+    Stop.Price = Product.StopLimitBound(Sell, true, Stop.AtLeast);
+    Limit.Price = Product.StopLimitBound(Sell, false, Limit.AtLeast);
+  } else {
+    bool AtLeast = false;
+    const double Entry = Product.EntryBound(Sell, Order.stype == "ES", AtLeast);
+    if (Order.OpenPrice == 0 || !WithinBound(Order.OpenPrice, Entry, AtLeast, Product.Digit))
+      return TOrderFault::EntryPrice;
+    Stop.Price = PendingLevelBound(Product, Order.itype, true, Order.OpenPrice, Stop.AtLeast);
+    Limit.Price = PendingLevelBound(Product, Order.itype, false, Order.OpenPrice, Limit.AtLeast);
   }
-  Bound = Product.EntryBound(Sell, Order.stype == "ES", AtLeast);
-  if (Order.OpenPrice == 0 || !WithinBound(Order.OpenPrice, Bound, AtLeast, Product.Digit))
-    return TOrderFault::EntryPrice;
-  Bound = PendingLevelBound(Product, Order.itype, true, Order.OpenPrice, AtLeast);
-  if (!LevelFits(Order.Stop, Bound, AtLeast, Product.Digit)) return TOrderFault::Stop;
-  Bound = PendingLevelBound(Product, Order.itype, false, Order.OpenPrice, AtLeast);
-  if (!LevelFits(Order.Limit, Bound, AtLeast, Product.Digit)) return TOrderFault::Limit;
+  if (!LevelFits(Order.Stop, Stop, Product.Digit)) return Refused(TOrderFault::Stop, Stop, Broken);
+  if (!LevelFits(Order.Limit, Limit, Product.Digit)) return Refused(TOrderFault::Limit, Limit, Broken);
   return TOrderFault::None;
 }

@@ -60,10 +60,17 @@ double RequiredMargin(const TProductItem& Product, const TCustomerItem& Customer
 // stop entry ("ES") or a limit entry ("EL") by where its entry price lies from the opening price.
 void BuildOrder(const TOrderInput& Input, const TProductItem& Product, const TCustomerItem& Customer,
                 TCustBillItem& Order);
+// The nearest price a stop or limit may take, and on which side of it the level must lie.
+struct TOrderBound {
+  double Price = 0;
+  bool AtLeast = false;
+};
+
 // The first value that breaks the rules at the product's current quotes: quantity, then stop and
 // limit of a market order, or entry price, stop and limit of a pending order. A stop or limit
-// of 0 is not checked; an entry price of 0 always fails.
-TOrderFault CheckOrder(const TCustBillItem& Order, const TProductItem& Product);
+// of 0 is not checked; an entry price of 0 always fails. For a refused stop or limit, Broken
+// (when given) receives the bound it broke.
+TOrderFault CheckOrder(const TCustBillItem& Order, const TProductItem& Product, TOrderBound* Broken = nullptr);
 // Whether Value lies at or beyond Bound on the side AtLeast names, to within a thousandth of
 // the product's last digit.
 bool WithinBound(double Value, double Bound, bool AtLeast, int Digit);

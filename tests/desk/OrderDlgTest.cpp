@@ -52,7 +52,17 @@ constexpr const char* kPoorSeed =
 
 QString U8(const char* Text) { return QString::fromUtf8(Text); }
 
-bool IsRed(QWidget* Edit) { return Edit->palette().color(QPalette::Text) == QColor(255, 0, 0); }
+// Whether the edit shows red text, judged by its picture under the skin: the skin's style sheet
+// outranks the palette, so a red palette alone shows nothing.
+bool IsRed(QWidget* Edit) {
+  const QImage Picture = Edit->grab().toImage();
+  for (int Y = 0; Y < Picture.height(); ++Y)
+    for (int X = 0; X < Picture.width(); ++X) {
+      const QColor Pixel = Picture.pixelColor(X, Y);
+      if (Pixel.red() > 180 && Pixel.green() < 90 && Pixel.blue() < 90) return true;
+    }
+  return false;
+}
 
 class OrderDialogs : public TDealerSimSuite {
  protected:
@@ -157,7 +167,9 @@ TEST_F(OrderDialogs, QuantityListsFollowTheLotFactorAndTheCompanyList) {
 }
 
 // With the trading link down, an order that passes the checks fails at the send with the
-// network text; one that breaks a rule turns its edit red and stays on its page.
+// network text; one that breaks a rule turns its edit red and stays on its page, and a stop or
+// limit says on the line under the rows which rule it breaks. Unasked, the levels break nothing:
+// the red and the line go.
 TEST_F(OrderDialogs, ValidationTurnsTheOffendingEditRedAndSendsNothing) {
   Open();
   DM_->StartQuotes(false);
@@ -176,26 +188,27 @@ TEST_F(OrderDialogs, ValidationTurnsTheOffendingEditRedAndSendsNothing) {
     int Side;
     double Stop, Limit;  // distances; 0 leaves the box unchecked
     double Entry;
-    const char* Red;  // null: passes and reaches the send
+    const char* Red;   // null: passes and reaches the send
+    const char* Rule;  // the fault line
   };
   // Bid 1.2000, ask 1.2003; 10 pips of 0.0001 each side.
   const Case Cases[] = {
-      {"sell stop inside the spread", false, 0, 0.0010, 0, 0, "edtStop"},
-      {"sell stop clearing the spread", false, 0, 0.0013, 0, 0, nullptr},
-      {"sell limit at the minimum", false, 0, 0, 0.0010, 0, nullptr},
-      {"sell limit above the market", false, 0, 0, -0.0020, 0, "edtLimit"},
-      {"buy stop inside the spread", false, 1, 0.0012, 0, 0, "edtStop"},
-      {"buy stop clearing the spread", false, 1, 0.0013, 0, 0, nullptr},
-      {"stop checked before limit", false, 1, 0.0010, -0.0020, 0, "edtStop"},
-      {"entry price 0", true, 1, 0, 0, 0, "edtStopLimit"},
-      {"buy limit entry too near the ask", true, 1, 0, 0, 1.1995, "edtStopLimit"},
-      {"buy limit entry far enough", true, 1, 0, 0, 1.1993, nullptr},
-      {"buy stop entry too near the ask", true, 1, 0, 0, 1.2010, "edtStopLimit"},
-      {"sell stop entry far enough", true, 0, 0, 0, 1.1990, nullptr},
-      {"sell limit entry too near the bid", true, 0, 0, 0, 1.2005, "edtStopLimit"},
-      {"pending buy stop above its entry", true, 1, -0.0020, 0, 1.1900, "edtStop2"},
-      {"pending buy limit too near its entry", true, 1, 0, 0.0005, 1.1900, "edtLimit2"},
-      {"pending sell with stop and limit", true, 0, 0.0010, 0.0010, 1.2100, nullptr},
+      {"sell stop inside the spread", false, 0, 0.0010, 0, 0, "edtStop", "止损价不得低于 1.2013"},
+      {"sell stop clearing the spread", false, 0, 0.0013, 0, 0, nullptr, ""},
+      {"sell limit at the minimum", false, 0, 0, 0.0010, 0, nullptr, ""},
+      {"sell limit above the market", false, 0, 0, -0.0020, 0, "edtLimit", "止盈价不得高于 1.1993"},
+      {"buy stop inside the spread", false, 1, 0.0012, 0, 0, "edtStop", "止损价不得高于 1.1990"},
+      {"buy stop clearing the spread", false, 1, 0.0013, 0, 0, nullptr, ""},
+      {"stop checked before limit", false, 1, 0.0010, -0.0020, 0, "edtStop", "止损价不得高于 1.1990"},
+      {"entry price 0", true, 1, 0, 0, 0, "edtStopLimit", ""},
+      {"buy limit entry too near the ask", true, 1, 0, 0, 1.1995, "edtStopLimit", ""},
+      {"buy limit entry far enough", true, 1, 0, 0, 1.1993, nullptr, ""},
+      {"buy stop entry too near the ask", true, 1, 0, 0, 1.2010, "edtStopLimit", ""},
+      {"sell stop entry far enough", true, 0, 0, 0, 1.1990, nullptr, ""},
+      {"sell limit entry too near the bid", true, 0, 0, 0, 1.2005, "edtStopLimit", ""},
+      {"pending buy stop above its entry", true, 1, -0.0020, 0, 1.1900, "edtStop2", "止损价不得高于 1.1890"},
+      {"pending buy limit too near its entry", true, 1, 0, 0.0005, 1.1900, "edtLimit2", "止盈价不得低于 1.1910"},
+      {"pending sell with stop and limit", true, 0, 0.0010, 0.0010, 1.2100, nullptr, ""},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -220,6 +233,8 @@ TEST_F(OrderDialogs, ValidationTurnsTheOffendingEditRedAndSendsNothing) {
     } else {
       QTest::mouseClick(Child(Dlg, C.Side == 1 ? "sPanel4" : "sPanel3"), Qt::LeftButton);
     }
+    auto* Line = Child<QLabel>(Dlg, C.Pending ? "lblLevelFault2" : "lblLevelFault");
+    EXPECT_EQ(Line->text(), U8(C.Rule));
     if (C.Red) {
       EXPECT_EQ(Page(Dlg), C.Pending ? "tbsPend" : "tbsMO");
       auto* Edit = Dlg.findChild<QWidget*>(C.Red);
@@ -228,6 +243,13 @@ TEST_F(OrderDialogs, ValidationTurnsTheOffendingEditRedAndSendsNothing) {
         if (Other != Edit) {
           EXPECT_FALSE(IsRed(Other)) << Other->objectName().toStdString();
         }
+      if (*C.Rule) {
+        if (std::string(C.Name) == "sell stop inside the spread") SaveScreenshot(&Dlg, "order-new-level-fault");
+        Child<QCheckBox>(Dlg, C.Pending ? "chbStop2" : "chbStop")->setChecked(false);
+        Child<QCheckBox>(Dlg, C.Pending ? "chbLimit2" : "chbLimit")->setChecked(false);
+        EXPECT_EQ(Line->text(), "");
+        EXPECT_FALSE(IsRed(Edit));
+      }
     } else {
       EXPECT_EQ(Page(Dlg), "tbsFailed");
       EXPECT_EQ(Child<QLabel>(Dlg, "Label27")->text(), Text(10002));
@@ -471,8 +493,13 @@ TEST_F(OrderDialogs, ModifySetsTheLevelsTheSimulatorReports) {
   Stop->setValue(1.0995);  // within ten pips of the bid
   Submit->click();
   EXPECT_TRUE(IsRed(Stop));
+  auto* Line = Child<QLabel>(Dlg, "lblLevelFault");
+  EXPECT_EQ(Line->text(), U8("止损价不得高于 1.0990"));
+  SaveScreenshot(&Dlg, "order-modify-level-fault");
   EXPECT_DOUBLE_EQ(Position(Ticket)->Stop, 0);
   Stop->setValue(1.0950);
+  EXPECT_FALSE(IsRed(Stop));
+  EXPECT_EQ(Line->text(), "");
   Child<QCheckBox>(Dlg, "chbLimit")->setChecked(true);
   Child<QDoubleSpinBox>(Dlg, "edtLimit")->setValue(1.1060);
   SaveScreenshot(&Dlg, "order-modify");
@@ -525,8 +552,13 @@ TEST_F(OrderDialogs, PendingOrderPlacedModifiedAndDeleted) {
     Stop->setValue(1.2095);
     Modify->click();
     EXPECT_TRUE(IsRed(Stop));
+    auto* Line = Child<QLabel>(Dlg, "lblLevelFault");
+    EXPECT_EQ(Line->text(), U8("止损价不得高于 1.2090"));
     EXPECT_TRUE(Dlg.isVisible());
+    SaveScreenshot(&Dlg, "order-pending-level-fault");
     Stop->setValue(1.2050);
+    EXPECT_FALSE(IsRed(Stop));
+    EXPECT_EQ(Line->text(), "");
     SaveScreenshot(&Dlg, "order-pending");
     Modify->click();
     EXPECT_EQ(Dlg.result(), QDialog::Accepted);

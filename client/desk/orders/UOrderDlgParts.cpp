@@ -1,9 +1,7 @@
 #include "client/desk/orders/UOrderDlgParts.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -31,6 +29,12 @@ QCheckBox* NewCheckBox(QWidget* Parent, const char* Name, const char* Caption) {
   auto* Box = new QCheckBox(QString::fromUtf8(Caption), Parent);
   Box->setObjectName(Name);
   return Box;
+}
+
+QLabel* NewFaultLine(QWidget* Parent, const char* Name) {
+  QLabel* Line = NewLabel(Parent, Name);
+  Line->setMinimumHeight(Line->fontMetrics().height());
+  return Line;
 }
 
 void FillQtyCombo(QComboBox* Combo, const std::vector<TQtyChoice>& Choices, int Index) {
@@ -65,6 +69,10 @@ QStringList OrderWords(TSYSResources* Resources) {
       {"LimitEntry", "止盈"},
       {"StopEntry", "止损"},
       {"LeaveWaiting", "无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"},
+      {"StopAtMost", "止损价不得高于 %1"},
+      {"StopAtLeast", "止损价不得低于 %1"},
+      {"LimitAtMost", "止盈价不得高于 %1"},
+      {"LimitAtLeast", "止盈价不得低于 %1"},
   };
   QStringList Texts;
   for (const auto& [Key, Default] : Words)
@@ -72,15 +80,16 @@ QStringList OrderWords(TSYSResources* Resources) {
   return Texts;
 }
 
-void SetEditAlarm(QWidget* Edit, bool On) {
-  QPalette Palette = Edit->palette();
-  Palette.setColor(QPalette::Text, On ? QColor(255, 0, 0) : QApplication::palette(Edit).color(QPalette::Text));
-  Edit->setPalette(Palette);
+// A style sheet of the edit's own: the skin's sheet sets the edits' text colour, and a sheet
+// outranks the palette.
+void SetEditAlarm(QWidget* Edit, bool On) { Edit->setStyleSheet(On ? QStringLiteral("color: #FF0000;") : QString()); }
+
+bool LevelAllowed(double Level, double Unchanged, const TOrderBound& Bound, int Digit) {
+  return Level == 0 || Level == Unchanged || WithinBound(Level, Bound.Price, Bound.AtLeast, Digit);
 }
 
-bool LevelAllowed(QDoubleSpinBox* Edit, double Unchanged, double Bound, bool AtLeast, int Digit) {
-  const double Level = Edit->value();
-  const bool Allowed = Level == 0 || Level == Unchanged || WithinBound(Level, Bound, AtLeast, Digit);
-  if (!Allowed) SetEditAlarm(Edit, true);
-  return Allowed;
+QString BoundRule(const QStringList& Words, bool Stop, const TOrderBound& Bound, int Digit) {
+  const TOrderWord Rule = Stop ? (Bound.AtLeast ? owStopAtLeast : owStopAtMost)
+                               : (Bound.AtLeast ? owLimitAtLeast : owLimitAtMost);
+  return Words[Rule].arg(PriceText(Bound.Price, Digit));
 }

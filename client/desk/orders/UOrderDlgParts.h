@@ -1,5 +1,6 @@
 // Small helpers the order dialogs share: named controls, the quantity list, prices, lots and
-// distances as the dialogs write them, the words they put together, and the red alarm of an edit.
+// distances as the dialogs write them, the words they put together, and the red alarm of an edit
+// with the line that explains it.
 #pragma once
 
 #include <QString>
@@ -10,7 +11,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -20,6 +20,9 @@ class TSYSResources;
 QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text = {});
 QLineEdit* NewReadOnlyEdit(QWidget* Parent, const char* Name);
 QCheckBox* NewCheckBox(QWidget* Parent, const char* Name, const char* Caption);
+// The line under a page's stop and limit rows that says which rule a red level breaks; empty,
+// with its height kept, while none does.
+QLabel* NewFaultLine(QWidget* Parent, const char* Name);
 
 // Fills Combo quietly with Choices, each entry's units as its data, and selects Index.
 void FillQtyCombo(QComboBox* Combo, const std::vector<TQtyChoice>& Choices, int Index);
@@ -35,14 +38,16 @@ QString DistanceHint(const QString& Prefix, double Distance, int Digit);
 // The words the order dialogs put together at run time, in the order OrderWords returns them.
 enum TOrderWord {
   owMarketOrder, owPendingOrder, owAtPrice, owAt, owSucceeded, owClose, owFromMarket, owFromEntry,
-  owLimitEntry, owStopEntry, owLeaveWaiting
+  owLimitEntry, owStopEntry, owLeaveWaiting, owStopAtMost, owStopAtLeast, owLimitAtMost, owLimitAtLeast
 };
 // Every word in the chosen language, looked up together when a dialog is made so that a
 // harvesting run asks for each; the built-in texts without Resources.
 QStringList OrderWords(TSYSResources* Resources);
 
-// The edit's text in pure red, or in the window-text colour again.
+// The edit's text in pure red, or in the skin's colour again.
 void SetEditAlarm(QWidget* Edit, bool On);
-// Whether the level in Edit may be sent: 0 (no level), Unchanged, or on Bound's side (AtLeast:
-// not below it) at Digit decimals. The edit turns red when not.
-bool LevelAllowed(QDoubleSpinBox* Edit, double Unchanged, double Bound, bool AtLeast, int Digit);
+// Whether Level may be sent: 0 (no level), Unchanged, or on Bound's side at Digit decimals.
+bool LevelAllowed(double Level, double Unchanged, const TOrderBound& Bound, int Digit);
+// The rule a stop (or a limit) beyond Bound breaks, with the nearest allowed price in Digit
+// decimals, as the fault line says it: "止损价不得高于 1.0850".
+QString BoundRule(const QStringList& Words, bool Stop, const TOrderBound& Bound, int Digit);

@@ -23,6 +23,11 @@ void TStopLimitRow::AddTo(QGridLayout* Grid, int Row, int HintSpan) const {
   Grid->addWidget(Hint_, Row, 2, 1, HintSpan);
 }
 
+void TStopLimitRow::WhenChanged(QObject* Context, const std::function<void()>& Changed) const {
+  QObject::connect(Check_, &QCheckBox::toggled, Context, Changed);
+  QObject::connect(Edit_, &QDoubleSpinBox::valueChanged, Context, Changed);
+}
+
 bool TStopLimitRow::Asked() const { return Check_->isChecked(); }
 
 double TStopLimitRow::Value() const { return Edit_->value(); }
@@ -49,6 +54,8 @@ void TStopLimitRow::SetHint(const QString& Text) { Hint_->setText(Text); }
 
 void TStopLimitRow::SetAlarm(bool On) { SetEditAlarm(Edit_, On); }
 
-bool TStopLimitRow::Allows(double Unchanged, double Bound, bool AtLeast, int Digit) const {
-  return LevelAllowed(Edit_, Unchanged, Bound, AtLeast, Digit);
+bool TStopLimitRow::Allows(double Unchanged, const TOrderBound& Bound, int Digit) {
+  const bool Allowed = LevelAllowed(Level(), Unchanged, Bound, Digit);
+  SetAlarm(!Allowed);
+  return Allowed;
 }

@@ -2,12 +2,16 @@
 // live only while the level is asked for, and the read-only hint beside it.
 #pragma once
 
+#include <functional>
+
 class QCheckBox;
+class QObject;
 class QGridLayout;
 class QLineEdit;
 class QString;
 class QWidget;
 class TPriceSpinEdit;
+struct TOrderBound;
 
 class TStopLimitRow {
  public:
@@ -20,6 +24,8 @@ class TStopLimitRow {
   void AddTo(QGridLayout* Grid, int Row, int HintSpan) const;
   // For a dialog that reacts to the level being asked for.
   QCheckBox* Check() const { return Check_; }
+  // Runs Changed, within Context's life, when the level is asked for or not, or its value changes.
+  void WhenChanged(QObject* Context, const std::function<void()>& Changed) const;
 
   bool Asked() const;
   // What the edit holds, asked for or not.
@@ -34,9 +40,9 @@ class TStopLimitRow {
   void ShowLevel(double Level);
   void SetHint(const QString& Text);
   void SetAlarm(bool On);
-  // Whether the edit's value may be sent: 0, Unchanged, or on Bound's side (AtLeast: not below
-  // it) at Digit decimals; the edit turns red when not.
-  bool Allows(double Unchanged, double Bound, bool AtLeast, int Digit) const;
+  // Whether the level asked for may be sent: none, Unchanged, or on Bound's side at Digit
+  // decimals; the edit is red when not.
+  bool Allows(double Unchanged, const TOrderBound& Bound, int Digit);
 
  private:
   QCheckBox* Check_;

@@ -44,6 +44,8 @@ TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(TAppDM& AppDM, QWidget* Parent)
   PendingPage_ = CreatePendingPage();
   Pages_.AddResultPages({"AdvGlowButton1", "Label26", "AdvGlowButton2", "失败", "Label27", "AdvGlowButton3"},
                         Words_[owLeaveWaiting]);
+  for (TStopLimitRow* Row : {MarketStop_.get(), MarketLimit_.get(), PendingStop_.get(), PendingLimit_.get()})
+    Row->WhenChanged(this, [this] { Recheck(); });
 
   FormCreate();
   SellPrice_->SetTitle(GbkToQString(GetText("Sell", "")));
@@ -73,6 +75,7 @@ QWidget* TfrmOrderNewDlgEx::CreateMarketPage() {
   MarketQty_ = std::make_unique<TQtyBox>(Page, "cmbQty", "edtAmount");
   MarketStop_ = std::make_unique<TStopLimitRow>(Page, "chbStop", "止损", "edtStop", "edtStopHint");
   MarketLimit_ = std::make_unique<TStopLimitRow>(Page, "chbLimit", "止盈", "edtLimit", "edtLimitHint");
+  MarketFault_ = NewFaultLine(Page, "lblLevelFault");
   Margin_ = NewReadOnlyEdit(Page, "sEdit1");
   int Row = 0;
   Grid->addWidget(NewLabel(Page, "Label2", U("账户:")), Row, 0);
@@ -83,6 +86,7 @@ QWidget* TfrmOrderNewDlgEx::CreateMarketPage() {
   Grid->addWidget(MarketQty_->Amount(), Row++, 3);
   MarketStop_->AddTo(Grid, Row++, 2);
   MarketLimit_->AddTo(Grid, Row++, 2);
+  Grid->addWidget(MarketFault_, Row++, 0, 1, 4);
   Grid->addWidget(NewLabel(Page, "Label6", U("要求已付预付款:")), Row, 0);
   Grid->addWidget(Margin_, Row++, 1, 1, 3);
   auto* Panels = new QHBoxLayout;
@@ -126,6 +130,7 @@ QWidget* TfrmOrderNewDlgEx::CreatePendingPage() {
   EntryHint_ = NewReadOnlyEdit(Page, "edtStopLimitHint");
   PendingStop_ = std::make_unique<TStopLimitRow>(Page, "chbStop2", "止损", "edtStop2", "edtStopHint2");
   PendingLimit_ = std::make_unique<TStopLimitRow>(Page, "chbLimit2", "止盈", "edtLimit2", "edtLimitHint2");
+  PendingFault_ = NewFaultLine(Page, "lblLevelFault2");
   auto* SubmitButton = new QPushButton(U("提交"), Page);
   SubmitButton->setObjectName("AdvGlowButton4");
   auto* CancelButton = new QPushButton(U("取消"), Page);
@@ -148,12 +153,14 @@ QWidget* TfrmOrderNewDlgEx::CreatePendingPage() {
   Grid->addWidget(EntryHint_, Row++, 2, 1, 3);
   PendingStop_->AddTo(Grid, Row++, 3);
   PendingLimit_->AddTo(Grid, Row++, 3);
+  Grid->addWidget(PendingFault_, Row++, 0, 1, 5);
   auto* Buttons = new QHBoxLayout;
   Buttons->addStretch();
   Buttons->addWidget(SubmitButton);
   Buttons->addWidget(CancelButton);
   Grid->addLayout(Buttons, Row, 0, 1, 5);
   connect(PendingQty_->List(), &QComboBox::currentIndexChanged, this, &TfrmOrderNewDlgEx::PendingQtyChange);
+  connect(EntryPrice_, &QDoubleSpinBox::valueChanged, this, &TfrmOrderNewDlgEx::Recheck);
   connect(SellSide_, &QRadioButton::clicked, this, [this] { SideClick(0); });
   connect(BuySide_, &QRadioButton::clicked, this, [this] { SideClick(1); });
   connect(EntryType_, &QComboBox::currentIndexChanged, this, &TfrmOrderNewDlgEx::EntryTypeChange);
@@ -293,24 +300,35 @@ void TfrmOrderNewDlgEx::ClearAlarms() {
   MarketQty_->SetAlarm(false);
   PendingQty_->SetAlarm(false);
   SetEditAlarm(EntryPrice_, false);
+  MarketFault_->clear();
+  PendingFault_->clear();
 }
 
-void TfrmOrderNewDlgEx::ShowFault(TOrderFault Fault) {
+// A stop or a limit is checked against the level it makes, a price: the line names the
+// nearest allowed price rather than a distance.
+void TfrmOrderNewDlgEx::ShowFault(TOrderFault Fault, const TOrderBound& Bound, int Digit) {
   const bool Pending = PendingShown();
+  QLabel* Line = Pending ? PendingFault_ : MarketFault_;
   switch (Fault) {
     case TOrderFault::Qty: (Pending ? PendingQty_ : MarketQty_)->SetAlarm(true); break;
     case TOrderFault::EntryPrice: SetEditAlarm(EntryPrice_, true); break;
-    case TOrderFault::Stop: (Pending ? PendingStop_ : MarketStop_)->SetAlarm(true); break;
-    case TOrderFault::Limit: (Pending ? PendingLimit_ : MarketLimit_)->SetAlarm(true); break;
+    case TOrderFault::Stop:
+      (Pending ? PendingStop_ : MarketStop_)->SetAlarm(true);
+      Line->setText(BoundRule(Words_, true, Bound, Digit));
+      break;
+    case TOrderFault::Limit:
+      (Pending ? PendingLimit_ : MarketLimit_)->SetAlarm(true);
+      Line->setText(BoundRule(Words_, false, Bound, Digit));
+      break;
     case TOrderFault::None: break;
   }
 }
 
-void TfrmOrderNewDlgEx::Submit(int Side) {
+bool TfrmOrderNewDlgEx::Validate(int Side) {
   ClearAlarms();
   const TProductItem* P = Product();
   const TCustomerItem* C = Customer();
-  if (!P || !C || !Trading()) return;
+  if (!P || !C) return false;
   const bool Pending = PendingShown();
   TOrderInput Input;
   Input.Side = Side;
@@ -323,10 +341,21 @@ void TfrmOrderNewDlgEx::Submit(int Side) {
   if (Stop.Asked()) Input.Stop = LevelAtDistance(Side, true, Base, Stop.Value());
   if (Limit.Asked()) Input.Limit = LevelAtDistance(Side, false, Base, Limit.Value());
   BuildOrder(Input, *P, *C, *Order_);
-  if (const TOrderFault Fault = CheckOrder(*Order_, *P); Fault != TOrderFault::None) {
-    ShowFault(Fault);
-    return;
-  }
+  TOrderBound Bound;
+  const TOrderFault Fault = CheckOrder(*Order_, *P, &Bound);
+  ShowFault(Fault, Bound, P->Digit);
+  Refused_ = Fault != TOrderFault::None;
+  return !Refused_;
+}
+
+// A refused order is checked again as its values change: the red and the line go once they
+// are right. A market order keeps the side it was refused for.
+void TfrmOrderNewDlgEx::Recheck() {
+  if (Refused_) Validate(PendingShown() ? (BuySide_->isChecked() ? 1 : 0) : Order_->itype);
+}
+
+void TfrmOrderNewDlgEx::Submit(int Side) {
+  if (!Validate(Side) || !Trading()) return;
   std::string ErrorText;
   bool Sent = false;
   {

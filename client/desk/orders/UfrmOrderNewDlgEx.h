@@ -54,8 +54,12 @@ class TfrmOrderNewDlgEx : public TfrmBaseDlgEx {
   void SideClick(int Side);
   void EntryTypeChange();
   void Submit(int Side);
+  // Builds the order of Side from the page on show and marks what breaks a rule; true when
+  // nothing does.
+  bool Validate(int Side);
+  void Recheck();
   void ClearAlarms();
-  void ShowFault(TOrderFault Fault);
+  void ShowFault(TOrderFault Fault, const TOrderBound& Bound, int Digit);
   QString ResultSentence(const TOrderResult& Result) const;
 
   QStringList Words_;  // OrderWords in the chosen language
@@ -64,12 +68,15 @@ class TfrmOrderNewDlgEx : public TfrmBaseDlgEx {
   std::string Symbol_;
   // The order last built; kept so that its result can be told.
   std::unique_ptr<TCustBillItem> Order_;
+  // The last check refused the order: every change checks it again.
+  bool Refused_ = false;
 
   QWidget* MarketPage_;
   QLabel* MarketAccount_;
   std::unique_ptr<TQtyBox> MarketQty_;
   std::unique_ptr<TStopLimitRow> MarketStop_;
   std::unique_ptr<TStopLimitRow> MarketLimit_;
+  QLabel* MarketFault_;
   QLineEdit* Margin_;
   TBigPricePanel* SellPrice_;
   TBigPricePanel* BuyPrice_;
@@ -85,4 +92,5 @@ class TfrmOrderNewDlgEx : public TfrmBaseDlgEx {
   QLineEdit* EntryHint_;
   std::unique_ptr<TStopLimitRow> PendingStop_;
   std::unique_ptr<TStopLimitRow> PendingLimit_;
+  QLabel* PendingFault_;
 };

@@ -101,6 +101,7 @@ QWidget* TfrmOrderSellDlgEx::CreateModifyPage() {
   ModifyQty_->setEnabled(false);
   StopRow_ = std::make_unique<TStopLimitRow>(Page, "chbStop", "止损", "edtStop", "edtStopHint");
   LimitRow_ = std::make_unique<TStopLimitRow>(Page, "chbLimit", "止盈", "edtLimit", "edtLimitHint");
+  FaultLine_ = NewFaultLine(Page, "lblLevelFault");
   auto* SubmitButton = new QPushButton(U("提交"), Page);
   SubmitButton->setObjectName("AdvGlowButton4");
   auto* CancelButton = new QPushButton(U("取消"), Page);
@@ -120,6 +121,7 @@ QWidget* TfrmOrderSellDlgEx::CreateModifyPage() {
   Grid->addWidget(ModifyQty_, Row++, 3);
   StopRow_->AddTo(Grid, Row++, 2);
   LimitRow_->AddTo(Grid, Row++, 2);
+  Grid->addWidget(FaultLine_, Row++, 0, 1, 4);
   auto* Buttons = new QHBoxLayout;
   Buttons->addStretch();
   Buttons->addWidget(SubmitButton);
@@ -127,6 +129,8 @@ QWidget* TfrmOrderSellDlgEx::CreateModifyPage() {
   Grid->addLayout(Buttons, Row, 0, 1, 4);
   connect(StopRow_->Check(), &QCheckBox::toggled, this, [this] { ProposeLevel(*StopRow_, true); });
   connect(LimitRow_->Check(), &QCheckBox::toggled, this, [this] { ProposeLevel(*LimitRow_, false); });
+  StopRow_->WhenChanged(this, [this] { RecheckLevels(); });
+  LimitRow_->WhenChanged(this, [this] { RecheckLevels(); });
   connect(SubmitButton, &QPushButton::clicked, this, &TfrmOrderSellDlgEx::SubmitClick);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   Pages_.AddEntryPage(Page, "委托平仓");
@@ -262,14 +266,25 @@ void TfrmOrderSellDlgEx::CloseClick() {
 bool TfrmOrderSellDlgEx::ValidLevels(const TCustBillItem& Position) {
   StopRow_->SetAlarm(false);
   LimitRow_->SetAlarm(false);
+  FaultLine_->clear();
   const TProductItem* P = Product();
   if (!P) return true;
   const bool Sell = Position.itype == 0;
-  bool AtLeast = false;
-  const double StopBound = P->StopLimitBound(Sell, true, AtLeast);
-  if (!StopRow_->Allows(Position.Stop, StopBound, AtLeast, P->Digit)) return false;
-  const double LimitBound = P->StopLimitBound(Sell, false, AtLeast);
-  return LimitRow_->Allows(Position.Limit, LimitBound, AtLeast, P->Digit);
+  for (const bool Stop : {true, false}) {
+    TOrderBound Bound;
+    Bound.Price = P->StopLimitBound(Sell, Stop, Bound.AtLeast);
+    if (!(Stop ? StopRow_ : LimitRow_)->Allows(Stop ? Position.Stop : Position.Limit, Bound, P->Digit)) {
+      FaultLine_->setText(BoundRule(Words_, Stop, Bound, P->Digit));
+      return false;
+    }
+  }
+  return true;
+}
+
+// A refused level is checked again as it is edited: the red and the line go once it is right.
+void TfrmOrderSellDlgEx::RecheckLevels() {
+  if (FaultLine_->text().isEmpty()) return;
+  if (const TCustBillItem* Position = Bill()) ValidLevels(*Position);
 }
 
 void TfrmOrderSellDlgEx::SubmitClick() {

@@ -52,7 +52,9 @@ class TfrmOrderSellDlgEx : public TfrmBaseDlgEx {
   void QtyChange();
   void CloseClick();
   void SubmitClick();
+  // Marks a level that breaks its rule red and says the rule on the fault line.
   bool ValidLevels(const TCustBillItem& Position);
+  void RecheckLevels();
   QString ResultSentence(const TOrderResult& Result) const;
 
   QStringList Words_;  // OrderWords in the chosen language
@@ -83,4 +85,5 @@ class TfrmOrderSellDlgEx : public TfrmBaseDlgEx {
   QComboBox* ModifyQty_;
   std::unique_ptr<TStopLimitRow> StopRow_;
   std::unique_ptr<TStopLimitRow> LimitRow_;
+  QLabel* FaultLine_;
 };

@@ -32,7 +32,8 @@ QString U(const char* Utf8) { return QString::fromUtf8(Utf8); }
 
 }  // namespace
 
-TfrmTradePendDlg::TfrmTradePendDlg(TAppDM& AppDM, QWidget* Parent) : TfrmTradeBaseDlg(AppDM, Parent) {
+TfrmTradePendDlg::TfrmTradePendDlg(TAppDM& AppDM, QWidget* Parent)
+    : TfrmTradeBaseDlg(AppDM, Parent), Words_(OrderWords(Resources())) {
   setObjectName("frmTradePendDlg");
   auto* Page = new QWidget(Pages());
   Page->setObjectName("tbsPend");
@@ -52,6 +53,7 @@ TfrmTradePendDlg::TfrmTradePendDlg(TAppDM& AppDM, QWidget* Parent) : TfrmTradeBa
   LimitEdit_ = new TPriceSpinEdit(Group, "edtLimit2");
   StopHint_ = NewReadOnlyEdit(Group, "edtStopHint");
   LimitHint_ = NewReadOnlyEdit(Group, "edtLimitHint");
+  FaultLine_ = NewFaultLine(Group, "lblLevelFault");
   auto* DeleteButton = new QPushButton(U("删除订单"), Page);
   DeleteButton->setObjectName("btnSubmit2");
   auto* ModifyButton = new QPushButton(U("修改订单"), Page);
@@ -74,6 +76,7 @@ TfrmTradePendDlg::TfrmTradePendDlg(TAppDM& AppDM, QWidget* Parent) : TfrmTradeBa
   Grid->addWidget(LimitEdit_, Row, 1);
   Grid->addWidget(NewLabel(Group, "Label7", U("参考：")), Row, 2);
   Grid->addWidget(LimitHint_, Row++, 3);
+  Grid->addWidget(FaultLine_, Row++, 0, 1, 4);
   auto* Buttons = new QHBoxLayout;
   Buttons->addWidget(DeleteButton);
   Buttons->addStretch();
@@ -82,8 +85,10 @@ TfrmTradePendDlg::TfrmTradePendDlg(TAppDM& AppDM, QWidget* Parent) : TfrmTradeBa
   PageLayout->addLayout(Buttons);
   AddPage(Page, U("未决订单"));
   LockProduct();
-  connect(StopEdit_, &TPriceSpinEdit::stepped, this, [this] { SpinStepped(StopEdit_, StopBound_); });
-  connect(LimitEdit_, &TPriceSpinEdit::stepped, this, [this] { SpinStepped(LimitEdit_, LimitBound_); });
+  connect(StopEdit_, &TPriceSpinEdit::stepped, this, [this] { SpinStepped(StopEdit_, StopBound_.Price); });
+  connect(LimitEdit_, &TPriceSpinEdit::stepped, this, [this] { SpinStepped(LimitEdit_, LimitBound_.Price); });
+  for (TPriceSpinEdit* Edit : {StopEdit_, LimitEdit_})
+    connect(Edit, &QDoubleSpinBox::valueChanged, this, &TfrmTradePendDlg::RecheckLevels);
   connect(ModifyButton, &QPushButton::clicked, this, &TfrmTradePendDlg::ModifyClick);
   connect(DeleteButton, &QPushButton::clicked, this, &TfrmTradePendDlg::DeleteClick);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -137,12 +142,11 @@ void TfrmTradePendDlg::Open(const std::string& Id) {
   const int Digit = P ? P->Digit : 4;
   EntryPrice_->setText(PriceText(Order->OpenPrice, Digit, true, true));
   if (P) {
-    bool StopAtLeast = false, LimitAtLeast = false;
-    StopBound_ = PendingLevelBound(*P, Order->itype, true, Order->OpenPrice, StopAtLeast);
-    LimitBound_ = PendingLevelBound(*P, Order->itype, false, Order->OpenPrice, LimitAtLeast);
+    StopBound_.Price = PendingLevelBound(*P, Order->itype, true, Order->OpenPrice, StopBound_.AtLeast);
+    LimitBound_.Price = PendingLevelBound(*P, Order->itype, false, Order->OpenPrice, LimitBound_.AtLeast);
     // The edits keep their full range: 0 means no level and must stay enterable.
-    StopHint_->setText((StopAtLeast ? ">= " : "<= ") + PriceText(StopBound_, Digit, false, true));
-    LimitHint_->setText((LimitAtLeast ? ">= " : "<= ") + PriceText(LimitBound_, Digit, false, true));
+    StopHint_->setText((StopBound_.AtLeast ? ">= " : "<= ") + PriceText(StopBound_.Price, Digit, false, true));
+    LimitHint_->setText((LimitBound_.AtLeast ? ">= " : "<= ") + PriceText(LimitBound_.Price, Digit, false, true));
   }
   StopEdit_->setValue(Order->Stop);
   LimitEdit_->setValue(Order->Limit);
@@ -154,12 +158,26 @@ void TfrmTradePendDlg::SpinStepped(TPriceSpinEdit* Edit, double Bound) {
   if (Value == 0 || std::abs(Value - Edit->singleStep()) < Edit->singleStep() / 1000) Edit->setValue(Bound);
 }
 
-bool TfrmTradePendDlg::ValidLevels(bool Buy) {
+bool TfrmTradePendDlg::ValidLevels() {
   SetEditAlarm(StopEdit_, false);
   SetEditAlarm(LimitEdit_, false);
+  FaultLine_->clear();
   const int Digit = Product() ? Product()->Digit : 4;
-  // A buy's stop lies below its entry and its limit above; a sell's the reverse.
-  return LevelAllowed(StopEdit_, 0, StopBound_, !Buy, Digit) && LevelAllowed(LimitEdit_, 0, LimitBound_, Buy, Digit);
+  for (const bool Stop : {true, false}) {
+    TPriceSpinEdit* Edit = Stop ? StopEdit_ : LimitEdit_;
+    const TOrderBound& Bound = Stop ? StopBound_ : LimitBound_;
+    if (!LevelAllowed(Edit->value(), 0, Bound, Digit)) {
+      SetEditAlarm(Edit, true);
+      FaultLine_->setText(BoundRule(Words_, Stop, Bound, Digit));
+      return false;
+    }
+  }
+  return true;
+}
+
+// A refused level is checked again as it is edited: the red and the line go once it is right.
+void TfrmTradePendDlg::RecheckLevels() {
+  if (!FaultLine_->text().isEmpty()) ValidLevels();
 }
 
 bool TfrmTradePendDlg::Send(bool Delete, std::string& ErrorText) {
@@ -182,7 +200,7 @@ bool TfrmTradePendDlg::Send(bool Delete, std::string& ErrorText) {
 
 void TfrmTradePendDlg::ModifyClick() {
   const TCustBillItem* Order = Bill();
-  if (Order && !ValidLevels(Order->itype == 1)) return;
+  if (Order && !ValidLevels()) return;
   std::string ErrorText;
   if (Send(false, ErrorText))
     accept();

@@ -2,12 +2,15 @@
 // from the entry price, or delete it. Both requests are synchronous.
 #pragma once
 
+#include <QStringList>
 #include <memory>
 #include <string>
 
 #include "client/desk/orders/UfrmTradeBaseDlg.h"
+#include "client/session/UOrderEntry.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class TCustBillItem;
 class TPriceSpinEdit;
@@ -33,7 +36,9 @@ class TfrmTradePendDlg : public TfrmTradeBaseDlg {
 
  private:
   TCustBillItem* Bill() const;
-  bool ValidLevels(bool Buy);
+  // Marks a level that breaks its rule red and says the rule on the fault line.
+  bool ValidLevels();
+  void RecheckLevels();
   // The first step from an empty level jumps to the nearest allowed one.
   void SpinStepped(TPriceSpinEdit* Edit, double Bound);
   void ModifyClick();
@@ -43,8 +48,9 @@ class TfrmTradePendDlg : public TfrmTradeBaseDlg {
 
   // The order is held by its ticket: a push may replace or remove its record at any time.
   std::string BillId_;
-  double StopBound_ = 0;
-  double LimitBound_ = 0;
+  TOrderBound StopBound_;
+  TOrderBound LimitBound_;
+  QStringList Words_;  // OrderWords in the chosen language
 
   QComboBox* Side_;
   std::unique_ptr<TQtyBox> Qty_;
@@ -53,4 +59,5 @@ class TfrmTradePendDlg : public TfrmTradeBaseDlg {
   TPriceSpinEdit* LimitEdit_;
   QLineEdit* StopHint_;
   QLineEdit* LimitHint_;
+  QLabel* FaultLine_;
 };
