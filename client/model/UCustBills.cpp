@@ -6,6 +6,7 @@
 #include "Public/DataTable.h"
 #include "Public/ToolsUtils.h"
 #include "client/model/UProducts.h"
+#include "client/model/URoundTo.h"
 #include "client/model/UTick.h"
 
 const TPropTable* TCustBillItem::PropTable() const {
@@ -108,6 +109,15 @@ void TCustBills::DeleteBill(const std::string& BillId) {
       return;
     }
   }
+}
+
+double TCustBills::CloseProfit(const TCustBillItem& Bill, const TProductItem& Product, int32_t Qty) {
+  const int64_t Open = int64_t(Bill.Amount) - Bill.CloseAmount;
+  const int64_t Amount = Qty >= Bill.Qty - Bill.CloseQty ? Open : int64_t(Qty) * Bill.UnitSize;
+  const double Close = Bill.itype == 1 ? Product.Bid : Product.Ask;
+  const double Difference = Bill.itype != 0 ? Close - Bill.OpenPrice : Bill.OpenPrice - Close;
+  const auto Floating = [&](int64_t Part) { return RoundTo(double(Part) * Product.Rate * Difference, 2); };
+  return RoundTo(Floating(Open) - Floating(Open - Amount), 2);
 }
 
 void TCustBills::Revalue(TCustBillItem& Bill, const TProductItem& Product) {

@@ -77,6 +77,10 @@ class TCustBills : public TCollectionOf<TCustBillItem> {
   // Also fills a "LIMIT_" column, when the table has one, with the bill's Limit.
   bool SaveToDataSet(TDataTable& DataSet) override;
   static const std::vector<TStatementColumn>& StatementColumns();
+  // What closing Qty units of Bill at Product's price realises, as the dealer books it: the
+  // floating profit of the open amount less that of the amount left open, each to the cent, so
+  // that no cent appears or vanishes between the parts. Qty at or above the open units closes all.
+  static double CloseProfit(const TCustBillItem& Bill, const TProductItem& Product, int32_t Qty);
 
   TProducts* Products = nullptr;  // not owned
   bool Changed = false;

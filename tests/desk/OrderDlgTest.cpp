@@ -33,6 +33,7 @@
 #include "client/desk/orders/UfrmTradePendDlg.h"
 #include "client/model/UCompanys.h"
 #include "client/model/UCustBills.h"
+#include "client/model/UCustHistorys.h"
 #include "client/model/UCustomer.h"
 #include "client/model/UProducts.h"
 #include "client/model/USYSResources.h"
@@ -415,6 +416,35 @@ TEST_F(OrderDialogs, PartialThenWholeClose) {
   QTest::mouseClick(Child(Dlg, "Label15"), Qt::LeftButton);
   ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == "tbsOK"; }));
   EXPECT_TRUE(WaitFor([&] { return Position(Ticket) == nullptr; }));
+}
+
+// The close page shows what the lots chosen would realise, to the cent as the dealer books the
+// close: the whole position's figure for all its lots, a part's for fewer, kept up on every tick.
+// A dollar-based pair converts at a rate of four decimals, so its parts carry fractions of a cent.
+TEST_F(OrderDialogs, CloseShowsTheProfitOfTheLotsItCloses) {
+  Open();
+  for (const char* Symbol : {"EURUSD", "USDJPY"}) {
+    SCOPED_TRACE(Symbol);
+    const std::string Ticket = AdminOpen(Symbol, "buy", 2);
+    TfrmOrderSellDlgEx Dlg(*DM_);
+    ASSERT_TRUE(Dlg.Open(Ticket, false));
+    Dlg.show();
+    auto* Profit = Child<QLineEdit>(Dlg, "sEdit1");
+    EXPECT_EQ(Profit->text(), MoneyText(Position(Ticket)->MTMpl));
+    SelectQty(Dlg, "1.0");
+    QTest::qWait(1200);  // the dialog's quote subscription is running
+    const QString Before = Profit->text();
+    const TProductItem& P = *DM_->Session->Products.FindItem(Symbol);
+    ASSERT_TRUE(Quote(Symbol, P.Bid + 137 * P.dUnit));
+    ASSERT_TRUE(WaitFor([&] { return Profit->text() != Before; }));
+    const QString Shown = Profit->text();
+    if (std::string(Symbol) == "EURUSD") SaveScreenshot(&Dlg, "order-close-part-profit");
+    QTest::mouseClick(Child(Dlg, "sPanel3"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == "tbsOK"; }));
+    const TCustHistorys& Closed = DM_->Session->Historys;
+    ASSERT_TRUE(WaitFor([&] { return Closed.Count() > 0 && Closed.Items(Closed.Count() - 1)->OPENBILLID == Ticket; }));
+    EXPECT_EQ(Shown.toStdString(), MoneyText(Closed.Items(Closed.Count() - 1)->MTMPL).toStdString());
+  }
 }
 
 // Every price a dialog writes keeps the product's decimals, trailing zeros included, as the

@@ -176,7 +176,6 @@ void TfrmOrderSellDlgEx::Fill(const TCustBillItem& Position) {
   ModifyAccount_->setText(CloseAccount_->text());
   CloseTicket_->setText(GbkToQString(Position.BillId));
   ModifyTicket_->setText(CloseTicket_->text());
-  Profit_->setText(MoneyText(Position.MTMpl));
   CloseSide_->setCurrentIndex(Position.itype == 0 ? 0 : 1);
   ModifySide_->setCurrentIndex(CloseSide_->currentIndex());
   const int Open = Position.Qty - Position.CloseQty;
@@ -186,6 +185,7 @@ void TfrmOrderSellDlgEx::Fill(const TCustBillItem& Position) {
   CloseQty_->Fill(Choices, Index);
   FillQtyCombo(ModifyQty_, Choices, Index);
   CloseQty_->ShowAmount(Position.Amount - Position.CloseAmount);
+  ShowProfit();
   ModifyOpenPrice_->setText(PriceText(Position.OpenPrice, Digit));
   CloseOpenPrice_->setText(ModifyOpenPrice_->text());
   StopRow_->ShowLevel(Position.Stop);
@@ -207,16 +207,23 @@ void TfrmOrderSellDlgEx::ShowClosingPrice() {
   ClosePrice_->ShowPrice(Price, P->Digit);
 }
 
+void TfrmOrderSellDlgEx::ShowProfit() {
+  TListLock Lock(AppDM().Session->Bills);
+  const TCustBillItem* Position = Bill();
+  const TProductItem* P = Product();
+  if (Position && P) Profit_->setText(MoneyText(TCustBills::CloseProfit(*Position, *P, CloseQty_->Units())));
+}
+
 void TfrmOrderSellDlgEx::DoTick(QObject*, const TTick&) {
   ShowClosingPrice();
-  TListLock Lock(AppDM().Session->Bills);
-  if (const TCustBillItem* Position = Bill()) Profit_->setText(MoneyText(Position->MTMpl));
+  ShowProfit();
 }
 
 // The amount the close will carry: lots times DAmount in floating point could fall a unit short.
 void TfrmOrderSellDlgEx::QtyChange() {
   if (const TCustBillItem* Position = Bill())
     CloseQty_->ShowAmount(int64_t(CloseQty_->Units()) * Position->UnitSize);
+  ShowProfit();
 }
 
 void TfrmOrderSellDlgEx::ProposeLevel(TStopLimitRow& Row, bool Stop) {

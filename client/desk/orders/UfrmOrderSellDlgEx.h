@@ -46,6 +46,8 @@ class TfrmOrderSellDlgEx : public TfrmBaseDlgEx {
   double LotFactor() const;
   void Fill(const TCustBillItem& Position);
   void ShowClosingPrice();
+  // The profit the lots chosen would realise at the closing price.
+  void ShowProfit();
   void ShowFailure(const std::string& Text);
   // A stop or limit asked for while empty starts at the product's distance from the market.
   void ProposeLevel(TStopLimitRow& Row, bool Stop);
