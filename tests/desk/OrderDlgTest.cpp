@@ -36,6 +36,7 @@
 #include "client/model/UCustHistorys.h"
 #include "client/model/UCustomer.h"
 #include "client/model/UProducts.h"
+#include "client/model/UTickContainer.h"
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
 #include "client/session/UClientTrading.h"
@@ -348,6 +349,34 @@ TEST_F(OrderDialogs, AnnouncedMarginIsTheMarginThePositionHolds) {
     const double Held = Position(Ticket)->usedMrg;
     EXPECT_GT(Held, 0);
     EXPECT_EQ(Announced, MoneyText(Held) + " / " + MoneyText(Held) + " USD");
+  }
+}
+
+// The panels' day extremes come with the quotes: before the first one the range is empty or
+// in order (the bid once showed as the high and the ask as the low), after it the quote's own.
+TEST_F(OrderDialogs, DayRangeIsInOrderBeforeAndAfterTheFirstQuote) {
+  Open();
+  auto Low = [](const QDialog& Dlg) { return Child<QLabel>(Dlg, "Label21")->text(); };
+  auto High = [](const QDialog& Dlg) { return Child<QLabel>(Dlg, "Label17")->text(); };
+  TfrmOrderNewDlgEx Dlg(*DM_);
+  Dlg.Open("EURUSD", false);
+  Dlg.show();
+  if (Low(Dlg).isEmpty() || High(Dlg).isEmpty()) {
+    EXPECT_EQ(Low(Dlg) + High(Dlg), "");
+  } else {
+    EXPECT_LE(Low(Dlg).toDouble(), High(Dlg).toDouble()) << Low(Dlg).toStdString() << " / " << High(Dlg).toStdString();
+  }
+  SaveScreenshot(&Dlg, "order-new-day-range");
+  QTest::qWait(1200);  // the dialog's quote subscription is running
+  ASSERT_TRUE(Quote("EURUSD", 1.1000));
+  TTick Last{};
+  ASSERT_TRUE(DM_->TickContainer->GetLastTick("EURUSD", Last));
+  ASSERT_LE(Last.Low, Last.High);
+  TfrmOrderNewDlgEx Later(*DM_);
+  Later.Open("EURUSD", false);
+  for (const QDialog* Each : {static_cast<QDialog*>(&Dlg), static_cast<QDialog*>(&Later)}) {
+    EXPECT_EQ(High(*Each).toStdString(), PriceText(Last.High, 4).toStdString());
+    EXPECT_EQ(Low(*Each).toStdString(), PriceText(Last.Low, 4).toStdString());
   }
 }
 

@@ -23,6 +23,7 @@
 #include "client/model/UCustomer.h"
 #include "client/model/UMessageIds.h"
 #include "client/model/UProducts.h"
+#include "client/model/UTickContainer.h"
 #include "client/session/UAppDM.h"
 #include "client/session/USessionData.h"
 #include "client/session/UClientTrading.h"
@@ -213,8 +214,11 @@ void TfrmOrderNewDlgEx::LoadProduct(const std::string& NewSymbol) {
   MarketQtyChange();
   PendingQtyChange();
   ShowQuotes(P->Bid, P->Ask);
-  SellPrice_->ShowExtreme(P->Bid, P->Digit);
-  BuyPrice_->ShowExtreme(P->Ask, P->Digit);
+  // The day's high and low come with the quotes only: until one has come the range stays empty.
+  TSymbolTicks* Ticks = nullptr;
+  TTick Last{};
+  if (AppDM().TickContainer && AppDM().TickContainer->FindSymbol(Symbol_, Ticks) && Ticks->LastTick(Last))
+    ShowDayRange(Last);
   MarketStop_->SetHint(DistanceHint(Words_[owFromMarket], P->StopPips * P->dUnit, P->Digit));
   MarketLimit_->SetHint(DistanceHint(Words_[owFromMarket], P->LimitPips * P->dUnit, P->Digit));
   PendingStop_->SetHint(DistanceHint(Words_[owFromEntry], P->StopPips * P->dUnit, P->Digit));
@@ -287,9 +291,13 @@ void TfrmOrderNewDlgEx::EntryTypeChange() {
 
 void TfrmOrderNewDlgEx::DoTick(QObject*, const TTick& Tick) {
   if (!SameTickSymbol(Symbol_, TickSymbol(Tick))) return;
+  ShowQuotes(Tick.Bid, Tick.Ask);
+  ShowDayRange(Tick);
+}
+
+void TfrmOrderNewDlgEx::ShowDayRange(const TTick& Tick) {
   const TProductItem* P = Product();
   if (!P) return;
-  ShowQuotes(Tick.Bid, Tick.Ask);
   SellPrice_->ShowExtreme(Tick.High, P->Digit);
   BuyPrice_->ShowExtreme(Tick.Low, P->Digit);
 }

@@ -49,6 +49,7 @@ class TfrmOrderNewDlgEx : public TfrmBaseDlgEx {
   double LotFactor() const;
   bool PendingShown() const;
   void ShowQuotes(double Bid, double Ask);
+  void ShowDayRange(const TTick& Tick);
   void MarketQtyChange();
   void PendingQtyChange();
   void SideClick(int Side);
