@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 
 #include "DeskSim.h"
@@ -474,6 +475,42 @@ TEST_F(OrderDialogs, CloseShowsTheProfitOfTheLotsItCloses) {
     ASSERT_TRUE(WaitFor([&] { return Closed.Count() > 0 && Closed.Items(Closed.Count() - 1)->OPENBILLID == Ticket; }));
     EXPECT_EQ(Shown.toStdString(), MoneyText(Closed.Items(Closed.Count() - 1)->MTMPL).toStdString());
   }
+}
+
+// A close is told under the position it closed: the done page names the position's ticket, and
+// the journal has one line for it, a notice, naming the position, the lots closed (in lots, for
+// an account whose lot is a tenth of the contract) and what they realised.
+TEST_F(OrderDialogs, CloseIsToldOnceUnderThePositionsTicket) {
+  Open("100002");
+  ASSERT_TRUE(Quote("EURUSD", 1.1000));
+  const std::string Ticket = AdminOpen("EURUSD", "buy", 20, "100002");
+  auto* Journal = Window_->findChild<QTreeWidget*>("JournalList");
+  const int Before = Journal->topLevelItemCount();
+  TfrmOrderSellDlgEx Dlg(*DM_);
+  ASSERT_TRUE(Dlg.Open(Ticket, false));
+  Dlg.show();
+  SelectQty(Dlg, "1.0");
+  QTest::mouseClick(Child(Dlg, "sPanel3"), Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == "tbsOK"; }));
+  const TCustHistorys& Closed = DM_->Session->Historys;
+  ASSERT_TRUE(WaitFor([&] { return Closed.Count() > 0 && Closed.Items(Closed.Count() - 1)->OPENBILLID == Ticket; }));
+  const TCustHistoryItem& Trade = *Closed.Items(Closed.Count() - 1);
+
+  const QString Sentence = Child<QLabel>(Dlg, "Label11")->text();
+  EXPECT_TRUE(Sentence.startsWith(U8("市价订单 #") + QString::fromStdString(Ticket) + " ")) << Sentence.toStdString();
+  EXPECT_TRUE(Sentence.contains(U8("买入 2.0 欧元美元"))) << Sentence.toStdString();
+  EXPECT_TRUE(Sentence.contains(U8("平仓 1.0 于价位"))) << Sentence.toStdString();
+  QStringList Told;
+  for (int I = 0; I < Journal->topLevelItemCount() - Before; ++I) {
+    const QString Line = Journal->topLevelItem(I)->text(1);
+    if (Line.contains(QString::fromStdString(Ticket)) || Line.contains(QString::fromStdString(Trade.CLOSEBILLID)))
+      Told << Line;
+  }
+  ASSERT_EQ(Told.size(), 1) << Told.join(" | ").toStdString();
+  EXPECT_TRUE(Told[0].contains(QString::fromStdString("#" + Ticket) + U8(" EURUSD 1.0 手"))) << Told[0].toStdString();
+  EXPECT_TRUE(Told[0].endsWith(MoneyText(Trade.Netpl))) << Told[0].toStdString();
+  EXPECT_EQ(Window_->findChild<QLabel*>("lblNotice")->text().toStdString(), Told[0].toStdString());
+  SaveScreenshot(&Dlg, "order-close-part-done");
 }
 
 // Every price a dialog writes keeps the product's decimals, trailing zeros included, as the

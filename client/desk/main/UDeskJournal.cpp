@@ -33,7 +33,7 @@ QString Signed(double Value) { return (Value > 0 ? "+" : "") + MoneyText(Value);
 // The journal's words, looked up in the chosen language when the journal is made; all at once,
 // so that a harvesting run asks for every one, not only for the events that happened.
 enum TJournalText {
-  jtTime, jtEvent, jtRejected, jtMarketFilled, jtPendingPlaced, jtClosedAt, jtPendingFilled, jtTrade,
+  jtTime, jtEvent, jtRejected, jtMarketFilled, jtPendingPlaced, jtPendingFilled, jtTrade,
   jtStopHit, jtLimitHit, jtForced, jtClosed, jtDeposit, jtWithdrawal, jtBroadcast, jtStopOut, jtCount
 };
 const char* const kJournalTexts[][2] = {
@@ -42,7 +42,6 @@ const char* const kJournalTexts[][2] = {
     {"OrderRejected", "订单 %1 被拒绝: %2"},
     {"MarketFilled", "市价订单 %1 成交，价格 %2"},
     {"PendingPlaced", "委托订单 %1 已下达"},
-    {"OrderClosed", "订单 %1 已平仓，价格 %2"},
     {"PendingFilled", "委托订单 %1 成交，价格 %2"},
     {"ClosedTrade", "#%1 %2 %3 手，价格 %4，盈亏 %5"},
     {"StopHit", "止损触发 %1"},
@@ -114,6 +113,15 @@ QString TDeskJournal::PriceOf(const std::string& Symbol, double Price) const {
   return Product ? PriceText(Price, Product->Digit) : QString::number(Price);
 }
 
+// The lots a closed trade closed, as the grids write lots; its quantity in lot units when the
+// product is no longer listed.
+QString TDeskJournal::LotsOf(const TCustHistoryItem& Trade) const {
+  const TProductItem* Product = DM_.Session->Products.FindItem(Trade.SYMBOL);
+  return Product ? LotsText(*Product, Trade.AMOUNT) : QString::number(Trade.QTY);
+}
+
+// A close (5305) is told once, by the closed trade its push brings: that names the position, the
+// lots closed and what they realised, where the result names only the closing ticket.
 void TDeskJournal::OrderResult(int Code, const TOrderResult& Result) {
   const QString Ticket = "#" + Text(Result.BillId);
   if (!Result.Succeeded()) {
@@ -126,7 +134,6 @@ void TDeskJournal::OrderResult(int Code, const TOrderResult& Result) {
   switch (Code) {
     case 5302: Notice(Texts_[jtMarketFilled].arg(Ticket, Price)); break;
     case 5303: Add(Texts_[jtPendingPlaced].arg(Ticket)); break;
-    case 5305: Notice(Texts_[jtClosedAt].arg(Ticket, Price)); break;
     case 5306: Notice(Texts_[jtPendingFilled].arg(Ticket, Price)); break;
     default: break;
   }
@@ -156,7 +163,8 @@ double TDeskJournal::LevelAtClose(const TCustHistoryItem& Trade) const {
 
 // A close that is neither the position's stop nor its limit, at a margin level below the
 // forced-sale level, is the dealer's liquidation, not the trader's close; the closes that follow
-// it at once belong to the same liquidation.
+// it at once belong to the same liquidation. The trader's own close is a notice, and told here
+// only.
 void TDeskJournal::TradesClosed(int First) {
   const TSessionData& S = *DM_.Session;
   const double ForceSell = S.Params.GetInt("Account_ForceSell", 70);
@@ -170,11 +178,8 @@ void TDeskJournal::TradesClosed(int First) {
     }
     Margins_.erase(Trade.OPENBILLID);
     ClosedSinceAccount_ += Trade.Netpl;
-    const QString What = Texts_[jtTrade]
-                             .arg(Text(Trade.OPENBILLID), Text(Trade.SYMBOL))
-                             .arg(Trade.QTY)
-                             .arg(PriceOf(Trade.SYMBOL, Trade.CLOSEPRICE))
-                             .arg(Signed(Trade.Netpl));
+    const QString What = Texts_[jtTrade].arg(Text(Trade.OPENBILLID), Text(Trade.SYMBOL), LotsOf(Trade),
+                                             PriceOf(Trade.SYMBOL, Trade.CLOSEPRICE), Signed(Trade.Netpl));
     switch (CloseKind(Trade)) {
       case TCloseKind::Stop: Notice(Texts_[jtStopHit].arg(What)); break;
       case TCloseKind::Limit: Notice(Texts_[jtLimitHit].arg(What)); break;
@@ -184,7 +189,7 @@ void TDeskJournal::TradesClosed(int First) {
           ++StopOutCloses_;
           StopOutTimer_->start();
         } else {
-          Add(Texts_[jtClosed].arg(What));
+          Notice(Texts_[jtClosed].arg(What));
         }
     }
   }

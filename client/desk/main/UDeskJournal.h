@@ -27,6 +27,7 @@ class TDeskJournal : public QTreeWidget {
 
  private:
   QString PriceOf(const std::string& Symbol, double Price) const;
+  QString LotsOf(const TCustHistoryItem& Trade) const;
   void OrderResult(int Code, const TOrderResult& Result);
   void TradesClosed(int First);
   void RememberMargins();

@@ -337,11 +337,13 @@ void TfrmOrderSellDlgEx::DoOrderResult(const TOrderResult& Result) {
   Pages_.ShowDone(ResultSentence(Result));
 }
 
+// Named by the position it closed: the result's ticket is the closing order's, which no list
+// shows.
 QString TfrmOrderSellDlgEx::ResultSentence(const TOrderResult& Result) const {
   const TProductItem* P = Product();
   const TCustBillItem& Position = Closed_ ? *Closed_ : *CloseOrder_;
   return QStringLiteral("%1 #%2 \n%3 %4 %5 %6 %7 %8\n%9 %10 %11 %12")
-      .arg(Words_[owMarketOrder], GbkToQString(Result.BillId),
+      .arg(Words_[owMarketOrder], GbkToQString(CloseOrder_->RefBillId),
            GbkToQString(GetText(Position.itype == 0 ? "Sell" : "Buy", "")), DialogLotsText(Position.Amount, P),
            GbkToQString(P ? P->sName : Position.Symbol), Words_[owAtPrice], DialogPriceText(Position.OpenPrice, P),
            Words_[owSucceeded], Words_[owClose])
