@@ -5,15 +5,20 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -45,6 +50,8 @@
 #include "client/desk/orders/UfrmOrderSellDlgEx.h"
 #include "client/desk/orders/UfrmTradePendDlg.h"
 #include "client/desk/login/UfrmWarningDlg.h"
+#include "client/model/UCustBills.h"
+#include "client/model/UProducts.h"
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
 #include "client/session/USessionData.h"
@@ -101,8 +108,19 @@ const QString kSimplifiedOnly = QStringLiteral(
     "账户价买卖单报设码录网络线择语务称认统图亏损额险资时间标题类订币删开关数这发对应为过请输错误无"
     "则实现条场处证种号据户诉读书仓汇盘见历");
 
-// Each visible text control of Form whose caption is wider than the control, and each pair
-// of text controls under one parent that overlap.
+// The width a line edit gives its text, as it paints: the contents the style leaves inside its
+// frame and padding, less its text margins and the two pixels it keeps clear on either side.
+int TextRoom(const QLineEdit* Edit) {
+  QStyleOptionFrame Option;
+  Option.initFrom(Edit);
+  Option.lineWidth = Edit->hasFrame() ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &Option, Edit) : 0;
+  const QRect Contents = Edit->style()->subElementRect(QStyle::SE_LineEditContents, &Option, Edit);
+  const QMargins Margins = Edit->textMargins();
+  return Contents.width() - Margins.left() - Margins.right() - 2 * 2;
+}
+
+// Each visible text control of Form whose caption or text is wider than the control, and each
+// pair of text controls under one parent that overlap.
 QStringList LayoutFaults(QWidget* Form) {
   QStringList Faults;
   std::map<QWidget*, std::vector<QWidget*>> Siblings;
@@ -115,7 +133,10 @@ QStringList LayoutFaults(QWidget* Form) {
     } else if (auto* Button = qobject_cast<QAbstractButton*>(W)) {
       if (Button->text().isEmpty()) continue;
       Needed = Button->sizeHint().width();
-    } else if (!qobject_cast<QComboBox*>(W) && !qobject_cast<QLineEdit*>(W)) {
+    } else if (auto* Edit = qobject_cast<QLineEdit*>(W)) {
+      if (!Edit->displayText().isEmpty())
+        Needed = Edit->width() - TextRoom(Edit) + Edit->fontMetrics().horizontalAdvance(Edit->displayText());
+    } else if (!qobject_cast<QComboBox*>(W)) {
       continue;
     }
     if (Needed > W->width())
@@ -189,6 +210,47 @@ class Languages : public TDealerSimSuite {
       const std::unique_ptr<QDialog> Dialog = Make();
       Visit(*Dialog);
     }
+  }
+
+  // The order dialogs as a trader fills them, handed to Visit with a name: a new order's market
+  // and pending pages, and for a position of two lots its close page with one lot chosen and its
+  // modify page with a stop too near the market, refused. The position is closed again after, so
+  // that the main window's figures stay as they were.
+  void ForEachOrderPage(const std::function<void(QDialog&, const std::string&)>& Visit) {
+    for (const bool Pending : {false, true}) {
+      TfrmOrderNewDlgEx Dialog(*DM_, Window_.get());
+      Dialog.Open("EURUSD", Pending);
+      Dialog.show();
+      Visit(Dialog, Pending ? "order-new-pending" : "order-new-market");
+    }
+    const std::string Opened = Sim_->Admin(std::string("open ") + kDemoAccount + " EURUSD buy 2");
+    ASSERT_EQ(Opened.rfind("ok ", 0), 0u) << Opened;
+    const std::string Ticket = Opened.substr(3, Opened.find(' ', 3) - 3);
+    TCustBillItem* Position = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return DM_->Session->Bills.FindBill(Ticket, Position); }));
+    {
+      TfrmOrderSellDlgEx Close(*DM_, Window_.get());
+      ASSERT_TRUE(Close.Open(Ticket, false));
+      Close.show();
+      auto* Lots = Close.findChild<QComboBox*>("cmbQty");
+      Lots->setCurrentIndex(Lots->findText("1.0"));
+      Visit(Close, "order-close-part");
+    }
+    {
+      TfrmOrderSellDlgEx Modify(*DM_, Window_.get());
+      ASSERT_TRUE(Modify.Open(Ticket, true));
+      Modify.show();
+      Modify.findChild<QCheckBox*>("chbStop")->setChecked(true);
+      Modify.findChild<QDoubleSpinBox*>("edtStop")->setValue(DM_->Session->Products.FindItem("EURUSD")->Bid);
+      Modify.findChild<QPushButton*>("AdvGlowButton4")->click();
+      EXPECT_FALSE(Modify.findChild<QLabel*>("lblLevelFault")->text().isEmpty());
+      Visit(Modify, "order-modify-refused");
+    }
+    TfrmOrderSellDlgEx Close(*DM_, Window_.get());
+    ASSERT_TRUE(Close.Open(Ticket, false));
+    Close.show();
+    QTest::mouseClick(Close.findChild<QWidget*>("sPanel3"), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return !DM_->Session->Bills.FindBill(Ticket, Position); }));
   }
 
   QAction* Action(const char* Name) const { return Window_->findChild<QAction*>(Name); }
@@ -274,8 +336,9 @@ TEST_F(Languages, ShippedFilesHoldEveryTextTheDeskLooksUp) {
 }
 
 // The language picked in the login dialog reaches its captions, the main window's menus, grid
-// titles, tabs and status line, the chart area, the message boxes and every dialog; no caption
-// is cut and no two controls overlap. Picking English first checks that the next choice replaces every English caption.
+// titles, tabs and status line, the chart area, the message boxes and every dialog, the order
+// dialogs also filled for a product and a position; no caption or text is cut and no two
+// controls overlap. Picking English first checks that the next choice replaces every English caption.
 TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
   struct Case {
     TLanguage Language;
@@ -351,6 +414,10 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
       if (Dialog.objectName() == "frmAccountDlgX") {
         EXPECT_EQ(Dialog.windowTitle().toStdString(), C.AccountDialog);
       }
+    });
+    ForEachOrderPage([&](QDialog& Dialog, const std::string& Name) {
+      ExpectWellLaidOut(&Dialog, Name);
+      SaveLanguageScreenshot(&Dialog, Name + "-" + Word);
     });
     std::unique_ptr<QMenu> ChartMenu(OpenChartMenu());
     EXPECT_EQ(ChartMenu->actions().value(0)->text().toStdString(), C.ChartMenuFirst);

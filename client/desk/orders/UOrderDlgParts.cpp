@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include "Public/AnsiCodec.h"
 #include "client/desk/base/UDeskUtils.h"
@@ -35,6 +37,21 @@ QLabel* NewFaultLine(QWidget* Parent, const char* Name) {
   QLabel* Line = NewLabel(Parent, Name);
   Line->setMinimumHeight(Line->fontMetrics().height());
   return Line;
+}
+
+// The width QLineEdit itself would ask for a text: the text, the two pixels it keeps clear on
+// either side, its margins, and the frame and padding the style (the skin's sheet) draws around.
+void ShowWholeText(QLineEdit* Edit, const QString& Text) {
+  Edit->setText(Text);
+  Edit->setCursorPosition(0);
+  const QFontMetrics Metrics = Edit->fontMetrics();
+  const QMargins Around = Edit->textMargins() + Edit->contentsMargins();
+  const int Width = Metrics.horizontalAdvance(Text) + 2 * 2 + Around.left() + Around.right();
+  QStyleOptionFrame Option;
+  Option.initFrom(Edit);
+  Option.lineWidth = Edit->hasFrame() ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &Option, Edit) : 0;
+  Edit->setMinimumWidth(
+      Edit->style()->sizeFromContents(QStyle::CT_LineEdit, &Option, QSize(Width, Metrics.height()), Edit).width());
 }
 
 void FillQtyCombo(QComboBox* Combo, const std::vector<TQtyChoice>& Choices, int Index) {

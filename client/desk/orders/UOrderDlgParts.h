@@ -23,6 +23,8 @@ QCheckBox* NewCheckBox(QWidget* Parent, const char* Name, const char* Caption);
 // The line under a page's stop and limit rows that says which rule a red level breaks; empty,
 // with its height kept, while none does.
 QLabel* NewFaultLine(QWidget* Parent, const char* Name);
+// Sets Text in Edit, a read-only hint, and widens the edit to show all of it in any language.
+void ShowWholeText(QLineEdit* Edit, const QString& Text);
 
 // Fills Combo quietly with Choices, each entry's units as its data, and selects Index.
 void FillQtyCombo(QComboBox* Combo, const std::vector<TQtyChoice>& Choices, int Index);

@@ -50,7 +50,7 @@ void TStopLimitRow::ShowLevel(double Level) {
   Edit_->setEnabled(Check_->isChecked());
 }
 
-void TStopLimitRow::SetHint(const QString& Text) { Hint_->setText(Text); }
+void TStopLimitRow::SetHint(const QString& Text) { ShowWholeText(Hint_, Text); }
 
 void TStopLimitRow::SetAlarm(bool On) { SetEditAlarm(Edit_, On); }
 

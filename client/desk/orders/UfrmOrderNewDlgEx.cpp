@@ -223,7 +223,7 @@ void TfrmOrderNewDlgEx::LoadProduct(const std::string& NewSymbol) {
   MarketLimit_->SetHint(DistanceHint(Words_[owFromMarket], P->LimitPips * P->dUnit, P->Digit));
   PendingStop_->SetHint(DistanceHint(Words_[owFromEntry], P->StopPips * P->dUnit, P->Digit));
   PendingLimit_->SetHint(DistanceHint(Words_[owFromEntry], P->LimitPips * P->dUnit, P->Digit));
-  EntryHint_->setText(DistanceHint(Words_[owFromMarket], P->HangPips * P->dUnit, P->Digit));
+  ShowWholeText(EntryHint_, DistanceHint(Words_[owFromMarket], P->HangPips * P->dUnit, P->Digit));
 }
 
 void TfrmOrderNewDlgEx::ShowQuotes(double Bid, double Ask) {

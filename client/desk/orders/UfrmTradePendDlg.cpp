@@ -145,8 +145,8 @@ void TfrmTradePendDlg::Open(const std::string& Id) {
     StopBound_.Price = PendingLevelBound(*P, Order->itype, true, Order->OpenPrice, StopBound_.AtLeast);
     LimitBound_.Price = PendingLevelBound(*P, Order->itype, false, Order->OpenPrice, LimitBound_.AtLeast);
     // The edits keep their full range: 0 means no level and must stay enterable.
-    StopHint_->setText((StopBound_.AtLeast ? ">= " : "<= ") + PriceText(StopBound_.Price, Digit, false, true));
-    LimitHint_->setText((LimitBound_.AtLeast ? ">= " : "<= ") + PriceText(LimitBound_.Price, Digit, false, true));
+    ShowWholeText(StopHint_, (StopBound_.AtLeast ? ">= " : "<= ") + PriceText(StopBound_.Price, Digit, false, true));
+    ShowWholeText(LimitHint_, (LimitBound_.AtLeast ? ">= " : "<= ") + PriceText(LimitBound_.Price, Digit, false, true));
   }
   StopEdit_->setValue(Order->Stop);
   LimitEdit_->setValue(Order->Limit);
