@@ -117,6 +117,16 @@ class OrderDialogs : public TDealerSimSuite {
     return Dlg.findChild<QTabWidget*>("PageControl1")->currentWidget()->objectName();
   }
 
+  // Takes the trading link down with nothing listening where it would reconnect: an order's
+  // send fails at once.
+  void CutTradingLink() {
+    DM_->Trading->SetConnected(false);
+    QTcpServer Closed;
+    ASSERT_TRUE(Closed.listen(QHostAddress::LocalHost, 0));
+    DM_->Trading->Channel().Endpoint.Port = Closed.serverPort();
+    Closed.close();
+  }
+
   // Picks Lots in the dialog's first quantity list.
   static void SelectQty(const QDialog& Dlg, const char* Lots) {
     auto* Qty = Child<QComboBox>(Dlg, "cmbQty");
@@ -176,12 +186,7 @@ TEST_F(OrderDialogs, QuantityListsFollowTheLotFactorAndTheCompanyList) {
 TEST_F(OrderDialogs, ValidationTurnsTheOffendingEditRedAndSendsNothing) {
   Open();
   DM_->StartQuotes(false);
-  // Down, and nothing listens where the channel would reconnect.
-  DM_->Trading->SetConnected(false);
-  QTcpServer Closed;
-  ASSERT_TRUE(Closed.listen(QHostAddress::LocalHost, 0));
-  DM_->Trading->Channel().Endpoint.Port = Closed.serverPort();
-  Closed.close();
+  CutTradingLink();
   TProductItem& P = *DM_->Session->Products.FindItem("EURUSD");
   ASSERT_EQ(P.StopPips, 10);
   ASSERT_EQ(P.HangPips, 10);
@@ -256,6 +261,40 @@ TEST_F(OrderDialogs, ValidationTurnsTheOffendingEditRedAndSendsNothing) {
     } else {
       EXPECT_EQ(Page(Dlg), "tbsFailed");
       EXPECT_EQ(Child<QLabel>(Dlg, "Label27")->text(), Text(10002));
+    }
+  }
+}
+
+// On the done and the failed page Enter and Space press the page's OK, with no mouse: the done
+// page's ends the dialog, the failed page's goes back to the order.
+TEST_F(OrderDialogs, ResultPagesTakeEnterAndSpace) {
+  Open();
+  struct Case {
+    bool LinkDown;
+    Qt::Key Key;
+    const char* Then;  // the page after the key; null: the dialog has ended
+  };
+  const Case Cases[] = {
+      {false, Qt::Key_Return, nullptr},
+      {false, Qt::Key_Space, nullptr},
+      {true, Qt::Key_Return, "tbsMO"},
+      {true, Qt::Key_Space, "tbsMO"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(QTest::toString(C.Key));
+    if (C.LinkDown) CutTradingLink();
+    TfrmOrderNewDlgEx Dlg(*DM_);
+    Dlg.Open("EURUSD", false);
+    Dlg.show();
+    QTest::mouseClick(Child(Dlg, "sPanel4"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Page(Dlg) == (C.LinkDown ? "tbsFailed" : "tbsOK"); }));
+    // Keys go to the window's focus widget, or to the window when none has the focus.
+    QTest::keyClick(Dlg.focusWidget() ? Dlg.focusWidget() : &Dlg, C.Key);
+    if (C.Then) {
+      EXPECT_EQ(Page(Dlg).toStdString(), C.Then);
+    } else {
+      EXPECT_EQ(Dlg.result(), QDialog::Accepted);
+      EXPECT_FALSE(Dlg.isVisible());
     }
   }
 }

@@ -52,19 +52,17 @@ QWidget* TOrderPages::AddMessagePage(const char* Name, const char* Caption, cons
 void TOrderPages::AddResultPages(const TNames& Names, const QString& LeaveQuestion) {
   QLabel* WaitText = nullptr;
   QPushButton* LeaveButton = nullptr;
-  QPushButton* DoneButton = nullptr;
-  QPushButton* FailedButton = nullptr;
   WaitingPage_ = AddMessagePage("tbsWaiting", "等待", "Label24", Names.WaitingButton, "取消操作", WaitText, LeaveButton);
   WaitText->setText(QString::fromUtf8("请等待,订单正在处理...\n\n请等待系统回应,可能需要等一会"));
-  DonePage_ = AddMessagePage("tbsOK", "确定", Names.DoneText, Names.DoneButton, "确定", DoneText_, DoneButton);
+  DonePage_ = AddMessagePage("tbsOK", "确定", Names.DoneText, Names.DoneButton, "确定", DoneText_, DoneButton_);
   FailedPage_ = AddMessagePage("tbsFailed", Names.FailedCaption, Names.FailedText, Names.FailedButton, "确定",
-                               FailedText_, FailedButton);
+                               FailedText_, FailedButton_);
   // The order goes on at the server whether the dialog stays or goes.
   QObject::connect(LeaveButton, &QPushButton::clicked, Dialog_, [this, LeaveQuestion] {
     if (AskYesNo(Dialog_, LeaveQuestion)) Dialog_->done(QDialog::Rejected);
   });
-  QObject::connect(DoneButton, &QPushButton::clicked, Dialog_, &QDialog::accept);
-  QObject::connect(FailedButton, &QPushButton::clicked, Dialog_, [this] { ShowEntry(SentFrom_); });
+  QObject::connect(DoneButton_, &QPushButton::clicked, Dialog_, &QDialog::accept);
+  QObject::connect(FailedButton_, &QPushButton::clicked, Dialog_, [this] { ShowEntry(SentFrom_); });
 }
 
 QWidget* TOrderPages::Current() const { return Control_->currentWidget(); }
@@ -89,12 +87,19 @@ void TOrderPages::ShowEntry(QWidget* Page) { Show(Page); }
 
 void TOrderPages::ShowWaiting() { Show(WaitingPage_); }
 
+// The dialog's default button takes Enter, the button with the focus Space.
+void TOrderPages::ShowResult(QWidget* Page, QPushButton* Ok) {
+  Show(Page);
+  Ok->setDefault(true);
+  Ok->setFocus();
+}
+
 void TOrderPages::ShowDone(const QString& Sentence) {
   DoneText_->setText(Sentence);
-  Show(DonePage_);
+  ShowResult(DonePage_, DoneButton_);
 }
 
 void TOrderPages::ShowFailed(const QString& Reason) {
   FailedText_->setText(Reason);
-  Show(FailedPage_);
+  ShowResult(FailedPage_, FailedButton_);
 }

@@ -40,6 +40,7 @@ class TOrderPages {
   bool Waiting() const;
   void ShowEntry(QWidget* Page);
   void ShowWaiting();
+  // A result page's OK takes Enter and Space.
   void ShowDone(const QString& Sentence);
   // Its OK returns to the entry page the order was sent from.
   void ShowFailed(const QString& Reason);
@@ -47,6 +48,7 @@ class TOrderPages {
  private:
   bool IsEntry(const QWidget* Page) const;
   void Show(QWidget* Page);
+  void ShowResult(QWidget* Page, QPushButton* Ok);
   QWidget* AddMessagePage(const char* Name, const char* Caption, const char* LabelName, const char* ButtonName,
                           const char* ButtonCaption, QLabel*& Label, QPushButton*& Button);
 
@@ -59,5 +61,7 @@ class TOrderPages {
   QWidget* FailedPage_ = nullptr;
   QLabel* DoneText_ = nullptr;
   QLabel* FailedText_ = nullptr;
+  QPushButton* DoneButton_ = nullptr;
+  QPushButton* FailedButton_ = nullptr;
   QWidget* SentFrom_ = nullptr;
 };
