@@ -33,6 +33,13 @@ constexpr const char* kPwdSeed =
     "Currency=USD\nBalance=10000\nLeverage=100\nUnitSize=100000\nDefaultQty=1\nState=1\n"
     "bCanTrade=1\nbCanFund=0\n";
 
+// An account without positions, with terms of its own.
+constexpr const char* kTermsAccount = "100022";
+constexpr const char* kTermsSeed =
+    "[Customer]\nCustId=100022\npassword=demo1234\nitype=0\nCompId=DEMO\nFirstName=Terms\n"
+    "Currency=EUR\nBalance=2500\nLeverage=200\nUnitSize=100000\nDefaultQty=1\nState=1\n"
+    "bCanTrade=1\nbCanFund=0\n";
+
 bool PaintedRed(QLabel* Label) {
   const QImage Image = Label->grab().toImage();
   for (int Y = 0; Y < Image.height(); ++Y)
@@ -45,7 +52,7 @@ bool PaintedRed(QLabel* Label) {
 
 class AccountDialogs : public TDealerSimSuite {
  protected:
-  static void SetUpTestSuite() { StartDealer(kPwdSeed); }
+  static void SetUpTestSuite() { StartDealer(std::string(kPwdSeed) + "\n" + kTermsSeed); }
 
   void TearDown() override {
     Window_.reset();
@@ -109,12 +116,27 @@ TEST_F(AccountDialogs, AccountFiguresFollowTheRevaluedPositions) {
   ASSERT_EQ(Sim_->Admin("price EURUSD 1.1123").rfind("ok", 0), 0u);
   ASSERT_TRUE(WaitFor([&] { return Field(Dialog, "MTMpl") != Before; })) << Before.toStdString();
   // Figures shown together belong to one recomputation.
-  EXPECT_EQ(Field(Dialog, "MTMpl"), MoneyText(C.MTMpl, true));
+  EXPECT_EQ(Field(Dialog, "MTMpl"), MoneyText(C.MTMpl));
   EXPECT_EQ(Field(Dialog, "Equity"), MoneyText(C.Equity));
   EXPECT_EQ(Field(Dialog, "usblMrg"), MoneyText(C.usblMrg));
   SaveScreenshot(&Dialog, "account-information");
   Dialog.close();
   EXPECT_FALSE(Dialog.Subscribed());
+}
+
+// Nothing floating, charged or carried over reads 0.00, not a blank; the account's leverage
+// and currency show beside its name.
+TEST_F(AccountDialogs, AccountFiguresOfNothingReadZeroBesideTheAccountsTerms) {
+  Login(kTermsAccount, kDemoPassword);
+  TfrmAccountDlgX Dialog(*DM_);
+  Dialog.show();
+  struct Case {
+    const char* Field;
+    const char* Text;
+  } Cases[] = {{"MTMpl", "0.00"},       {"Comm", "0.00"},     {"Prms", "0.00"},  {"Netpl", "0.00"},
+               {"Balance", "2,500.00"}, {"Leverage", "1:200"}, {"Currency", "EUR"}};
+  for (const Case& C : Cases) EXPECT_EQ(Field(Dialog, C.Field), QString(C.Text)) << C.Field;
+  SaveScreenshot(&Dialog, "account-information-terms");
 }
 
 TEST_F(AccountDialogs, PasswordChangeRefusesBeforeSending) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <iterator>
 
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
@@ -19,16 +20,20 @@ struct TFigure {
   QString (*Text)(const TCustomerItem&);
 };
 
-// The figures in the order they are shown; the account is looked up at every refresh, so a
-// replaced record is never read through a stale pointer.
+// The figures in the order they are shown, down the first column and then the second; the
+// account is looked up at every refresh, so a replaced record is never read through a stale
+// pointer. A figure of nothing reads 0.00: a blank field looks like a figure not yet known.
 const TFigure kFigures[] = {
     {"CustId", "账户：", [](const TCustomerItem& C) { return GbkToQString(C.CustId); }},
     {"FirstName", "客户名称：", [](const TCustomerItem& C) { return GbkToQString(C.FirstName); }},
+    {"Leverage", "杠杆：",
+     [](const TCustomerItem& C) { return C.Leverage > 0 ? QStringLiteral("1:%1").arg(C.Leverage) : QString(); }},
+    {"Currency", "币种：", [](const TCustomerItem& C) { return GbkToQString(C.Currency); }},
     {"OpenTrades", "订单数：", [](const TCustomerItem& C) { return QString::number(C.OpenTrades); }},
-    {"MTMpl", "浮动盈/亏：", [](const TCustomerItem& C) { return MoneyText(C.MTMpl, true); }},
-    {"Comm", "加工费：", [](const TCustomerItem& C) { return MoneyText(C.Comm, true); }},
-    {"Prms", "隔夜费：", [](const TCustomerItem& C) { return MoneyText(C.Prms, true); }},
-    {"Netpl", "净值盈/亏：", [](const TCustomerItem& C) { return MoneyText(C.Netpl, true); }},
+    {"MTMpl", "浮动盈/亏：", [](const TCustomerItem& C) { return MoneyText(C.MTMpl); }},
+    {"Comm", "加工费：", [](const TCustomerItem& C) { return MoneyText(C.Comm); }},
+    {"Prms", "隔夜费：", [](const TCustomerItem& C) { return MoneyText(C.Prms); }},
+    {"Netpl", "净值盈/亏：", [](const TCustomerItem& C) { return MoneyText(C.Netpl); }},
     {"usedMrg", "已用保证金：", [](const TCustomerItem& C) { return MoneyText(C.usedMrg); }},
     {"Balance", "余额：", [](const TCustomerItem& C) { return MoneyText(C.Balance); }},
     {"Equity", "净值：", [](const TCustomerItem& C) { return MoneyText(C.Equity); }},
@@ -37,6 +42,7 @@ const TFigure kFigures[] = {
     {"usblMrg", "可用保证金：", [](const TCustomerItem& C) { return MoneyText(C.usblMrg); }},
     {"usblMrgScale", "可用保证金%：", [](const TCustomerItem& C) { return PercentText(C.usblMrgScale); }},
 };
+constexpr int kRowsPerColumn = int(std::size(kFigures) + 1) / 2;
 
 }  // namespace
 
@@ -54,8 +60,8 @@ TfrmAccountDlgX::TfrmAccountDlgX(TAppDM& DM, QWidget* Parent) : TfrmBaseDlgEx(DM
     Edit->setObjectName(QStringLiteral("edt") + Figure.Name);
     Edit->setReadOnly(true);
     Edit->setMinimumWidth(180);
-    Grid->addWidget(Label, Row % 7, (Row / 7) * 2);
-    Grid->addWidget(Edit, Row % 7, (Row / 7) * 2 + 1);
+    Grid->addWidget(Label, Row % kRowsPerColumn, (Row / kRowsPerColumn) * 2);
+    Grid->addWidget(Edit, Row % kRowsPerColumn, (Row / kRowsPerColumn) * 2 + 1);
     Fields_.push_back(Edit);
     ++Row;
   }
@@ -64,7 +70,7 @@ TfrmAccountDlgX::TfrmAccountDlgX(TAppDM& DM, QWidget* Parent) : TfrmBaseDlgEx(DM
   auto* Buttons = new QHBoxLayout;
   Buttons->addStretch();
   Buttons->addWidget(btnExit);
-  Grid->addLayout(Buttons, 7, 0, 1, 4);
+  Grid->addLayout(Buttons, kRowsPerColumn, 0, 1, 4);
   connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
   // A new account record (a deposit, a closed trade) changes the balance without a tick.
   if (Trading()) connect(Trading(), &TClientTrading::OnCustomerChanged, this, &TfrmAccountDlgX::RefreshFields);
