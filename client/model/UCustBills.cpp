@@ -130,10 +130,18 @@ void TCustBills::Revalue(TCustBillItem& Bill, const TProductItem& Product) {
   Bill.MTMpl = open * Product.Rate * difference;
 }
 
+// A pending order shows the price at which it would open: a sell's bid, a buy's ask.
+void TCustBills::Reprice(TCustBillItem& Bill, const TProductItem& Product) {
+  Bill.ClosePrice = Bill.itype == 0 ? Product.Bid : Product.Ask;
+}
+
 void TCustBills::Recompute(TCustBillItem& Bill) {
   TProductItem* product = nullptr;
   if (!Products || !Products->Find(Bill.Symbol, product)) return;
-  Revalue(Bill, *product);
+  if (Pending)
+    Reprice(Bill, *product);
+  else
+    Revalue(Bill, *product);
   Changed = true;
 }
 
@@ -146,10 +154,10 @@ void TCustBills::UpdateTick(const TTick& Tick, bool& TickChanged) {
   if (!product) return;
 
   if (Pending) {
-    // A pending order shows the price at which it would open; the grid reads it unlocked.
+    // The grid reads the prices unlocked.
     for (int i = 0; i < Count(); ++i) {
       TCustBillItem& b = *Items(i);
-      if (SameSymbol(b.Symbol, product->Symbol)) b.ClosePrice = b.itype == 0 ? product->Bid : product->Ask;
+      if (SameSymbol(b.Symbol, product->Symbol)) Reprice(b, *product);
     }
     return;
   }

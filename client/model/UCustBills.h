@@ -88,6 +88,7 @@ class TCustBills : public TCollectionOf<TCustBillItem> {
 
  private:
   static void Revalue(TCustBillItem& Bill, const TProductItem& Product);
+  static void Reprice(TCustBillItem& Bill, const TProductItem& Product);
 };
 
 // The selection sent with a bill or closed-trade query.

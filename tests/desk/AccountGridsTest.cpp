@@ -146,6 +146,37 @@ TEST(PendOrderGrid, OrderTypeFollowsSideAndKind) {
   }
 }
 
+// The market price a pending order waits for: a buy's ask, a sell's bid, in the product's
+// decimals, from the order's arrival on and at every quote of its product.
+TEST(PendOrderGrid, MarketPriceFollowsTheQuotesOfEachOrdersSide) {
+  TQuoteFeed feed;
+  AddDeskProduct(feed.Products, "EURUSD", "欧元美元", 5, 0.00001);
+  AddDeskProduct(feed.Products, "USDJPY", "美元日元", 3, 0.001);
+  TQVPendOrderGridS grid;
+  grid.Products = &feed.Products;
+  feed.Start([&grid](const TTick& Tick) { grid.ApplyTick(Tick); });
+  feed.Send(MakeTick("EURUSD", 1.2050, 1.2052));
+  feed.Send(MakeTick("USDJPY", 150.1, 150.12));
+  TCustBills pushed{true};
+  AddBill(pushed, "P1", "EURUSD", 1, 1.1000, 2).stype = "EL";
+  AddBill(pushed, "P2", "EURUSD", 0, 1.3000, 2).stype = "EL";
+  AddBill(pushed, "P3", "USDJPY", 1, 160.0, 2).stype = "ES";
+  feed.Pending.MergeFrom(pushed);
+  grid.SetBills(&feed.Pending);
+  struct Case {
+    const char* Buy;
+    const char* Sell;
+    const char* Yen;
+  } expected[] = {{"1.20520", "1.20500", "150.120"}, {"1.21120", "1.21100", "150.120"}};
+  for (const Case& c : expected) {
+    EXPECT_EQ(grid.GetDataCell(TQVPendOrderGridS::colClosePrice, 0), QString(c.Buy));
+    EXPECT_EQ(grid.GetDataCell(TQVPendOrderGridS::colClosePrice, 1), QString(c.Sell));
+    EXPECT_EQ(grid.GetDataCell(TQVPendOrderGridS::colClosePrice, 2), QString(c.Yen));
+    EXPECT_EQ(grid.GetDataCell(TQVPendOrderGridS::colMTMpl, 0), QString()) << "no profit on an order";
+    feed.Send(MakeTick("EURUSD", 1.2110, 1.2112));
+  }
+}
+
 TEST(HistOrderGrid, ArrowShowsTheResultOfTheTrade) {
   TProducts products;
   AddDeskProduct(products, "EURUSD", "欧元美元", 4, 0.0001);

@@ -31,6 +31,7 @@
 #include "DeskSim.h"
 #include "Public/SoftDistribution.h"
 #include "client/desk/base/UDeskLaunch.h"
+#include "client/desk/base/UGridTexts.h"
 #include "client/desk/news/UFormNewsDetail.h"
 #include "client/desk/grids/UQVHistOrderGrid.h"
 #include "client/desk/grids/UQVOrderGridS.h"
@@ -57,6 +58,7 @@
 #include "client/session/UAppDM.h"
 #include "client/session/USessionData.h"
 #include "client/session/UClientTrading.h"
+#include "client/session/UOrderEntry.h"
 
 namespace {
 
@@ -867,6 +869,36 @@ TEST_F(MainWindow, F9OpensTheMarketOrderWhereTradingIsAllowed) {
     Window_.reset();
     DM_.reset();
   }
+}
+
+// A pending order shows the price it waits for, quote by quote: a sell's bid.
+TEST_F(MainWindow, PendingOrdersShowTheirMarketPrice) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.0850));
+  auto* Pending = Window_->findChild<TQVPendOrderGridS*>();
+  const TProductItem& Product = *DM_->Session->Products.FindItem("EURUSD");
+  TOrderInput Input;
+  Input.Side = 0;
+  Input.Pending = true;
+  Input.Lots = 1;
+  Input.EntryPrice = 1.2000;  // a sell limit far above the market
+  TCustBillItem Order;
+  BuildOrder(Input, Product, DM_->Session->Customer, Order);
+  std::string ErrorText;
+  ASSERT_TRUE(DM_->Trading->PlaceOrder(Order, ErrorText)) << ErrorText;
+  const TCustBills& Orders = DM_->Session->PendBills;
+  int Row = -1;
+  ASSERT_TRUE(WaitFor([&] {
+    for (Row = Orders.Count() - 1; Row >= 0; --Row)
+      if (Orders.Items(Row)->itype == 0 && std::abs(Orders.Items(Row)->OpenPrice - 1.2) < 1e-9) break;
+    return Row >= 0 && Row < Pending->DataRowCount();
+  }));
+  EXPECT_EQ(Pending->GetDataCell(TQVPendOrderGridS::colClosePrice, Row), PriceText(1.0850, Product.Digit));
+  ASSERT_TRUE(Quote("EURUSD", 1.0912));
+  EXPECT_TRUE(WaitFor([&] {
+    return Pending->GetDataCell(TQVPendOrderGridS::colClosePrice, Row) == PriceText(1.0912, Product.Digit);
+  })) << Pending->GetDataCell(TQVPendOrderGridS::colClosePrice, Row).toStdString();
+  DM_->Trading->CancelPendingOrder(*DM_->Session->PendBills.Items(Row), ErrorText);
 }
 
 TEST_F(MainWindow, CtrlPPrintsTheStatementPreview) {

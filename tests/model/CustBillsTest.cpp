@@ -129,6 +129,18 @@ TEST_F(BillsFixture, MergeFollowsTheStateOfEachBill) {
   EXPECT_EQ(update.Count(), 4) << "the source is not consumed";
 }
 
+// An order arriving in a push shows its opening price at once, as the next quote would set it.
+TEST_F(BillsFixture, MergedPendingOrderShowsItsOpeningPrice) {
+  TCustBills update(true);
+  AddBill(update, "P1", "EURUSD", 0, 1.2100, 2);
+  AddBill(update, "P2", "EURUSD", 1, 1.1900, 2);
+  pending.MergeFrom(update);
+  ASSERT_EQ(pending.Count(), 2);
+  EXPECT_EQ(pending.Items(0)->ClosePrice, 1.2050);
+  EXPECT_EQ(pending.Items(1)->ClosePrice, 1.2052);
+  EXPECT_EQ(pending.Items(1)->MTMpl, 0) << "an order that is not open has no profit";
+}
+
 TEST_F(BillsFixture, PendingListKeepsOnlyPendingOrders) {
   TCustBills update(true);
   AddBill(update, "P1", "EURUSD", 1, 1.19, 2);

@@ -4,6 +4,7 @@
 #include "client/desk/base/UGridTexts.h"
 #include "client/model/UCustBills.h"
 #include "client/model/UProducts.h"
+#include "client/model/UTick.h"
 
 namespace {
 
@@ -40,6 +41,22 @@ void TQVBillGrid::Reload() {
   FitColumnToCells(colBillId);
 }
 
+void TQVBillGrid::ApplyTick(const TTick& Tick) {
+  if (!Bills_) return;
+  TListLock bills(*Bills_);
+  const std::string_view symbol = TickSymbol(Tick);
+  for (int i = 0; i < Bills_->Count() && i < DataRowCount(); ++i) {
+    const TCustBillItem& bill = *Bills_->Items(i);
+    if (!SameTickSymbol(bill.Symbol, symbol)) continue;
+    const TProductItem* product = ProductOf(bill);
+    if (!product) continue;
+    SetDataCell(colClosePrice, i, PriceText(bill.ClosePrice, product->Digit, true));
+    if (!ShowsValuation()) continue;
+    SetDataCell(colUsedMrg, i, MoneyText(bill.usedMrg));
+    SetDataCell(colMTMpl, i, MoneyText(bill.MTMpl));
+  }
+}
+
 TProductItem* TQVBillGrid::ProductOf(const TCustBillItem& Bill) const {
   return Products ? Products->FindItem(Bill.Symbol) : nullptr;
 }
@@ -61,7 +78,7 @@ void TQVBillGrid::FillRow(int Row) {
       TypeText(*bill),
       LotsText(*product, double(bill->Amount) - bill->CloseAmount),
       PriceText(bill->OpenPrice, digits),
-      live ? PriceText(bill->ClosePrice, digits, true) : QString(),
+      PriceText(bill->ClosePrice, digits, true),
       PriceText(bill->Stop, digits, true),
       PriceText(bill->Limit, digits, true),
       live ? MoneyText(bill->usedMrg) : QString(),

@@ -1,11 +1,12 @@
 // What the open-position and pending-order grids share: the thirteen columns, the rebuild
-// from a bill list in list order, and the row texts.
+// from a bill list in list order, the row texts and the market price of each bill at every quote.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "client/desk/grids/UQVColGrid.h"
+#include "client/model/UTick.h"
 
 class TCustBills;
 class TCustBillItem;
@@ -29,12 +30,15 @@ class TQVBillGrid : public TQVColGrid {
   void SetBills(TCustBills* Bills, TCustomerItem* Customer = nullptr);
   TCustBills* Bills() const { return Bills_; }
   virtual void Reload();
+  // The list has already repriced its bills from the same tick.
+  void ApplyTick(const TTick& Tick);
   void LoadTitles() override;
 
  protected:
   // The text of the type column.
   virtual QString TypeText(const TCustBillItem& Bill) = 0;
-  // Whether the row shows the revaluation columns (closing price, margin, profit, costs).
+  // Whether the row shows the revaluation columns (margin, profit, costs); the market price
+  // column shows for every bill.
   virtual bool ShowsValuation() const = 0;
   void FillRow(int Row);
   TProductItem* ProductOf(const TCustBillItem& Bill) const;

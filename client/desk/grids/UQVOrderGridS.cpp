@@ -3,9 +3,7 @@
 #include <QMetaMethod>
 
 #include "client/desk/base/UDeskSkin.h"
-#include "client/desk/base/UGridTexts.h"
 #include "client/model/UCustBills.h"
-#include "client/model/UProducts.h"
 
 TQVOrderGridS::TQVOrderGridS(QWidget* Parent)
     : TQVBillGrid("TQVOrderGridS", {72, 76, 44, 48, 72, 72, 72, 72, 76, 76, 66, 56, 136}, Parent) {}
@@ -15,21 +13,6 @@ QString TQVOrderGridS::TypeText(const TCustBillItem& Bill) { return SideText(Bil
 void TQVOrderGridS::Reload() {
   TQVBillGrid::Reload();
   if (Bills_ && Bills_->Count() > 0) DataRowSelected(0);
-}
-
-void TQVOrderGridS::ApplyTick(const TTick& Tick) {
-  if (!Bills_) return;
-  TListLock bills(*Bills_);
-  const std::string_view symbol = TickSymbol(Tick);
-  for (int i = 0; i < Bills_->Count() && i < DataRowCount(); ++i) {
-    const TCustBillItem& bill = *Bills_->Items(i);
-    if (!SameTickSymbol(bill.Symbol, symbol)) continue;
-    const TProductItem* product = ProductOf(bill);
-    if (!product) continue;
-    SetDataCell(colClosePrice, i, PriceText(bill.ClosePrice, product->Digit, true));
-    SetDataCell(colUsedMrg, i, MoneyText(bill.usedMrg));
-    SetDataCell(colMTMpl, i, MoneyText(bill.MTMpl));
-  }
 }
 
 void TQVOrderGridS::DataCellDblClick(int DataRow, int DataCol) {

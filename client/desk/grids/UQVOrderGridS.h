@@ -6,7 +6,6 @@
 
 #include "client/desk/grids/UQVBillGrid.h"
 #include "client/desk/base/UTradeType.h"
-#include "client/model/UTick.h"
 
 class TQVOrderGridS : public TQVBillGrid {
   Q_OBJECT
@@ -15,8 +14,6 @@ class TQVOrderGridS : public TQVBillGrid {
   explicit TQVOrderGridS(QWidget* Parent = nullptr);
 
   void Reload() override;
-  // The list has already revalued its bills from the same tick.
-  void ApplyTick(const TTick& Tick);
   void DataCellDblClick(int DataRow, int DataCol) override;
   void DataRowSelected(int DataRow) override;
   void ApplyLook() override;

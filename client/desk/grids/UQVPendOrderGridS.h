@@ -1,10 +1,10 @@
-// The pending orders: rebuilt when the list changes; quotes do not change it.
+// The pending orders: rebuilt when the list changes; a quote writes the market price of the
+// orders in its product, the price each order waits for (a buy's ask, a sell's bid).
 #pragma once
 
 #include <string>
 
 #include "client/desk/grids/UQVBillGrid.h"
-#include "client/model/UTick.h"
 
 class TQVPendOrderGridS : public TQVBillGrid {
   Q_OBJECT
@@ -12,7 +12,6 @@ class TQVPendOrderGridS : public TQVBillGrid {
  public:
   explicit TQVPendOrderGridS(QWidget* Parent = nullptr);
 
-  void ApplyTick(const TTick&) {}
   void DataCellDblClick(int DataRow, int DataCol) override;
 
  signals:

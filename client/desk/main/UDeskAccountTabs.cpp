@@ -136,9 +136,10 @@ void TDeskAccountTabs::StartNews() { NewsGrid_->StartNews(); }
 
 void TDeskAccountTabs::ApplyTick(const TTick& Tick) {
   BillGrid_->ApplyTick(Tick);
-  PendGrid_->ApplyTick(Tick);
   AccountGrid_->Refresh();
 }
+
+void TDeskAccountTabs::ApplyPendingTick(const TTick& Tick) { PendGrid_->ApplyTick(Tick); }
 
 void TDeskAccountTabs::ReloadBills() { BillGrid_->Reload(); }
 void TDeskAccountTabs::ReloadPendBills() { PendGrid_->Reload(); }

@@ -26,8 +26,10 @@ class TDeskAccountTabs : public QTabWidget {
   // The grids, once the window's captions are localized; BillPopup is the positions' menu.
   void CreateGrids(QMenu* BillPopup);
   void StartNews();
-  // A quote revalues the positions and pending orders when the lists have changed.
+  // A quote that revalued the positions: their figures and the account's.
   void ApplyTick(const TTick& Tick);
+  // Every quote: the market price of the pending orders in its product.
+  void ApplyPendingTick(const TTick& Tick);
   void ReloadBills();
   void ReloadPendBills();
   void ReloadHistorys();

@@ -473,12 +473,13 @@ void TfrmExplorer::Timer_IdleTimer() {
   actTrade_CloseALL->setVisible(DM_.Session->BatchCloseAll);
 }
 
-// The fan-out of every quote: the quote views, the charts, and the positions' figures when the
-// positions or pending orders changed.
+// The fan-out of every quote: the quote views, the charts, the pending orders' market price,
+// and the positions' figures when the positions or pending orders changed.
 void TfrmExplorer::DoTickUpdate(const TTick& Tick) {
   StatusLine_->QuoteArrived();
   QuoteArea_->ApplyTick(Tick);
   ChartArea_->ApplyTick(Tick);
+  AccountTabs_->ApplyPendingTick(Tick);
   if (DM_.Session->Bills.Changed || DM_.Session->PendBills.Changed) {
     DM_.Session->Customer.RecalcIfChanged();
     AccountTabs_->ApplyTick(Tick);
