@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <set>
 #include <utility>
@@ -17,6 +18,15 @@
 namespace {
 
 using TCellSet = std::set<std::pair<int, int>>;  // (row, column)
+
+// Whether a cell's text shows without an ellipsis: the view elides it to the column less the
+// style's text margins (three pixels each side) and the grid line.
+bool ShowsWhole(const TQVColGrid& Grid, int Row, int Col) {
+  const QModelIndex cell = Grid.model()->index(Row, Col);
+  const QFontMetrics metrics(cell.data(Qt::FontRole).value<QFont>());
+  const QString text = cell.data().toString();
+  return metrics.elidedText(text, Qt::ElideRight, Grid.columnWidth(Col) - 7) == text;
+}
 
 struct PositionsFixture : ::testing::Test {
   PositionsFixture() {
@@ -96,6 +106,26 @@ TEST_F(PositionsFixture, DoubleClicksAskToCloseOrToChangeStopAndLimit) {
   ASSERT_EQ(stops.size(), 1);
   EXPECT_EQ(stops[0][2].value<TTradePendType>(), TTradePendType::tpLimit);
   EXPECT_EQ(closes.size(), 1);
+}
+
+// A loss of tens of millions, then the trader's own widths: dragged wider, the column keeps its
+// width through the next push and quote; dragged narrower than its figures, it stops at them.
+TEST_F(PositionsFixture, MoneyColumnsGrowWithTheirFiguresAndKeepTheTradersWidth) {
+  AddBill(Feed.Positions, "B1", "EURUSD", 0, 1.2000).Amount = 100000000;
+  Grid.SetBills(&Feed.Positions);
+  Feed.Send(MakeTick("EURUSD", 1.6898, 1.6900));
+  ASSERT_EQ(Cell(0, TQVOrderGridS::colMTMpl), QStringLiteral("-49,000,000.00"));
+  for (int col : {int(TQVOrderGridS::colUsedMrg), int(TQVOrderGridS::colMTMpl), int(TQVOrderGridS::colClosePrice)})
+    EXPECT_TRUE(ShowsWhole(Grid, 0, col)) << col;
+
+  Grid.horizontalHeader()->resizeSection(TQVOrderGridS::colMTMpl, 300);
+  Grid.Reload();
+  Feed.Send(MakeTick("EURUSD", 1.6800, 1.6802));
+  EXPECT_EQ(Grid.columnWidth(TQVOrderGridS::colMTMpl), 300);
+
+  Grid.horizontalHeader()->resizeSection(TQVOrderGridS::colMTMpl, 20);
+  EXPECT_TRUE(ShowsWhole(Grid, 0, TQVOrderGridS::colMTMpl));
+  EXPECT_LT(Grid.columnWidth(TQVOrderGridS::colMTMpl), 300);
 }
 
 TEST_F(PositionsFixture, BillOfUnknownProductLeavesItsRowEmpty) {

@@ -57,7 +57,8 @@ struct ScreenshotFixture : ::testing::Test {
       double Open, Stop, Limit, Margin;
     } positions[] = {{"100231", "EURUSD", 1, 100000, 1.08105, 1.07500, 1.09500, 1000},
                      {"100232", "XAUUSD", 0, 50, 2041.20, 0, 2010.00, 1020},
-                     {"100240", "USDJPY", 1, 200000, 150.125, 149.500, 0, 2000}};
+                     {"100240", "USDJPY", 1, 200000, 150.125, 149.500, 0, 2000},
+                     {"100241", "XAUUSD", 1, 750, 2101.35, 0, 0, 15300}};  // a large loss
     Feed.Products.FindItem("XAUUSD")->DAmount = 100;  // gold trades in lots of 100 ounces
     for (const TPosition& p : positions) {
       TCustBillItem& b = AddBill(Feed.Positions, p.Id, p.Symbol, p.itype, p.Open);
@@ -71,7 +72,7 @@ struct ScreenshotFixture : ::testing::Test {
     }
     Customer.CustId = "8001";
     Customer.FirstName = Utf8ToGbk("张伟");
-    Customer.Balance = 25000;
+    Customer.Balance = 250000;
     Customer.Bills = &Feed.Positions;
     Customer.PendBills = &Feed.Pending;
 

@@ -33,7 +33,10 @@ TQVAccountInfoGrid::TQVAccountInfoGrid(QWidget* Parent) : TQVColGrid("TQVAccount
   SetColumnWidths({110, 120});
   SetColumnAlignment(0, Qt::AlignLeft);
   SetColumnAlignment(1, Qt::AlignRight);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  SetColumnFitsCells(0, true);
+  SetColumnFitsCells(1, true);
+  // The figures' column grows with them; a host narrower than both columns scrolls.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Bands = true;
 }

@@ -18,7 +18,10 @@ TQVBillGrid::TQVBillGrid(const char* ResourceOwner, const std::vector<int>& Widt
     : TQVColGrid(ResourceOwner, Parent) {
   SetDataColCount(kColumns);
   SetColumnWidths(Widths);
-  for (int c = 0; c < kColumns; ++c) SetColumnAlignment(c, c <= colName ? Qt::AlignLeft : Qt::AlignRight);
+  for (int c = 0; c < kColumns; ++c) {
+    SetColumnAlignment(c, c <= colName ? Qt::AlignLeft : Qt::AlignRight);
+    SetColumnFitsCells(c, true);
+  }
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Bands = true;
 }
@@ -37,8 +40,6 @@ void TQVBillGrid::Reload() {
   TListLock bills(*Bills_);
   SetDataRowCount(Bills_->Count());
   for (int i = 0; i < Bills_->Count(); ++i) FillRow(i);
-  // Ticket numbers grow with the dealer's books; a cut-off number is of no use.
-  FitColumnToCells(colBillId);
 }
 
 void TQVBillGrid::ApplyTick(const TTick& Tick) {

@@ -33,6 +33,7 @@ class TQVColGrid::TCellModel : public QAbstractTableModel {
     Qt::Alignment Align = Qt::AlignLeft;
     QFont Font;
     Qt::Alignment TitleAlign = {};
+    bool FitsCells = false;
   };
 
   explicit TCellModel(TQVColGrid* Grid) : QAbstractTableModel(Grid), Grid_(Grid) {}
@@ -206,6 +207,8 @@ TQVColGrid::TQVColGrid(const char* ResourceOwner, QWidget* Parent)
           [this](const QModelIndex& Current, const QModelIndex&) {
             if (Current.isValid() && Current.row() < DataRowCount_) DataRowSelected(Current.row());
           });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int Col, int, int NewWidth) { KeepCellsWhole(Col, NewWidth); });
 }
 
 TQVColGrid::~TQVColGrid() = default;
@@ -223,11 +226,13 @@ void TQVColGrid::SetDataColCount(int Value) {
 void TQVColGrid::SetFontSize(int Points) {
   for (auto& c : Model_->Columns) c.Font.setPointSize(Points);
   Model_->RowsRepaint(0, Model_->rowCount() - 1);
+  FitCellColumns();
 }
 
 void TQVColGrid::SetFontBold(bool Bold) {
   for (auto& c : Model_->Columns) c.Font.setBold(Bold);
   Model_->RowsRepaint(0, Model_->rowCount() - 1);
+  FitCellColumns();
 }
 
 bool TQVColGrid::SetDataCell(int Col, int Row, const QString& Text) {
@@ -236,6 +241,7 @@ bool TQVColGrid::SetDataCell(int Col, int Row, const QString& Text) {
   if (cell == Text) return false;
   cell = Text;
   Model_->CellChanged(Col, Row);
+  FitCell(Col, Row);
   return true;
 }
 
@@ -249,6 +255,7 @@ void TQVColGrid::SetDataCellPicture(int Col, int Row, const QPixmap& Picture, bo
   cell.Picture = Picture;
   cell.Centred = Centred;
   Model_->CellChanged(Col, Row);
+  FitCell(Col, Row);
 }
 
 void TQVColGrid::SetColumnTitle(int Col, const QString& Text) {
@@ -260,8 +267,12 @@ void TQVColGrid::SetColumnTitle(int Col, const QString& Text) {
 
 // A title is never cut: its column grows to hold it (translations are often longer).
 void TQVColGrid::FitTitle(int Col) {
-  const int needed = horizontalHeader()->fontMetrics().horizontalAdvance(ColumnTitle(Col)) + 10;
+  const int needed = TitleWidth(Col);
   if (columnWidth(Col) < needed) setColumnWidth(Col, needed);
+}
+
+int TQVColGrid::TitleWidth(int Col) const {
+  return horizontalHeader()->fontMetrics().horizontalAdvance(ColumnTitle(Col)) + 10;
 }
 
 QString TQVColGrid::ColumnTitle(int Col) const {
@@ -289,7 +300,9 @@ void TQVColGrid::SetTitleAlignment(int Col, Qt::Alignment Horizontal) {
 }
 
 void TQVColGrid::SetColumnFont(int Col, const QFont& Font) {
-  if (Col >= 0 && Col < Model_->columnCount()) Model_->Columns[size_t(Col)].Font = Font;
+  if (Col < 0 || Col >= Model_->columnCount()) return;
+  Model_->Columns[size_t(Col)].Font = Font;
+  if (Model_->Columns[size_t(Col)].FitsCells) FitColumnToCells(Col);
 }
 
 void TQVColGrid::SetColumnWidths(const std::vector<int>& Widths) {
@@ -299,6 +312,31 @@ void TQVColGrid::SetColumnWidths(const std::vector<int>& Widths) {
 void TQVColGrid::FitColumnToCells(int Col) {
   if (Col < 0 || Col >= Model_->columnCount()) return;
   setColumnWidth(Col, std::max(columnWidth(Col), sizeHintForColumn(Col)));
+}
+
+void TQVColGrid::SetColumnFitsCells(int Col, bool Flag) {
+  if (Col < 0 || Col >= Model_->columnCount()) return;
+  Model_->Columns[size_t(Col)].FitsCells = Flag;
+  if (Flag) FitColumnToCells(Col);
+}
+
+void TQVColGrid::FitCellColumns() {
+  for (int c = 0; c < Model_->columnCount(); ++c)
+    if (Model_->Columns[size_t(c)].FitsCells) FitColumnToCells(c);
+}
+
+// One cell at a time, so that a quote costs the width of the text it wrote, not of the column.
+void TQVColGrid::FitCell(int Col, int Row) {
+  if (!Model_->Columns[size_t(Col)].FitsCells) return;
+  const int needed = sizeHintForIndex(Model_->index(Row, Col)).width() + (showGrid() ? 1 : 0);
+  if (columnWidth(Col) < needed) setColumnWidth(Col, needed);
+}
+
+// A drag narrower than the widest cell or the title stops there: an elided figure misleads.
+void TQVColGrid::KeepCellsWhole(int Col, int NewWidth) {
+  if (Col < 0 || Col >= Model_->columnCount() || !Model_->Columns[size_t(Col)].FitsCells) return;
+  const int needed = std::max(sizeHintForColumn(Col), TitleWidth(Col));
+  if (NewWidth < needed) setColumnWidth(Col, needed);
 }
 
 void TQVColGrid::RepaintCell(int Col, int Row) {
@@ -404,6 +442,7 @@ void TQVColGrid::ApplyLook() {
   SetSelectionColor(QColor(DeskColors::Selection));
   Model_->ColumnsChanged();
   for (int c = 0; c < Model_->columnCount(); ++c) FitTitle(c);
+  FitCellColumns();
   Model_->RowsRepaint(0, Model_->rowCount() - 1);
 }
 

@@ -55,6 +55,9 @@ class TQVColGrid : public QTableView {
   void SetColumnWidths(const std::vector<int>& Widths);
   // Widens a column until its widest cell shows whole; never narrows it.
   void FitColumnToCells(int Col);
+  // A column that grows with every wider text written into it and that the trader cannot drag
+  // narrower than its widest cell; a width dragged wider is kept.
+  void SetColumnFitsCells(int Col, bool Flag);
   // Asks the view to repaint one cell without changing its text.
   void RepaintCell(int Col, int Row);
 
@@ -96,6 +99,10 @@ class TQVColGrid : public QTableView {
   class TCellModel;
   class TCellDelegate;
   void FitTitle(int Col);
+  int TitleWidth(int Col) const;
+  void FitCellColumns();
+  void FitCell(int Col, int Row);
+  void KeepCellsWhole(int Col, int NewWidth);
 
   TCellModel* Model_;
   int DataRowCount_ = 0;

@@ -20,7 +20,10 @@ TQVHistOrderGrid::TQVHistOrderGrid(QWidget* Parent)
       ArrowDown_(DeskPicture(QStringLiteral("ARROW_DOWN3"))) {
   SetDataColCount(kColumns);
   SetColumnWidths({84, 76, 44, 48, 128, 72, 72, 72, 128, 72, 83, 60, 56});
-  for (int c = 0; c < kColumns; ++c) SetColumnAlignment(c, c <= colName ? Qt::AlignLeft : Qt::AlignRight);
+  for (int c = 0; c < kColumns; ++c) {
+    SetColumnAlignment(c, c <= colName ? Qt::AlignLeft : Qt::AlignRight);
+    SetColumnFitsCells(c, true);
+  }
   Bands = true;
 }
 
@@ -39,7 +42,6 @@ void TQVHistOrderGrid::Reload() {
     SetDataRowCount(Historys_->Count());
     for (int i = 0; i < Historys_->Count(); ++i) FillRow(i);
   }
-  FitColumnToCells(colBillId);
   viewport()->update();
 }
 
