@@ -128,6 +128,31 @@ TEST_F(PositionsFixture, MoneyColumnsGrowWithTheirFiguresAndKeepTheTradersWidth)
   EXPECT_LT(Grid.columnWidth(TQVOrderGridS::colMTMpl), 300);
 }
 
+// The chosen position is the one the window's position actions act on: a push that adds or
+// closes other positions leaves it chosen; when it closes, the first position is chosen.
+TEST_F(PositionsFixture, ChosenPositionStaysChosenThroughAPush) {
+  AddBill(Feed.Positions, "B1", "EURUSD", 1, 1.2000);
+  AddBill(Feed.Positions, "B2", "EURUSD", 1, 1.2000);
+  Grid.SetBills(&Feed.Positions);
+  EXPECT_TRUE(Grid.selectionModel()->isRowSelected(0)) << "the first position until the trader chooses";
+  QSignalSpy chosen(&Grid, &TQVOrderGridS::OnBillSelected);
+  Grid.selectRow(1);
+  ASSERT_EQ(chosen.size(), 1);
+
+  Feed.Positions.Clear();
+  AddBill(Feed.Positions, "B0", "USDJPY", 1, 150.00);
+  AddBill(Feed.Positions, "B1", "EURUSD", 1, 1.2000);
+  AddBill(Feed.Positions, "B2", "EURUSD", 1, 1.2000);
+  Grid.Reload();
+  EXPECT_TRUE(Grid.selectionModel()->isRowSelected(2));
+  EXPECT_EQ(chosen.back()[1].value<std::string>(), "B2");
+
+  Feed.Positions.Delete(2);
+  Grid.Reload();
+  EXPECT_TRUE(Grid.selectionModel()->isRowSelected(0));
+  EXPECT_EQ(chosen.back()[1].value<std::string>(), "B0");
+}
+
 TEST_F(PositionsFixture, BillOfUnknownProductLeavesItsRowEmpty) {
   AddBill(Feed.Positions, "B1", "XAUUSD", 1, 1900);
   AddBill(Feed.Positions, "B2", "EURUSD", 1, 1.2000);
@@ -205,6 +230,28 @@ TEST(PendOrderGrid, MarketPriceFollowsTheQuotesOfEachOrdersSide) {
     EXPECT_EQ(grid.GetDataCell(TQVPendOrderGridS::colMTMpl, 0), QString()) << "no profit on an order";
     feed.Send(MakeTick("EURUSD", 1.2110, 1.2112));
   }
+}
+
+// A pending order chosen on its tab is the one the window's stop and limit action opens: it
+// stays chosen through a push; once it is gone, none is chosen.
+TEST(PendOrderGrid, ChosenOrderStaysChosenWhileItIsPending) {
+  TQuoteFeed feed;
+  AddDeskProduct(feed.Products, "EURUSD", "欧元美元", 4, 0.0001);
+  for (const char* id : {"P1", "P2"}) AddBill(feed.Pending, id, "EURUSD", 1, 1.1, 2).stype = "EL";
+  TQVPendOrderGridS grid;
+  grid.Products = &feed.Products;
+  grid.SetBills(&feed.Pending);
+  EXPECT_FALSE(grid.currentIndex().isValid());
+  grid.selectRow(1);
+  feed.Pending.Delete(0);
+  grid.Reload();
+  EXPECT_EQ(grid.currentIndex().row(), 0);
+  EXPECT_TRUE(grid.selectionModel()->isRowSelected(0));
+  feed.Pending.Delete(0);
+  AddBill(feed.Pending, "P3", "EURUSD", 1, 1.1, 2).stype = "EL";
+  grid.Reload();
+  EXPECT_FALSE(grid.currentIndex().isValid());
+  EXPECT_FALSE(grid.selectionModel()->hasSelection());
 }
 
 TEST(HistOrderGrid, ArrowShowsTheResultOfTheTrade) {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -31,6 +32,7 @@
 #include "DeskSim.h"
 #include "Public/SoftDistribution.h"
 #include "client/desk/base/UDeskLaunch.h"
+#include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
 #include "client/desk/news/UFormNewsDetail.h"
 #include "client/desk/grids/UQVHistOrderGrid.h"
@@ -869,6 +871,68 @@ TEST_F(MainWindow, F9OpensTheMarketOrderWhereTradingIsAllowed) {
     Window_.reset();
     DM_.reset();
   }
+}
+
+// The product name in the title of the order dialog that Open brings up, the dialog closed
+// again; empty when none comes up.
+QString OrderDialogProduct(const std::function<void()>& Open) {
+  QString Name;
+  QTimer Watch;
+  Watch.setInterval(50);
+  QObject::connect(&Watch, &QTimer::timeout, [&] {
+    auto* Front = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!Front) return;
+    if (auto* Title = Front->findChild<QLabel*>("Label1")) Name = Title->text();
+    Front->reject();
+  });
+  Watch.start();
+  Open();
+  return Name;
+}
+
+// The product the trade keys act on is the one marked in the view in sight: the list's
+// selected row and the framed tile are always the same product.
+TEST_F(MainWindow, ChosenProductIsMarkedInBothViewsAndIsWhatF9Trades) {
+  Open();
+  auto* Tiles = Window_->findChild<TQVRatePanel*>();
+  auto* ListType = Window_->findChild<QComboBox*>("cmbProListType");
+  const auto Name = [this](const std::string& Symbol) {
+    return GbkToQString(DM_->Session->Products.FindItem(Symbol)->sName);
+  };
+  const auto SelectedRows = [this] {
+    std::vector<int> Rows;
+    for (const QModelIndex& I : Grid_->selectionModel()->selectedRows()) Rows.push_back(I.row());
+    return Rows;
+  };
+  const auto F9 = [this] {
+    Window_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Window_.get()));
+    return OrderDialogProduct([this] { QTest::keyClick(Window_.get(), Qt::Key_F9); });
+  };
+  const auto Marked = [&](const std::string& Symbol) {
+    EXPECT_EQ(SelectedRows(), std::vector<int>{Grid_->IndexOfSymbol(Symbol)}) << Symbol;
+    EXPECT_EQ(Tiles->CurrentSymbol(), Symbol);
+    EXPECT_TRUE(Tiles->Tile(Tiles->IndexOfSymbol(Symbol))->Chosen) << Symbol;
+  };
+  const std::string First = Grid_->CurrentSymbol();  // chosen by the list itself
+  Marked(First);
+  EXPECT_EQ(F9(), Name(First));
+
+  ListType->setCurrentIndex(1);
+  emit ListType->activated(1);
+  QApplication::processEvents();
+  QTest::mouseClick(Tiles->Tile(2), Qt::LeftButton, {}, {40, 10});
+  const std::string OnTile = Tiles->Tile(2)->Symbol();
+  Marked(OnTile);
+  EXPECT_EQ(F9(), Name(OnTile));
+
+  ListType->setCurrentIndex(0);
+  emit ListType->activated(0);
+  Grid_->selectRow(3);
+  const std::string InList = Grid_->CurrentSymbol();
+  ASSERT_NE(InList, OnTile);
+  Marked(InList);
+  EXPECT_EQ(F9(), Name(InList));
 }
 
 // A pending order shows the price it waits for, quote by quote: a sell's bid.

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "DeskFixtures.h"
 #include "client/desk/base/UDeskSkin.h"
@@ -134,6 +135,38 @@ TEST_F(RateGridFixture, TitlesComeFromTheTableUnderTheGridsName) {
   EXPECT_EQ(Grid.ColumnTitle(1), QStringLiteral("商品"));
   // A title the table lacked was added with its default, ready for translation.
   EXPECT_EQ(Resources.GetText("TQVRateGrid", "TQVRateGrid_GridTitle(4)", "x"), Utf8ToGbk("图表"));
+}
+
+// The chosen product is the one the window's trade and chart actions act on: its row is the
+// selected one, through a new product list too; a choice made in the tiles is not reported back.
+TEST_F(RateGridFixture, ChosenProductIsTheSelectedRowThroughAReload) {
+  auto selectedRows = [this] {
+    std::vector<int> rows;
+    for (const QModelIndex& i : Grid.selectionModel()->selectedRows()) rows.push_back(i.row());
+    return rows;
+  };
+  EXPECT_EQ(Grid.CurrentSymbol(), "EURUSD");
+  EXPECT_EQ(selectedRows(), std::vector<int>{0}) << "the first product until the trader chooses";
+  QSignalSpy selected(&Grid, &TQVRateGrid::OnSymbolSelected);
+  Grid.selectRow(1);
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected[0][1].value<std::string>(), "USDJPY");
+
+  Feed.Products.Clear();  // a product push that puts a new product first
+  AddDeskProduct(Feed.Products, "GBPUSD", "英镑美元", 5, 0.00001);
+  AddDeskProduct(Feed.Products, "EURUSD", "欧元美元", 5, 0.00001);
+  AddDeskProduct(Feed.Products, "USDJPY", "美元日元", 3, 0.001);
+  AddDeskProduct(Feed.Products, "USDX", "美元指数", 2, 0.01, 0);
+  Grid.Reload();
+  EXPECT_EQ(Grid.CurrentSymbol(), "USDJPY");
+  EXPECT_EQ(selectedRows(), std::vector<int>{2});
+  EXPECT_EQ(selected.back()[1].value<std::string>(), "USDJPY");
+
+  selected.clear();
+  Grid.SelectSymbol("USDX");
+  EXPECT_TRUE(selected.empty());
+  EXPECT_EQ(Grid.CurrentSymbol(), "USDX");
+  EXPECT_EQ(selectedRows(), std::vector<int>{3});
 }
 
 TEST(RateGrid, EmptyProductListLeavesOneBlankRowAndNoSelection) {

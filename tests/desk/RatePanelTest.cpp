@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -51,6 +52,15 @@ struct PanelFixture : ::testing::Test {
     std::vector<QPoint> at;
     for (int i = 0; i < Panel.TileCount(); ++i) at.push_back(Panel.Tile(i)->pos());
     return at;
+  }
+  // The tiles whose frame, along the left edge, is the skin's accent.
+  std::vector<int> Framed() const {
+    std::vector<int> framed;
+    for (int i = 0; i < Panel.TileCount(); ++i) {
+      const QImage image = Panel.Tile(i)->grab().toImage();
+      if (image.pixelColor(0, image.height() / 2) == QColor(DeskColors::Accent)) framed.push_back(i);
+    }
+    return framed;
   }
 
   TProducts Products;
@@ -104,29 +114,44 @@ TEST_F(PanelFixture, TileClicksTradeChartOrSelect) {
   QSignalSpy trades(&Panel, &TQVRatePanel::OnSymbolTrade);
   QSignalSpy charts(&Panel, &TQVRatePanel::OnSymbolNewChart);
   QSignalSpy selections(&Panel, &TQVRatePanel::OnSymbolSelected);
+  // Every click that does something chooses the tile's product first.
   struct Case {
     int Tile;
-    QPoint At;
+    QPoint At;  // a negative x counts from the tile's right edge
     int Trades, Charts, Selections;
   } cases[] = {
-      {0, {40, 50}, 1, 0, 0},   // bid half
-      {0, {150, 50}, 1, 0, 0},  // ask half
-      {2, {188, 10}, 0, 1, 0},  // chart box
+      {0, {40, 50}, 1, 0, 1},   // bid half
+      {0, {150, 50}, 1, 0, 1},  // ask half
+      {2, {-10, 10}, 0, 1, 1},  // chart box
       {2, {40, 10}, 0, 0, 1},   // title bar
       {1, {40, 50}, 0, 0, 0},   // not tradable: the price halves do nothing
       {1, {40, 10}, 0, 0, 1},
-      {1, {188, 10}, 0, 0, 0},  // no chart for the dollar index
+      {1, {-10, 10}, 0, 0, 0},  // no chart for the dollar index
   };
   for (const Case& c : cases) {
     trades.clear();
     charts.clear();
     selections.clear();
-    QTest::mouseClick(Panel.Tile(c.Tile), Qt::LeftButton, {}, c.At);
+    TQVTickControl* tile = Panel.Tile(c.Tile);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, {c.At.x() < 0 ? tile->width() + c.At.x() : c.At.x(), c.At.y()});
     EXPECT_EQ(trades.size(), c.Trades) << c.Tile << " " << c.At.x() << "," << c.At.y();
     EXPECT_EQ(charts.size(), c.Charts) << c.Tile << " " << c.At.x() << "," << c.At.y();
     EXPECT_EQ(selections.size(), c.Selections) << c.Tile << " " << c.At.x() << "," << c.At.y();
   }
   EXPECT_EQ(Panel.CurrentSymbol(), "USDX");
+}
+
+TEST_F(PanelFixture, ChosenTileIsFramedAndStaysChosenThroughAReload) {
+  EXPECT_EQ(Framed(), std::vector<int>{0}) << "the first product until the trader chooses";
+  QTest::mouseClick(Panel.Tile(2), Qt::LeftButton, {}, {40, 10});
+  EXPECT_EQ(Framed(), std::vector<int>{2});
+  QSignalSpy selections(&Panel, &TQVRatePanel::OnSymbolSelected);
+  Panel.SelectSymbol("XAUUSD");  // chosen in the quote list
+  EXPECT_TRUE(selections.empty());
+  EXPECT_EQ(Framed(), std::vector<int>{3});
+  Panel.Reload();
+  EXPECT_EQ(Panel.CurrentSymbol(), "XAUUSD");
+  EXPECT_EQ(Framed(), std::vector<int>{3});
 }
 
 // A product push may arrive inside a tile's click (an order dialog waits there) and rebuild the

@@ -7,14 +7,19 @@
 #include <QImage>
 #include <QSplitter>
 #include <QTabWidget>
+#include <cstdlib>
+#include <vector>
 
 #include "DeskFixtures.h"
 #include "Public/ToolsUtils.h"
 #include "client/desk/base/UDeskSkin.h"
 #include "client/desk/grids/UQVAccountInfoGrid.h"
+#include "client/desk/grids/UQVHistOrderGrid.h"
 #include "client/desk/grids/UQVOrderGridS.h"
+#include "client/desk/grids/UQVPendOrderGridS.h"
 #include "client/desk/quotes/UQVRateGrid.h"
 #include "client/desk/quotes/UQVRatePanel.h"
+#include "client/model/UCustHistorys.h"
 #include "client/model/UCustomer.h"
 #include "client/model/USYSResources.h"
 
@@ -113,6 +118,28 @@ struct ScreenshotFixture : ::testing::Test {
     return image;
   }
 
+  // The data rows whose background, just inside the cells of Col, differs from that of every
+  // other row by far more than the two bands differ from each other.
+  static std::vector<int> RowsStandingOut(TQVColGrid& Grid, int Col, const char* File) {
+    const QImage image = Shoot(Grid, File);
+    std::vector<QColor> backs;
+    for (int row = 0; row < Grid.DataRowCount(); ++row) {
+      const QRect cell = Grid.visualRect(Grid.model()->index(row, Col));
+      backs.push_back(image.pixelColor(Grid.viewport()->mapTo(&Grid, cell.topLeft() + QPoint(1, cell.height() / 2))));
+    }
+    const auto distance = [](const QColor& A, const QColor& B) {
+      return std::abs(A.red() - B.red()) + std::abs(A.green() - B.green()) + std::abs(A.blue() - B.blue());
+    };
+    std::vector<int> out;
+    for (size_t row = 0; row < backs.size(); ++row) {
+      bool stands = backs.size() > 1;
+      for (size_t other = 0; other < backs.size(); ++other)
+        if (other != row && distance(backs[row], backs[other]) < 60) stands = false;
+      if (stands) out.push_back(int(row));
+    }
+    return out;
+  }
+
   TSYSResources Resources;
   TQuoteFeed Feed;
   TCustomerItem Customer;
@@ -132,6 +159,45 @@ TEST_F(ScreenshotFixture, QuoteGridShowsTheHighlightOfFreshQuotes) {
   const QRect falling = Quotes.visualRect(Quotes.model()->index(1, TQVRateGrid::colBid));
   EXPECT_EQ(image.pixelColor(Quotes.viewport()->mapTo(&Quotes, falling.topLeft() + QPoint(3, falling.height() / 2))),
             QColor(DeskColors::FallFlash));
+}
+
+// The row the window's actions act on is plainly marked under the dark skin, whether the grid
+// chose it (the first product, the first position) or the trader did.
+TEST_F(ScreenshotFixture, SelectedRowStandsOutInEveryGrid) {
+  Quotes.resize(Quotes.ColumnsWidth(2) + 14, 300);
+  EXPECT_EQ(RowsStandingOut(Quotes, TQVRateGrid::colName, "quote_grid_first.png"),
+            std::vector<int>{Quotes.IndexOfSymbol(Quotes.CurrentSymbol())});
+  Quotes.selectRow(3);
+  EXPECT_EQ(RowsStandingOut(Quotes, TQVRateGrid::colName, "quote_grid_selected.png"), std::vector<int>{3});
+  EXPECT_EQ(Quotes.CurrentSymbol(), "AUDUSD");
+
+  Positions.resize(Positions.ColumnsWidth(4), 160);
+  EXPECT_EQ(RowsStandingOut(Positions, TQVOrderGridS::colName, "positions_first.png"), std::vector<int>{0});
+
+  for (const char* id : {"200001", "200002", "200003"})
+    AddBill(Feed.Pending, id, "EURUSD", 1, 1.07, 2).stype = "EL";
+  TQVPendOrderGridS pending;
+  pending.Products = &Feed.Products;
+  pending.ApplyLook();
+  pending.SetBills(&Feed.Pending);
+  pending.resize(pending.ColumnsWidth(4), 160);
+  pending.selectRow(1);
+  EXPECT_EQ(RowsStandingOut(pending, TQVPendOrderGridS::colName, "pending_selected.png"), std::vector<int>{1});
+
+  TCustHistorys historys;
+  for (const char* symbol : {"EURUSD", "USDJPY", "XAUUSD"}) {
+    TCustHistoryItem& h = *historys.AddItem();
+    h.OPENBILLID = "100100";
+    h.SYMBOL = symbol;
+    h.AMOUNT = 100000;
+  }
+  TQVHistOrderGrid history;
+  history.Products = &Feed.Products;
+  history.ApplyLook();
+  history.SetHistorys(&historys);
+  history.resize(history.ColumnsWidth(4), 160);
+  history.selectRow(2);
+  EXPECT_EQ(RowsStandingOut(history, TQVHistOrderGrid::colName, "history_selected.png"), std::vector<int>{2});
 }
 
 TEST_F(ScreenshotFixture, TilesAndAccountGrids) {

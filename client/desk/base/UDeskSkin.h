@@ -16,6 +16,9 @@ constexpr QRgb Border = qRgb(58, 68, 80);
 constexpr QRgb Band = qRgb(27, 33, 40);
 constexpr QRgb BandAlt = qRgb(34, 42, 51);
 constexpr QRgb Selection = qRgb(44, 78, 112);
+// The skin's accent (the chosen tab, the default button, a focused field): also the frame of
+// the chosen quote tile.
+constexpr QRgb Accent = qRgb(224, 160, 48);
 constexpr QRgb PositionSelection = qRgb(112, 74, 24);
 // Rising prices are red and falling prices green, the desk's convention; bright enough to read
 // as text on the dark bands, and deep enough as a flash background to carry white digits.

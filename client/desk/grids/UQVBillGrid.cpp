@@ -34,12 +34,20 @@ void TQVBillGrid::SetBills(TCustBills* Bills, TCustomerItem* Customer) {
 
 void TQVBillGrid::LoadTitles() { LoadTitlesFrom(kDefaultTitle); }
 
+// The choice is kept by ticket, not by row: a push adds and removes bills anywhere in the list.
 void TQVBillGrid::Reload() {
+  const QString chosen = GetDataCell(colBillId, currentIndex().row());
   ClearRows();
-  if (!Bills_) return;
-  TListLock bills(*Bills_);
-  SetDataRowCount(Bills_->Count());
-  for (int i = 0; i < Bills_->Count(); ++i) FillRow(i);
+  int chosenRow = -1;
+  if (Bills_) {
+    TListLock bills(*Bills_);
+    SetDataRowCount(Bills_->Count());
+    for (int i = 0; i < Bills_->Count(); ++i) {
+      FillRow(i);
+      if (!chosen.isEmpty() && GetDataCell(colBillId, i) == chosen) chosenRow = i;
+    }
+  }
+  SelectDataRow(chosenRow);
 }
 
 void TQVBillGrid::ApplyTick(const TTick& Tick) {

@@ -29,6 +29,7 @@ class TQVBillGrid : public TQVColGrid {
   // The customer is kept for the host; the grid shows only the bills.
   void SetBills(TCustBills* Bills, TCustomerItem* Customer = nullptr);
   TCustBills* Bills() const { return Bills_; }
+  // Rebuilds the rows; the bill chosen before stays chosen while it is in the list.
   virtual void Reload();
   // The list has already repriced its bills from the same tick.
   void ApplyTick(const TTick& Tick);

@@ -158,8 +158,20 @@ class TQVColGrid::TCellDelegate : public QStyledItemDelegate {
     if (!opt.backgroundBrush.style() || opt.backgroundBrush.style() == Qt::NoBrush)
       opt.backgroundBrush = Grid_->palette().base();
     Painter->fillRect(opt.rect, opt.backgroundBrush);
+    // Drawn from this option as it stands: the base class would read the band colour back
+    // from the model and paint it over the selection.
     opt.backgroundBrush = Qt::NoBrush;
-    QStyledItemDelegate::paint(Painter, opt, Index);
+    const QWidget* view = opt.widget;
+    (view ? view->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &opt, Painter, view);
+    // Cells that keep their own colours would hide the selection: the whole row is also ruled
+    // above and below in a light shade of the selection colour.
+    if (selected) {
+      Painter->save();
+      Painter->setPen(Selection.lighter(170));
+      Painter->drawLine(opt.rect.topLeft(), opt.rect.topRight());
+      Painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+      Painter->restore();
+    }
 
     const auto& cell = Grid_->Model_->Rows[size_t(row)][size_t(col)];
     if (cell.Centred && !cell.Picture.isNull()) {
@@ -371,6 +383,17 @@ void TQVColGrid::ClearRows() {
 
 void TQVColGrid::GridDblClickCell(int GridRow, int GridCol) {
   if (GridRow >= kFixedRows) DataCellDblClick(GridRow - kFixedRows, GridCol - kFixedCols);
+}
+
+void TQVColGrid::SelectDataRow(int DataRow) {
+  if (DataRow < 0 || DataRow >= DataRowCount_) {
+    selectionModel()->clear();
+    return;
+  }
+  const bool wasCurrent = currentIndex().row() == DataRow;
+  selectionModel()->setCurrentIndex(Model_->index(DataRow, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  if (wasCurrent) DataRowSelected(DataRow);
 }
 
 void TQVColGrid::GetCellColor(int Col, int Row, QColor& Back, QColor& Text) const {

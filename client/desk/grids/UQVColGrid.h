@@ -83,6 +83,9 @@ class TQVColGrid : public QTableView {
   virtual void DrawCell(QPainter& Painter, const QRect& Rect, int Col, int Row) const;
 
   void GridDblClickCell(int GridRow, int GridCol);
+  // Makes a data row the current and selected one, as a click would, and reports it through
+  // DataRowSelected even when it was current already; beyond the rows, nothing is selected.
+  void SelectDataRow(int DataRow);
   void SetSelectionColor(const QColor& Color);
   void SetRowHeights(int Row, int Header);
   // The width of all columns plus Extra, for hosts that size the grid to its columns.

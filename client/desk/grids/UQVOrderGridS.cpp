@@ -12,7 +12,7 @@ QString TQVOrderGridS::TypeText(const TCustBillItem& Bill) { return SideText(Bil
 
 void TQVOrderGridS::Reload() {
   TQVBillGrid::Reload();
-  if (Bills_ && Bills_->Count() > 0) DataRowSelected(0);
+  if (DataRowCount() > 0 && !currentIndex().isValid()) SelectDataRow(0);
 }
 
 void TQVOrderGridS::DataCellDblClick(int DataRow, int DataCol) {

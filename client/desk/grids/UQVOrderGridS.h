@@ -13,6 +13,7 @@ class TQVOrderGridS : public TQVBillGrid {
  public:
   explicit TQVOrderGridS(QWidget* Parent = nullptr);
 
+  // A trader who chose no position has the first one chosen.
   void Reload() override;
   void DataCellDblClick(int DataRow, int DataCol) override;
   void DataRowSelected(int DataRow) override;

@@ -54,13 +54,17 @@ void TDeskQuoteArea::CreateViews(QMenu* Popup) {
   RatePanel_->GroupTradable = false;
   QuoteStack_->addWidget(RatePanel_);
 
-  const auto Selected = [this](QObject*, const std::string& Symbol) { emit OnSymbolSelected(Symbol); };
+  ChosenSymbol_ = RateGrid_->CurrentSymbol();
+  const auto Selected = [this](QObject*, const std::string& Symbol) { Choose(Symbol); };
   connect(RateGrid_, &TQVRateGrid::OnSymbolSelected, this, Selected);
   connect(RatePanel_, &TQVRatePanel::OnSymbolSelected, this, Selected);
   // Only an account that may trade has the views' trade requests bound; the side the quote
   // board offers does not preset the order dialog.
   if (DM_.Session->Customer.bCanTrade == 1) {
-    const auto Trade = [this](QObject*, const std::string& Symbol, TTradeType) { emit OnSymbolTrade(Symbol); };
+    const auto Trade = [this](QObject*, const std::string& Symbol, TTradeType) {
+      Choose(Symbol);
+      emit OnSymbolTrade(Symbol);
+    };
     connect(RateGrid_, &TQVRateGrid::OnSymbolTrade, this, Trade);
     connect(RatePanel_, &TQVRatePanel::OnSymbolTrade, this, Trade);
   }
@@ -76,6 +80,12 @@ void TDeskQuoteArea::Reload() {
 void TDeskQuoteArea::ApplyTick(const TTick& Tick) {
   RateGrid_->ApplyTick(Tick);
   RatePanel_->ApplyTick(Tick);
+}
+
+void TDeskQuoteArea::Choose(const std::string& Symbol) {
+  ChosenSymbol_ = Symbol;
+  RateGrid_->SelectSymbol(Symbol);
+  RatePanel_->SelectSymbol(Symbol);
 }
 
 // The trader sized the quote area for the quotes, not for one of their two views: switching

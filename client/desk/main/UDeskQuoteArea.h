@@ -1,4 +1,5 @@
-// The main window's quote area: the choice of view, and the quote list or the quote tiles.
+// The main window's quote area: the choice of view, and the quote list or the quote tiles. One
+// product is chosen for both views, marked in each, and it is what the window's actions act on.
 #pragma once
 
 #include <QWidget>
@@ -21,19 +22,21 @@ class TDeskQuoteArea : public QWidget {
   void CreateViews(QMenu* Popup);
   void Reload();
   void ApplyTick(const TTick& Tick);
+  const std::string& ChosenSymbol() const { return ChosenSymbol_; }
 
  signals:
-  void OnSymbolSelected(const std::string& Symbol);
   // A double-click on a price, in the list or on a tile.
   void OnSymbolTrade(const std::string& Symbol);
   void OnSymbolNewChart(const std::string& Symbol);
 
  private:
   void ViewChosen(int Index);
+  void Choose(const std::string& Symbol);
 
   TAppDM& DM_;
   QStackedWidget* QuoteStack_;
   QWidget* pnRateGrid_;
   TQVRateGrid* RateGrid_ = nullptr;
   TQVRatePanel* RatePanel_ = nullptr;
+  std::string ChosenSymbol_;
 };

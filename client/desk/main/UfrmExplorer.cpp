@@ -161,8 +161,10 @@ void TfrmExplorer::ConnectActions() {
   connect(actSysAbout, &QAction::triggered, this, [this] { TfrmAbout(*DM_.Distribution, *DM_.Resources, this).exec(); });
   connect(actAccountRefresh, &QAction::triggered, this, &TfrmExplorer::AccountRefreshClick);
   connect(actTrade_CloseALL, &QAction::triggered, this, &TfrmExplorer::CloseAllClick);
-  connect(actTrade_New, &QAction::triggered, this, [this] { OpenNewOrder(DM_, this, SelectedSymbol_, false); });
-  connect(actTradePend_New, &QAction::triggered, this, [this] { OpenNewOrder(DM_, this, SelectedSymbol_, true); });
+  connect(actTrade_New, &QAction::triggered, this,
+          [this] { OpenNewOrder(DM_, this, QuoteArea_->ChosenSymbol(), false); });
+  connect(actTradePend_New, &QAction::triggered, this,
+          [this] { OpenNewOrder(DM_, this, QuoteArea_->ChosenSymbol(), true); });
   for (QAction* Side : {actTrade_Sell, actTrade_Buy})
     connect(Side, &QAction::triggered, this, [this] { OpenNewOrder(DM_, this, ChartArea_->ChartSymbol(), false); });
   connect(actTrade_Close, &QAction::triggered, this,
@@ -182,7 +184,8 @@ void TfrmExplorer::ConnectActions() {
     BroadcastDlg_->raise();
   });
   connect(actChart, &QAction::triggered, this, [this] {
-    if (SelectedSymbol_ != "USDX" && SelectedSymbol_ != "USDCNY") ChartArea_->OpenSymbolChart(SelectedSymbol_);
+    const std::string& Symbol = QuoteArea_->ChosenSymbol();
+    if (Symbol != "USDX" && Symbol != "USDCNY") ChartArea_->OpenSymbolChart(Symbol);
   });
 }
 
@@ -325,8 +328,6 @@ void TfrmExplorer::AssembleAreas() {
 }
 
 void TfrmExplorer::BindAreas() {
-  connect(QuoteArea_, &TDeskQuoteArea::OnSymbolSelected, this,
-          [this](const std::string& Symbol) { SelectedSymbol_ = Symbol; });
   connect(QuoteArea_, &TDeskQuoteArea::OnSymbolTrade, this, &TfrmExplorer::SymbolTrade);
   connect(QuoteArea_, &TDeskQuoteArea::OnSymbolNewChart, ChartArea_, &TDeskChartArea::OpenSymbolChart);
   connect(ChartArea_, &TDeskChartArea::OnSellClick, actTrade_Sell, &QAction::trigger);
@@ -488,7 +489,6 @@ void TfrmExplorer::DoTickUpdate(const TTick& Tick) {
 }
 
 void TfrmExplorer::SymbolTrade(const std::string& Symbol) {
-  SelectedSymbol_ = Symbol;
   if (!SessionCurrent()) return;
   OpenNewOrder(DM_, this, Symbol, false);
 }

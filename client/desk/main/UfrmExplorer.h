@@ -72,8 +72,6 @@ class TfrmExplorer : public QMainWindow {
   std::unique_ptr<TTickUpdateObserver> Observer_;
   bool ObserverAdded_ = false;
   std::vector<TObjGame> Games_;
-  // The product the quote area has chosen, kept by key: a push may replace its record.
-  std::string SelectedSymbol_;
   QString ServerExitText_;
 
   QTimer* Timer_Idle;

@@ -3,6 +3,8 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPolygon>
+#include <QSignalBlocker>
+#include <algorithm>
 
 #include "Public/ToolsUtils.h"
 #include "client/desk/base/UDeskSkin.h"
@@ -43,8 +45,11 @@ void TQVRateGrid::SetProducts(TProducts* Value) {
   Reload();
 }
 
+// The chosen product stays chosen through a new product list that still holds it; otherwise
+// the first row is chosen. The choice is reported either way: the host may have lost its record.
 void TQVRateGrid::Reload() {
   if (!Products_) return;
+  const std::string chosen = CurrentSymbol_;
   {
     TListLock products(*Products_);
     ClearRows();
@@ -64,7 +69,14 @@ void TQVRateGrid::Reload() {
   }
   FlickerActive = true;
   FlashTimer.start();
-  if (!Rows_.empty()) DataRowSelected(0);
+  if (!Rows_.empty()) SelectDataRow(std::max(IndexOfSymbol(chosen), 0));
+}
+
+void TQVRateGrid::SelectSymbol(const std::string& Symbol) {
+  const int row = IndexOfSymbol(Symbol);
+  if (row < 0) return;
+  const QSignalBlocker quiet(this);
+  SelectDataRow(row);
 }
 
 void TQVRateGrid::ApplyTick(const TTick& Tick) {

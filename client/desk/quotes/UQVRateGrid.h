@@ -41,6 +41,9 @@ class TQVRateGrid : public TQVColGrid {
   void ApplyTick(const TTick& Tick);
   int IndexOfSymbol(const std::string& Symbol) const;
   const std::string& CurrentSymbol() const { return CurrentSymbol_; }
+  // Chooses the product's row, as a click would, without reporting it: the other quote view
+  // chose it already.
+  void SelectSymbol(const std::string& Symbol);
   QTimer FlashTimer;
 
   int16_t GetRowDirection(int DataRow) const override;

@@ -76,7 +76,30 @@ void TQVRatePanel::Reload() {
     }
   }
   ArrangeTiles();
-  CurrentSymbol_ = Tiles_.empty() ? std::string() : Tiles_.front()->Symbol();
+  // The chosen product stays chosen through a new product list that still holds it.
+  if (IndexOfSymbol(CurrentSymbol_) < 0) CurrentSymbol_ = Tiles_.empty() ? std::string() : Tiles_.front()->Symbol();
+  MarkChosen();
+}
+
+void TQVRatePanel::SelectSymbol(const std::string& Symbol) {
+  if (IndexOfSymbol(Symbol) < 0) return;
+  CurrentSymbol_ = Symbol;
+  MarkChosen();
+}
+
+void TQVRatePanel::Choose(TQVTickControl* Tile) {
+  CurrentSymbol_ = Tile->Symbol();
+  MarkChosen();
+  emit OnSymbolSelected(Tile, CurrentSymbol_);
+}
+
+void TQVRatePanel::MarkChosen() {
+  for (TQVTickControl* tile : Tiles_) {
+    const bool chosen = SameSymbol(tile->Symbol(), CurrentSymbol_);
+    if (tile->Chosen == chosen) continue;
+    tile->Chosen = chosen;
+    tile->update();
+  }
 }
 
 TQVTickControl* TQVRatePanel::NewTile(const std::string& Symbol) {
@@ -84,16 +107,15 @@ TQVTickControl* TQVRatePanel::NewTile(const std::string& Symbol) {
   tile->UpImage = UpImage;
   tile->DownImage = DownImage;
   tile->ClockShift = ClockShift;
-  connect(tile, &TQVTickControl::OnTrade, this,
-          [this, tile](const std::string& Symbol, TTradeType Type) { emit OnSymbolTrade(tile, Symbol, Type); });
+  connect(tile, &TQVTickControl::OnTrade, this, [this, tile](const std::string& Symbol, TTradeType Type) {
+    Choose(tile);
+    emit OnSymbolTrade(tile, Symbol, Type);
+  });
   connect(tile, &TQVTickControl::OnNewChart, this, [this, tile](const std::string& Symbol) {
-    CurrentSymbol_ = Symbol;
+    Choose(tile);
     emit OnSymbolNewChart(tile, Symbol);
   });
-  connect(tile, &TQVTickControl::OnSelected, this, [this, tile](const std::string& Symbol) {
-    CurrentSymbol_ = Symbol;
-    emit OnSymbolSelected(tile, Symbol);
-  });
+  connect(tile, &TQVTickControl::OnSelected, this, [this, tile](const std::string&) { Choose(tile); });
   return tile;
 }
 

@@ -1,4 +1,5 @@
-// The quote panel: a scrolling area of price tiles, one per product, arranged to the width.
+// The quote panel: a scrolling area of price tiles, one per product, arranged to the width. The
+// chosen product's tile is framed.
 #pragma once
 
 #include <QScrollArea>
@@ -34,6 +35,8 @@ class TQVRatePanel : public QScrollArea {
   void ApplyTick(const TTick& Tick);
   int IndexOfSymbol(const std::string& Symbol) const;
   const std::string& CurrentSymbol() const { return CurrentSymbol_; }
+  // Chooses the product's tile without reporting it: the other quote view chose it already.
+  void SelectSymbol(const std::string& Symbol);
   int TileCount() const { return int(Tiles_.size()); }
   TQVTickControl* Tile(int Index) const { return Tiles_[size_t(Index)]; }
 
@@ -48,6 +51,10 @@ class TQVRatePanel : public QScrollArea {
  private:
   QString Caption(const char* Key, const char* Default) const;
   TQVTickControl* NewTile(const std::string& Symbol);
+  // Every click that does something on a tile chooses its product first, so that the frame
+  // always shows what the window's actions act on.
+  void Choose(TQVTickControl* Tile);
+  void MarkChosen();
 
   TProducts* Products_ = nullptr;      // not owned
   std::vector<TQVTickControl*> Tiles_;  // children of the canvas

@@ -65,6 +65,10 @@ void TQVTickControl::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), BackColor);
   p.setPen(BorderColor);
   p.drawRect(Edges(1, 1, w - 1, h - 1).adjusted(0, 0, -1, -1));
+  if (Chosen) {
+    p.setPen(QPen(QColor(DeskColors::Accent), 2));
+    p.drawRect(Edges(1, 1, w - 1, h - 1));
+  }
   p.drawPixmap(Edges(2, 2, w - 2, h - 2), CurrentTick.Direction == 1 ? UpImage : DownImage);
   p.setRenderHint(QPainter::TextAntialiasing);
 

@@ -41,6 +41,8 @@ class TQVTickControl : public QWidget {
   QColor TextColor = Qt::white;
   int BaseFontSize = 8;
   int SmallFontSize = 7;
+  // The product the trader chose: framed in the skin's accent.
+  bool Chosen = false;
   TTick CurrentTick{};
   // Seconds from the machine's clock, which quotes are stamped with, to the dealer's, which the
   // desk shows.
