@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "DeskFixtures.h"
@@ -48,9 +50,17 @@ struct PanelFixture : ::testing::Test {
     Panel.resize(Width + Panel.width() - Panel.viewport()->width(), 800);
     QCoreApplication::processEvents();
   }
-  std::vector<QPoint> Positions() const {
+  // Each tile's column and row, counted over the distinct left and top edges of the tiles.
+  std::vector<QPoint> Cells() const {
+    std::set<int> lefts, tops;
+    for (int i = 0; i < Panel.TileCount(); ++i) {
+      lefts.insert(Panel.Tile(i)->x());
+      tops.insert(Panel.Tile(i)->y());
+    }
     std::vector<QPoint> at;
-    for (int i = 0; i < Panel.TileCount(); ++i) at.push_back(Panel.Tile(i)->pos());
+    for (int i = 0; i < Panel.TileCount(); ++i)
+      at.push_back({int(std::distance(lefts.begin(), lefts.find(Panel.Tile(i)->x()))),
+                    int(std::distance(tops.begin(), tops.find(Panel.Tile(i)->y())))});
     return at;
   }
   // The tiles whose frame, along the left edge, is the skin's accent.
@@ -68,22 +78,51 @@ struct PanelFixture : ::testing::Test {
 };
 
 TEST_F(PanelFixture, TilesFollowTheWidthAndTheGrouping) {
-  // Tiles in product order: EURUSD, USDX (not tradable), USDJPY, XAUUSD.
+  // Tiles in product order: EURUSD, USDX (not tradable), USDJPY, XAUUSD; cells as (column, row).
   struct Case {
     int Width;
     bool Group;
     std::vector<QPoint> At;
   } cases[] = {
-      {400, true, {{3, 3}, {202, 3}, {3, 118}, {3, 233}}},
-      {250, true, {{3, 3}, {3, 348}, {3, 118}, {3, 233}}},
-      {620, true, {{3, 3}, {202, 3}, {401, 3}, {3, 118}}},
-      {120, true, {{3, 3}, {3, 118}, {3, 233}, {3, 348}}},  // narrower than a tile
-      {400, false, {{3, 3}, {202, 3}, {3, 118}, {202, 118}}},
+      {400, true, {{0, 0}, {1, 0}, {0, 1}, {0, 2}}},  // two columns: the tradable ones on the left
+      {250, true, {{0, 0}, {0, 3}, {0, 1}, {0, 2}}},  // one column: the tradable ones first
+      {620, true, {{0, 0}, {1, 0}, {2, 0}, {0, 1}}},
+      {120, true, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}},  // narrower than a tile
+      {400, false, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
   };
   for (const Case& c : cases) {
     Panel.GroupTradable = c.Group;
     SetClientWidth(c.Width);
-    EXPECT_EQ(Positions(), c.At) << c.Width << (c.Group ? " grouped" : "");
+    EXPECT_EQ(Cells(), c.At) << c.Width << (c.Group ? " grouped" : "");
+  }
+}
+
+// The main window's quote area is about 386 pixels wide inside: two columns, not one beside an
+// empty strip.
+TEST_F(PanelFixture, TilesFillTheWidthInAsManyColumnsAsFit) {
+  Panel.GroupTradable = false;
+  struct Case {
+    int Width;
+    int Columns;
+  } cases[] = {{200, 1}, {386, 2}, {400, 2}, {620, 3}, {760, 4}};
+  for (const Case& c : cases) {
+    SetClientWidth(c.Width);
+    std::set<int> lefts;
+    int right = 0;
+    for (int i = 0; i < Panel.TileCount(); ++i) {
+      const QRect tile = Panel.Tile(i)->geometry();
+      lefts.insert(tile.left());
+      right = std::max(right, tile.right() + 1);
+      EXPECT_GE(tile.width(), TQVTickControl::kMinWidth) << c.Width;
+    }
+    EXPECT_EQ(int(lefts.size()), c.Columns) << c.Width;
+    EXPECT_EQ(*lefts.begin(), 3) << c.Width;
+    EXPECT_EQ(right, c.Width - 3) << c.Width << ": the tiles end at the right margin";
+    // Side by side, one pixel apart.
+    for (int i = 0; i < Panel.TileCount(); ++i) {
+      const QRect tile = Panel.Tile(i)->geometry();
+      if (tile.right() + 1 < right) EXPECT_TRUE(lefts.count(tile.right() + 2)) << c.Width << " tile " << i;
+    }
   }
 }
 
@@ -142,6 +181,7 @@ TEST_F(PanelFixture, TileClicksTradeChartOrSelect) {
 }
 
 TEST_F(PanelFixture, ChosenTileIsFramedAndStaysChosenThroughAReload) {
+  SetClientWidth(400);
   EXPECT_EQ(Framed(), std::vector<int>{0}) << "the first product until the trader chooses";
   QTest::mouseClick(Panel.Tile(2), Qt::LeftButton, {}, {40, 10});
   EXPECT_EQ(Framed(), std::vector<int>{2});

@@ -13,9 +13,8 @@
 namespace {
 
 constexpr int kMargin = 3;
-constexpr int kRowStep = 115;
-constexpr int kColStep = 199;
-constexpr int kRightColumn = 202;
+constexpr int kGap = 1;
+constexpr int kRowStep = TQVTickControl::kHeight + kGap;
 
 }  // namespace
 
@@ -119,24 +118,31 @@ TQVTickControl* TQVRatePanel::NewTile(const std::string& Symbol) {
   return tile;
 }
 
+// As many columns as tiles of the narrowest width fit (one when not even one fits); the columns
+// share the whole width, so no strip is left empty beside them.
 void TQVRatePanel::ArrangeTiles() {
-  const int n = viewport()->width() / TQVTickControl::kWidth;
-  auto place = [](TQVTickControl* Tile, int X, int K) { Tile->move(X, kMargin + kRowStep * K); };
-  if (n == 2 && GroupTradable) {
+  const int span = viewport()->width() - 2 * kMargin + kGap;
+  const int fit = span / (TQVTickControl::kMinWidth + kGap);
+  const int columns = std::max(fit, 1);
+  const auto columnLeft = [&](int Col) { return kMargin + Col * span / columns; };
+  const auto place = [&](TQVTickControl* Tile, int Col, int Row) {
+    const int left = columnLeft(Col);
+    const int width = std::max(columnLeft(Col + 1) - kGap - left, TQVTickControl::kMinWidth);
+    Tile->setGeometry(left, kMargin + kRowStep * Row, width, TQVTickControl::kHeight);
+  };
+  if (fit == 2 && GroupTradable) {
     int left = 0, right = 0;
     for (TQVTickControl* tile : Tiles_) {
-      if (tile->Tradable) place(tile, kMargin, left++);
-      else place(tile, kRightColumn, right++);
+      if (tile->Tradable) place(tile, 0, left++);
+      else place(tile, 1, right++);
     }
-  } else if (n == 1) {
+  } else if (fit == 1) {
     int k = 0;
-    for (TQVTickControl* tile : Tiles_) if (tile->Tradable) place(tile, kMargin, k++);
-    for (TQVTickControl* tile : Tiles_) if (!tile->Tradable) place(tile, kMargin, k++);
+    for (TQVTickControl* tile : Tiles_) if (tile->Tradable) place(tile, 0, k++);
+    for (TQVTickControl* tile : Tiles_) if (!tile->Tradable) place(tile, 0, k++);
   } else {
-    // Otherwise as many tiles to a row as fit (one when not even one fits), in product order.
-    const int perRow = std::max(n, 1);
-    for (size_t i = 0; i < Tiles_.size(); ++i)
-      Tiles_[i]->move(kMargin + kColStep * (int(i) % perRow), kMargin + kRowStep * (int(i) / perRow));
+    // Otherwise row by row in product order, also when not even one tile fits.
+    for (size_t i = 0; i < Tiles_.size(); ++i) place(Tiles_[i], int(i) % columns, int(i) / columns);
   }
   QRect used;
   for (TQVTickControl* tile : Tiles_) used |= tile->geometry();

@@ -1,5 +1,5 @@
-// The quote panel: a scrolling area of price tiles, one per product, arranged to the width. The
-// chosen product's tile is framed.
+// The quote panel: a scrolling area of price tiles, one per product, arranged in as many columns
+// as fit and widened to fill the width. The chosen product's tile is framed.
 #pragma once
 
 #include <QScrollArea>
@@ -21,7 +21,7 @@ class TQVRatePanel : public QScrollArea {
 
   TSYSResources* SYSResources = nullptr;  // not owned
   const std::string ResourceOwner = "TQVRatePanel";
-  // Puts tradable products before the others: in two columns side by side when two tiles fit.
+  // Puts tradable products before the others: in two columns side by side when two columns fit.
   bool GroupTradable = true;
   // Seconds from the machine's clock to the dealer's, for the tiles' quote times.
   int ClockShift = 0;

@@ -40,7 +40,7 @@ TBigFigure SplitBigFigure(const std::string& PriceText, int Digits) {
 }
 
 TQVTickControl::TQVTickControl(const std::string& Symbol, QWidget* Parent) : QWidget(Parent), Symbol_(Symbol) {
-  setFixedSize(kWidth, kHeight);
+  resize(kMinWidth, kHeight);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }

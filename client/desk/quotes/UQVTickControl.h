@@ -1,7 +1,7 @@
 // One price tile of the quote panel: name, time, bid and ask in big-figure style, day high and
 // low, over a background picture of the last move. Clicks on the halves trade, the corner box
 // opens a chart, the title bar selects; the tile reports them through its signals and knows
-// nothing of the panel that holds it.
+// nothing of the panel that holds it. The panel sets its width; its parts follow the width.
 #pragma once
 
 #include <QColor>
@@ -26,7 +26,8 @@ class TQVTickControl : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kWidth = 198;
+  // The narrowest a tile still shows its prices whole.
+  static constexpr int kMinWidth = 176;
   static constexpr int kHeight = 114;
 
   TQVTickControl(const std::string& Symbol, QWidget* Parent);
