@@ -59,6 +59,9 @@ const TFeedItem kItems[] = {
     {"黄金 \xF0\x9F\x93\x88 走高", "February 30, 2016 7:3:00", "<p>黄金。</p>", "2016.02.01 07:03", "黄金 ? 走高"},
 };
 
+    // A "DJ" inside a word is no tag.
+    {"USDJPY holds steady", "May 2, 2014 09:15:00", "<p>Yen.</p>", "2014.05.02 09:15", "USDJPY holds steady"},
+    {"DJIA opens higher", "May 2, 2014 15:30:00", "<p>Stocks.</p>", "2014.05.02 15:30", "DJIA opens higher"},
 QByteArray Escaped(const char* Text) { return QString::fromUtf8(Text).toHtmlEscaped().toUtf8(); }
 
 QByteArray Feed(const TFeedItem* Items, int Count) {

@@ -60,6 +60,13 @@ int MonthOf(const QString& Name) {
   return 1;
 }
 
+// Whether the Length characters at At form a word of their own: no letter or digit touches them.
+// A symbol such as "USDJPY" holds "DJ" but is no tag.
+bool StandsAlone(const QString& Text, qsizetype At, qsizetype Length) {
+  const auto Joins = [&](qsizetype I) { return I >= 0 && I < Text.size() && Text[I].isLetterOrNumber(); };
+  return !Joins(At - 1) && !Joins(At + Length);
+}
+
 int NumberOr(const QString& Text, int Low, int High, int Default) {
   bool ok = false;
   const int value = Text.toInt(&ok);
@@ -102,10 +109,11 @@ QString NewsDateText(const QString& PubDate) {
 
 QString NewsTitleText(const QString& Title) {
   QString text = QString::fromStdString(GbkToUtf8(Utf8ToGbk(Title.toStdString())));
-  const qsizetype tag = text.indexOf(u"DJ");
-  if (tag >= 0 && tag < 4) {
+  for (qsizetype tag = text.indexOf(u"DJ"); tag >= 0 && tag < 4; tag = text.indexOf(u"DJ", tag + 1)) {
+    if (!StandsAlone(text, tag, 2)) continue;
     text.remove(0, tag + 2);
     if (text.startsWith(u' ')) text.remove(0, 1);
+    break;
   }
   return text;
 }

@@ -27,6 +27,6 @@ bool ParseRSS(const QByteArray& Document, std::vector<TRSSItem>& Items);
 QString NewsDateText(const QString& PubDate);
 
 // The title as the terminal's code page holds it (characters it lacks become '?'), without a
-// leading "DJ" tag: a "DJ" within the first four characters goes with everything before it and
-// the blank after it.
+// leading "DJ" tag: a "DJ" standing as a word within the first four characters goes with
+// everything before it and the blank after it; a "DJ" inside a word ("USDJPY") stays.
 QString NewsTitleText(const QString& Title);
