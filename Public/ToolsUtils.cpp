@@ -16,12 +16,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <thread>
 
 #include "Public/AnsiCodec.h"
+#include "Public/BuildVersion.h"
 #include "Public/IniFile.h"
 
 namespace {
@@ -549,10 +551,19 @@ std::vector<pid_t> RunningProcesses() {
 
 }  // namespace
 
-void FileVersion(const std::string& /*FileName*/, int& Major, int& Minor, std::string& Text, int& Release,
+void FileVersion(const std::string& FileName, int& Major, int& Minor, std::string& Text, int& Release,
                  int& Build) {
   Major = Minor = Release = Build = 0;
   Text.clear();
+  std::error_code Error;
+  if (!std::filesystem::equivalent(FileName, ExeFileName(), Error)) return;
+  const TBuildVersion Version = BuildVersion();
+  Major = Version.Major;
+  Minor = Version.Minor;
+  Release = Version.Release;
+  Build = Version.Build;
+  Text = std::to_string(Major) + "." + std::to_string(Minor) + "." + std::to_string(Release) + "." +
+         std::to_string(Build);
 }
 
 uint32_t FindProcessByName(const std::string& ExeName) {

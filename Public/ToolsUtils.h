@@ -118,7 +118,9 @@ bool IsPhoneNumber(const std::string& S);
 
 // --- Files and processes -----------------------------------------------------------------
 
-// Linux executables carry no version block: Text is empty and the numbers 0.
+// The numbers of a file's version and Text "Major.Minor.Release.Build". Linux executables carry
+// no version block: the running program answers the version its build wrote into it
+// (BuildVersion.h), any other file none, with Text empty and the numbers 0.
 void FileVersion(const std::string& FileName, int& Major, int& Minor, std::string& Text, int& Release,
                  int& Build);
 // The id of the first running process whose executable base name equals ExeName

@@ -107,12 +107,20 @@ TEST_F(ToolsFiles, FileMD5OfContentsOrEmptyWhenMissing) {
   for (const Case& c : cases) EXPECT_EQ(FileMD5(c.path), c.expected) << c.path;
 }
 
-TEST_F(ToolsFiles, FileVersionHasNoVersionBlockOnThisPlatform) {
-  int major = 9, minor = 9, release = 9, build = 9;
+TEST_F(ToolsFiles, FileVersionAnswersTheBuildsVersionForTheRunningProgramOnly) {
+  int major = 9, minor = 9, release = 9, build = -1;
   std::string text = "x";
   FileVersion(ExeFileName(), major, minor, text, release, build);
-  EXPECT_EQ(text, "");
-  EXPECT_EQ(major + minor + release + build, 0);
+  EXPECT_EQ(std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(release), QMX_PROJECT_VERSION);
+  EXPECT_GE(build, 0);
+  EXPECT_EQ(text, std::string(QMX_PROJECT_VERSION) + "." + std::to_string(build));
+
+  // Another file, even a program, carries no version block.
+  for (const std::string& other : {Put("plain", "abc"), std::string("/bin/sh"), Dir + "/missing"}) {
+    FileVersion(other, major, minor, text, release, build);
+    EXPECT_EQ(text, "") << other;
+    EXPECT_EQ(major + minor + release + build, 0) << other;
+  }
 }
 
 // --- Compressed buffer -------------------------------------------------------------------

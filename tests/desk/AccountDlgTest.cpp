@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "DeskSim.h"
@@ -215,7 +216,7 @@ TEST_F(AccountDialogs, DividendGridKeepsTwoRowsAndSumsThePeriod) {
   SaveScreenshot(&Dialog, "account-dividends");
 }
 
-TEST_F(AccountDialogs, AboutBoxNamesTheDealerInItsStatement) {
+TEST_F(AccountDialogs, AboutBoxNamesTheDealerAndShowsTheBuildsVersion) {
   Login(kDemoAccount, kDemoPassword);
   TSoftDistribution& M = *DM_->Distribution;
   M.CompShortName = "Orvalle & Co";
@@ -227,8 +228,13 @@ TEST_F(AccountDialogs, AboutBoxNamesTheDealerInItsStatement) {
   Dialog.show();
   EXPECT_EQ(Dialog.findChild<QLabel*>("lblSoftName")->text(), GbkToQString(M.SoftName));
   EXPECT_EQ(Dialog.findChild<QLabel*>("lblCompShortName")->text(), "Orvalle & Co");
-  // The program carries no version resource here, so the line stays empty.
-  EXPECT_EQ(Dialog.findChild<QLabel*>("lblVersion")->text(), "");
+  // The project's version as the About box has always written it: "1.2.3" reads "1.23".
+  const QStringList Version = QStringLiteral(QMX_PROJECT_VERSION).split('.');
+  ASSERT_EQ(Version.size(), 3);
+  const QRegularExpression Line(QRegularExpression::anchoredPattern(
+      QStringLiteral("Version: %1\\.%2%3 Build \\d+").arg(Version[0], Version[1], Version[2])));
+  const QString Shown = Dialog.findChild<QLabel*>("lblVersion")->text();
+  EXPECT_TRUE(Line.match(Shown).hasMatch()) << Shown.toStdString();
   EXPECT_TRUE(Dialog.findChild<QTextBrowser*>("htmlStatement")->toPlainText().contains("Orvalle & Co 提供"));
   SaveScreenshot(&Dialog, "about");
 }
