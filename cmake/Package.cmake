@@ -17,6 +17,8 @@ install(FILES
   ${package_dir}/Distribution.dst
   ${PROJECT_SOURCE_DIR}/data/Chart.ind
   ${PROJECT_SOURCE_DIR}/data/confirm.rtf
+  ${PROJECT_SOURCE_DIR}/data/confirm_English.rtf
+  ${PROJECT_SOURCE_DIR}/data/confirm_Traditional.rtf
   ${PROJECT_SOURCE_DIR}/data/qmxpro.svg
   ${PROJECT_SOURCE_DIR}/tools/dealersim/dealersim.seed
   ${language_files}

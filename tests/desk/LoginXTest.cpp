@@ -450,6 +450,35 @@ TEST_F(LoginDialog, AgreementViewerShowsTheShippedText) {
   SaveScreenshot(&Viewer, "agreement");
 }
 
+TEST_F(LoginDialog, AgreementIsTheChosenLanguagesOrElseTheDealers) {
+  Folder_->Write("confirm_English.rtf", "{\\rtf1 In English\\par}");
+  struct Case {
+    const char* LanguageFile;
+    bool DealersFile;   // confirm.rtf beside it
+    const char* Shown;  // empty: no agreement
+  };
+  const Case Cases[] = {
+      {"English.lng", true, "In English"},
+      {"English.lng", false, "In English"},
+      {"Traditional.lng", true, "The dealer's"},
+      {"Traditional.lng", false, ""},
+      {"", true, "The dealer's"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::string(C.LanguageFile) + (C.DealersFile ? " with confirm.rtf" : ""));
+    if (C.DealersFile)
+      Folder_->Write("confirm.rtf", "{\\rtf1 The dealer's\\par}");
+    else
+      QFile::remove(QString::fromStdString(Folder_->File("confirm.rtf")));
+    auto DM = NewDM();
+    DM->Resources->FileName = *C.LanguageFile ? Folder_->File(C.LanguageFile) : std::string();
+    EXPECT_EQ(AgreementFile(*DM).empty(), *C.Shown == 0);
+    if (*C.Shown == 0) continue;
+    TfrmWarningDlg Viewer(*DM);
+    EXPECT_EQ(Viewer.findChild<QTextBrowser*>()->toPlainText().trimmed().toStdString(), C.Shown);
+  }
+}
+
 TEST_F(LoginDialog, AbandonedAttemptOpensNothingAndLeavesOnlyCancelLive) {
   enum TWay { CancelButton, CloseGlyph, CloseWindow, EscapeKey };
   struct Case {

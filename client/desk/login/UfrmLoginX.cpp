@@ -293,7 +293,7 @@ void TfrmLoginX::FormCreate() {
     if (Account_->currentIndex() < 0) Account_->setEditText(QString());
   }
 
-  const bool Agreement = QFile::exists(QString::fromStdString(JoinPath({DM_.ProgramDir, "confirm.rtf"})));
+  const bool Agreement = !AgreementFile(DM_).empty();
   AgreementLink_->setVisible(Agreement);
   Agreed_->setVisible(Agreement);
   Agreed_->setChecked(Agreement && Config.ConfirmAgreed);

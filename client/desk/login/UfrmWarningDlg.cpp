@@ -5,10 +5,22 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "Public/ToolsUtils.h"
 #include "client/desk/base/URtfText.h"
+#include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
+
+std::string AgreementFile(const TAppDM& DM) {
+  const auto Present = [&](const std::string& Name) {
+    const std::string Path = JoinPath({DM.ProgramDir, Name});
+    return QFile::exists(QString::fromStdString(Path)) ? Path : std::string();
+  };
+  const std::string Language = std::filesystem::path(DM.Resources->FileName).stem().string();
+  const std::string Own = Language.empty() ? std::string() : Present("confirm_" + Language + ".rtf");
+  return Own.empty() ? Present("confirm.rtf") : Own;
+}
 
 TfrmWarningDlg::TfrmWarningDlg(TAppDM& DM, QWidget* Parent) : TfrmBaseDlgEx(DM, Parent) {
   setObjectName("frmWarningDlg");
@@ -29,7 +41,7 @@ TfrmWarningDlg::TfrmWarningDlg(TAppDM& DM, QWidget* Parent) : TfrmBaseDlgEx(DM, 
   Layout->addWidget(RichEdit1, 1);
   Layout->addWidget(btnClose, 0, Qt::AlignRight);
 
-  QFile File(QString::fromStdString(JoinPath({DM.ProgramDir, "confirm.rtf"})));
+  QFile File(QString::fromStdString(AgreementFile(DM)));
   if (File.open(QIODevice::ReadOnly))
     RichEdit1->setHtml(RtfToHtml(File.readAll().toStdString()));
   else
