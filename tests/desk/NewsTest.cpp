@@ -17,6 +17,8 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTest>
+#include <QMenu>
+#include <QToolButton>
 #include <iterator>
 
 #include "DeskSim.h"
@@ -57,11 +59,11 @@ const TFeedItem kItems[] = {
     {"Oil steadies", "Smarch 5, 2013 14:20:00", "<p>Oil.</p>", "2013.01.05 14:20", "Oil steadies"},
     {"Silver slips", "March 5,", "<p>Silver.</p>", "2011.03.05", "Silver slips"},
     {"黄金 \xF0\x9F\x93\x88 走高", "February 30, 2016 7:3:00", "<p>黄金。</p>", "2016.02.01 07:03", "黄金 ? 走高"},
-};
-
     // A "DJ" inside a word is no tag.
     {"USDJPY holds steady", "May 2, 2014 09:15:00", "<p>Yen.</p>", "2014.05.02 09:15", "USDJPY holds steady"},
     {"DJIA opens higher", "May 2, 2014 15:30:00", "<p>Stocks.</p>", "2014.05.02 15:30", "DJIA opens higher"},
+};
+
 QByteArray Escaped(const char* Text) { return QString::fromUtf8(Text).toHtmlEscaped().toUtf8(); }
 
 QByteArray Feed(const TFeedItem* Items, int Count) {
@@ -179,6 +181,17 @@ TEST_F(NewsGrid, ListsTheItemsWithTheirDatesAndTitlesAndShowsOneOnDoubleClick) {
   Chinese.FeedURL = TQVRSSNewsGrid::FeedURLOf("127.0.0.1:" + std::to_string(Port_), 1);
   Chinese.StartNews();
   EXPECT_TRUE(WaitFor([&] { return Chinese.DataRowCount() == 1; }));
+}
+
+TEST_F(NewsGrid, RefreshFetchesAtOnce) {
+  Publish(kEnglishPath, Feed(kItems, 2));
+  Serve();
+  StartGrid();
+  ASSERT_TRUE(WaitFor([&] { return Grid_.DataRowCount() == 2; }));
+  Publish(kEnglishPath, Feed(kItems, kItemCount));
+  Grid_.FetchNow();
+  EXPECT_TRUE(WaitFor([&] { return Grid_.DataRowCount() == kItemCount; }));
+  EXPECT_EQ(Server_.Requests(kEnglishPath), 2);
 }
 
 TEST_F(NewsGrid, ServerDownAtFirstFillsTheGridAtTheNextAttempt) {
@@ -300,11 +313,27 @@ TEST_F(NewsAndBroadcasts, NewsTabListsTheDealersFeedFromTheConfiguredHost) {
     NamesAProduct = NamesAProduct || Title.startsWith(GbkToQString(Products.Items(I)->sName));
   EXPECT_TRUE(NamesAProduct) << Title.toStdString();
 
+  // The refresh command stands beside the tabs while the news are in view, and in the grid's menu.
   auto* Tabs = Window_->findChild<QTabWidget*>("PageControl1");
   ASSERT_NE(Tabs, nullptr);
+  auto* Refresh = Window_->findChild<QToolButton*>("btnNewsRefresh");
+  ASSERT_NE(Refresh, nullptr);
+  EXPECT_FALSE(Refresh->isVisible());
   Tabs->setCurrentWidget(Grid->parentWidget());
   EXPECT_EQ(Tabs->tabText(Tabs->currentIndex()), QStringLiteral("市场新闻"));
+  EXPECT_TRUE(Refresh->isVisible());
+  EXPECT_EQ(Refresh->text(), QStringLiteral("刷新新闻"));
   SaveScreenshot(Window_.get(), "main_news_tab");
+  emit Grid->customContextMenuRequested(QPoint(20, 20));
+  auto* Menu = Window_->findChild<QMenu*>("pmNews");
+  ASSERT_TRUE(WaitFor([&] { return Menu->isVisible(); }));
+  QAction* Command = Menu->actions().value(0);
+  ASSERT_EQ(Command, Refresh->defaultAction());
+  Menu->close();
+  Command->trigger();
+  EXPECT_TRUE(WaitFor([&] { return Server.Requests(Chinese) == 2 && !Grid->Busy(); }));
+  Refresh->click();
+  EXPECT_TRUE(WaitFor([&] { return Server.Requests(Chinese) == 3 && !Grid->Busy(); }));
   Grid->DataCellDblClick(0, 0);
   ASSERT_NE(Grid->Detail(), nullptr);
   EXPECT_TRUE(Grid->Detail()->lblTitle->text().endsWith(Title));

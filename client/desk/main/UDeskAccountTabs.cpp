@@ -1,10 +1,14 @@
 #include "client/desk/main/UDeskAccountTabs.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -52,9 +56,28 @@ TDeskAccountTabs::TDeskAccountTabs(TAppDM& DM, QWidget* Parent) : QTabWidget(Par
   addTab(tsNews_, QStringLiteral("市场新闻"));
   addTab(tsAccount_, QStringLiteral("账户信息"));
   Journal_ = new TDeskJournal(DM_, this);
+  CreateNewsRefresh();
   addTab(Journal_, QStringLiteral("日志"));
   setCurrentWidget(tsAccount_);
 }
+// The feed is fetched every quarter of an hour; the trader may want the news now. One command,
+// in the news grid's menu and beside the tabs while the news tab is in view.
+void TDeskAccountTabs::CreateNewsRefresh() {
+  actNewsRefresh_ = new QAction(QStringLiteral("刷新新闻"), this);
+  actNewsRefresh_->setObjectName("actNewsRefresh");
+  actNewsRefresh_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  NewsPopup_ = new QMenu(this);
+  NewsPopup_->setObjectName("pmNews");
+  NewsPopup_->addAction(actNewsRefresh_);
+  auto* Button = new QToolButton(this);
+  Button->setObjectName("btnNewsRefresh");
+  Button->setDefaultAction(actNewsRefresh_);
+  Button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  setCornerWidget(Button, Qt::BottomRightCorner);
+  Button->setVisible(false);
+  connect(this, &QTabWidget::currentChanged, Button, [this, Button] { Button->setVisible(currentWidget() == tsNews_); });
+}
+
 
 QWidget* TDeskAccountTabs::CreateHistoryPage() {
   auto* Page = new QWidget;
@@ -128,6 +151,10 @@ void TDeskAccountTabs::CreateGrids(QMenu* BillPopup) {
                                              [&](TQVAccountInfoGrid& G) { G.SetCustomer(&Session.Customer); });
   NewsGrid_ = NewGrid<TQVRSSNewsGrid>(tsNews_, Resources, [&](TQVRSSNewsGrid& G) {
     G.FeedURL = TQVRSSNewsGrid::FeedURLOf(DM_.Config->NewsHost, Resources->LanguageIndex());
+  BindPopup(NewsGrid_, NewsPopup_);
+  // Without a news host there is nothing to fetch.
+  actNewsRefresh_->setEnabled(!NewsGrid_->FeedURL.isEmpty());
+  connect(actNewsRefresh_, &QAction::triggered, NewsGrid_, &TQVRSSNewsGrid::FetchNow);
     G.FetchInterval = DM_.Config->NewsInterval;
   });
 }

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <string>
 
+class QAction;
 class QDateEdit;
 class QMenu;
 class QTimeEdit;
@@ -48,6 +49,7 @@ class TDeskAccountTabs : public QTabWidget {
 
  private:
   QWidget* CreateHistoryPage();
+  void CreateNewsRefresh();
   void HistorySearchClick();
 
   TAppDM& DM_;
@@ -66,6 +68,8 @@ class TDeskAccountTabs : public QTabWidget {
   TQVHistOrderGrid* HistGrid_ = nullptr;
   TQVAccountInfoGrid* AccountGrid_ = nullptr;
   TQVRSSNewsGrid* NewsGrid_ = nullptr;
+  QAction* actNewsRefresh_;
+  QMenu* NewsPopup_;
   // Kept as a key: a push may replace the position's record.
   std::string SelectedBillId_;
 };

@@ -62,6 +62,11 @@ void TQVRSSNewsGrid::StopFetch() {
 }
 
 // A fetch never starts while another runs: the fill of one download cannot meet the next.
+void TQVRSSNewsGrid::FetchNow() {
+  if (Timer_->isActive()) Timer_->start();
+  Fetch();
+}
+
 void TQVRSSNewsGrid::Fetch() {
   if (FeedURL.isEmpty() || Busy()) return;
   QNetworkRequest Request{QUrl(FeedURL)};

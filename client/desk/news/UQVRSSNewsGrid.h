@@ -35,6 +35,8 @@ class TQVRSSNewsGrid : public TQVColGrid {
 
   // Fetches now and then every FetchInterval seconds.
   void StartNews();
+  // Fetches now, as the trader asks; the next timed fetch comes a whole interval later.
+  void FetchNow();
   // Interrupts a running download; its items are not listed.
   void StopFetch();
   bool Busy() const { return !Reply_.isNull(); }
