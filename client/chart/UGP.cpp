@@ -16,6 +16,7 @@
 #include "client/chart/UChartShapes.h"
 #include "client/chart/UGS.h"
 #include "client/chart/UGSPaint.h"
+#include "client/chart/UIndicatorTexts.h"
 #include "client/chart/UIndicators.h"
 #include "client/chart/UfrmChartObjs.h"
 
@@ -23,16 +24,6 @@ namespace {
 
 const char* const CommonIndicators[] = {"BOLL", "DMI", "KDJ", "W&R", "BIAS", "MACD",
                                         "CCI",  "CR",  "MA",  "RSI", "ROC", "PSY"};
-// The library names its groups in Chinese whatever the language: the menus match on that name.
-struct TGroup {
-  const char* Key;
-  const char* Name;
-};
-const TGroup Groups[] = {{"TrendIndicators", "趋向类指标"},
-                         {"Oscillators", "反趋向类指标"},
-                         {"VolumeIndicators", "能量类指标"},
-                         {"SupportResistance", "压力支撑指标"},
-                         {"OtherIndicators", "其他指标"}};
 
 // The menu's commands by tag; the drawing tools' tags are their drawing kinds past ToolTag,
 // the indicators' their library index past IndicatorTag.
@@ -619,18 +610,20 @@ QMenu* TGP::BuildMenu() {
   for (const TTool& T : Tools) Add(Draw, T.Key, T.Caption, ToolTag + T.Kind);
   Menu->addSeparator();
   QMenu* Common = Menu->addMenu(Caption("CommonIndicators", "常用指标"));
-  QMenu* GroupMenus[std::size(Groups)];
-  for (size_t G = 0; G < std::size(Groups); ++G) GroupMenus[G] = Menu->addMenu(Caption(Groups[G].Key, Groups[G].Name));
+  // The library names its groups in Chinese whatever the language: the menus match on that name.
+  const auto Groups = IndicatorGroups();
+  std::vector<QMenu*> GroupMenus;
+  for (const TIndicatorGroup& Group : Groups) GroupMenus.push_back(Menu->addMenu(Caption(Group.Key, Group.Name)));
   if (Library_) {
     auto IndicatorText = [&](int Index) {
       const TIndicator* Ind = Library_->Items(Index);
-      return QString::fromStdString(GbkToUtf8(Ind->SName + " " + Ind->STitle));
+      return ChartText(Ind->SName) + " " + IndicatorTitle(SYSResources, *Ind);
     };
     for (const char* Name : CommonIndicators)
       if (const int Index = Library_->IndexOf(Name); Index >= 0)
         AddText(Common, IndicatorText(Index), IndicatorTag + Index);
     for (int I = 0; I < Library_->Count(); ++I)
-      for (size_t G = 0; G < std::size(Groups); ++G)
+      for (size_t G = 0; G < Groups.size(); ++G)
         if (SameText(Library_->Items(I)->GroupName, Utf8ToGbk(Groups[G].Name)))
           AddText(GroupMenus[G], IndicatorText(I), IndicatorTag + I);
   }

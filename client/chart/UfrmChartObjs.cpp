@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "client/chart/UChartShapes.h"
+#include "client/chart/UIndicatorTexts.h"
 #include "client/chart/UIndicators.h"
 
 TfrmChartObjs::TfrmChartObjs(const std::vector<std::string>& Names, const TIndicators* Library,
@@ -36,7 +37,7 @@ TfrmChartObjs::TfrmChartObjs(const std::vector<std::string>& Names, const TIndic
   for (const std::string& Name : Names) {
     // A name the library does not hold (from an old template) shows without a title.
     const TIndicator* Ind = Library ? Library->Find(Name) : nullptr;
-    auto* Row = new QTreeWidgetItem(List, {ChartText(Name), Ind ? ChartText(Ind->STitle) : QString(), Kind});
+    auto* Row = new QTreeWidgetItem(List, {ChartText(Name), Ind ? IndicatorTitle(Resources, *Ind) : QString(), Kind});
     Row->setCheckState(0, Qt::Checked);
   }
   auto* Buttons = new QHBoxLayout;

@@ -11,6 +11,7 @@
 
 #include "Public/AnsiCodec.h"
 #include "client/chart/UChartShapes.h"
+#include "client/chart/UIndicatorTexts.h"
 #include "client/chart/UIndicators.h"
 
 namespace {
@@ -27,6 +28,7 @@ void SetUpGrid(QTableWidget* Grid, const QStringList& Titles) {
 
 void SetCell(QTableWidget* Grid, int Row, int Column, const QString& Text, bool Editable) {
   auto* Item = new QTableWidgetItem(Text);
+  Item->setToolTip(Text);  // a text cut short shows whole in its tip
   if (!Editable) Item->setFlags(Item->flags() & ~Qt::ItemIsEditable);
   Grid->setItem(Row, Column, Item);
 }
@@ -42,12 +44,18 @@ TfrmIndicatorsCfg::TfrmIndicatorsCfg(QWidget* Parent, TSYSResources* Resources)
       DeleteButton(new QPushButton(this)),
       OkButton(new QPushButton(this)),
       CancelButton(new QPushButton(this)),
+      Resources_(Resources),
       Copy_(std::make_unique<TIndicators>()) {
   setObjectName("frmIndicatorsCfg");
   const auto Caption = [Resources](const char* Key, const char* Default) {
     return ChartCaption(Resources, "frmIndicatorsCfg", Key, Default);
   };
   SetUpGrid(IndicatorGrid, {Caption("colName", "名称"), Caption("colTitle", "标题"), Caption("colGroup", "分类")});
+  // Translated titles run long: the name and the group take what they need, the title the rest.
+  QHeaderView* Columns = IndicatorGrid->horizontalHeader();
+  Columns->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  Columns->setSectionResizeMode(1, QHeaderView::Stretch);
+  Columns->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   SetUpGrid(ParameterGrid, {Caption("colParameter", "参数"), Caption("colValue", "值")});
   const auto Name = [&](QPushButton* Button, const char* Key, const char* Default) {
     Button->setObjectName(Key);
@@ -57,7 +65,7 @@ TfrmIndicatorsCfg::TfrmIndicatorsCfg(QWidget* Parent, TSYSResources* Resources)
   Name(DeleteButton, "btnDelete", "删除");
   Name(OkButton, "btnOK", "确定");
   Name(CancelButton, "btnCancel", "取消");
-  resize(640, 420);
+  resize(760, 420);
   Notes->setReadOnly(true);
   AddButton->hide();
   DeleteButton->hide();
@@ -105,8 +113,9 @@ void TfrmIndicatorsCfg::Fill(const TIndicators& Library, bool AllowEdit) {
   IndicatorGrid->setRowCount(std::max(1, Copy_->Count()));
   for (int Row = 0; Row < Copy_->Count(); ++Row) {
     const TIndicator& Ind = *Copy_->Items(Row);
-    const std::string Cells[3] = {Ind.SName, Ind.STitle, Ind.GroupName};
-    for (int C = 0; C < 3; ++C) SetCell(IndicatorGrid, Row, C, ChartText(Cells[C]), AllowEdit);
+    const QString Cells[3] = {ChartText(Ind.SName), IndicatorTitle(Resources_, Ind),
+                              IndicatorGroupName(Resources_, Ind.GroupName)};
+    for (int C = 0; C < 3; ++C) SetCell(IndicatorGrid, Row, C, Cells[C], AllowEdit);
   }
   IndicatorGrid->selectRow(0);
   ShowIndicator(0);
@@ -122,14 +131,14 @@ void TfrmIndicatorsCfg::ShowIndicator(int Row) {
   const QTableWidgetItem* NameCell = IndicatorGrid->item(Row, 0);
   const TIndicator* Ind = NameCell ? Copy_->Find(Utf8ToGbk(NameCell->text().toStdString())) : nullptr;
   if (Ind) {
-    Notes->setPlainText(ChartText(Ind->Remark));
+    Notes->setPlainText(IndicatorRemark(Resources_, *Ind));
     ParameterGrid->setRowCount(std::max(1, Ind->Parameters.Count()));
     for (int P = 0; P < Ind->Parameters.Count(); ++P) {
       const TIndPara& Para = *Ind->Parameters.Items(P);
-      SetCell(ParameterGrid, P, 0, ChartText(Para.STitle), false);
+      SetCell(ParameterGrid, P, 0, IndicatorParaTitle(Resources_, *Ind, Para), false);
       SetCell(ParameterGrid, P, 1, ChartText(Para.Value), true);
     }
-    setWindowTitle(ChartText(Ind->SName) + " - " + ChartText(Ind->STitle));
+    setWindowTitle(ChartText(Ind->SName) + " - " + IndicatorTitle(Resources_, *Ind));
   }
   Filling_ = false;
 }

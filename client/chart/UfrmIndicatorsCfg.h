@@ -36,6 +36,7 @@ class TfrmIndicatorsCfg : public QDialog {
   void ShowIndicator(int Row);
   void ValueEdited(int Row, int Column);
 
+  TSYSResources* Resources_;  // not owned; none in a tool without language tables
   std::unique_ptr<TIndicators> Copy_;
   int ShownRow_ = -1;
   bool Filling_ = false;

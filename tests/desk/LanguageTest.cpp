@@ -15,12 +15,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 #include <functional>
 #include <map>
@@ -30,12 +34,17 @@
 #include <vector>
 
 #include "DeskSim.h"
+#include "LoopbackHttpServer.h"
 #include "Public/AnsiCodec.h"
 #include "Public/ToolsUtils.h"
 #include "client/chart/UGP.h"
 #include "client/chart/UQVChartXMng.h"
+#include "client/chart/UfrmIndicatorsCfg.h"
 #include "client/chart/UfrmStockChart.h"
 #include "client/desk/base/UDeskUtils.h"
+#include "client/desk/grids/UQVAccountInfoGrid.h"
+#include "client/desk/news/UFormNewsDetail.h"
+#include "client/desk/news/UQVRSSNewsGrid.h"
 #include "client/desk/reports/UReportPreview.h"
 #include "client/desk/quotes/UQVRateGrid.h"
 #include "client/desk/account/UfrmAccountDV.h"
@@ -181,6 +190,12 @@ class Languages : public TDealerSimSuite {
  protected:
   static void SetUpTestSuite() { StartDealer(); }
 
+  // A file of data/ into the program folder, as the release ships it.
+  void Ship(const char* Name) const {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QMX_SOURCE_DIR "/data/") + Name, QString::fromStdString(Folder_->File(Name))))
+        << Name;
+  }
+
   void TearDown() override {
     Window_.reset();
     DM_.reset();
@@ -254,6 +269,28 @@ class Languages : public TDealerSimSuite {
   }
 
   QAction* Action(const char* Name) const { return Window_->findChild<QAction*>(Name); }
+
+  // The news tab with the dealer's feed, its refresh command beside the tabs and in the grid's
+  // menu, and an item in the detail window.
+  void LookAtTheNews(const char* Refresh, const char* Detail, const std::string& Word) {
+    auto* Grid = Window_->findChild<TQVRSSNewsGrid*>();
+    ASSERT_TRUE(WaitFor([&] { return Grid->DataRowCount() > 0; }));
+    auto* Tabs = Window_->findChild<QTabWidget*>("PageControl1");
+    Tabs->setCurrentWidget(Grid->parentWidget());
+    auto* Button = Window_->findChild<QToolButton*>("btnNewsRefresh");
+    EXPECT_TRUE(Button->isVisible());
+    EXPECT_EQ(Button->text().toStdString(), Refresh);
+    ExpectWellLaidOut(Window_.get(), "main window with the news");
+    SaveLanguageScreenshot(Window_.get(), "news-" + Word);
+    auto* Menu = Window_->findChild<QMenu*>("pmNews");
+    Menu->popup(Grid->viewport()->mapToGlobal(QPoint(40, 40)));
+    EXPECT_EQ(Menu->actions().value(0)->text().toStdString(), Refresh);
+    SaveLanguageScreenshot(Menu, "news-menu-" + Word);
+    Menu->close();
+    Grid->DataCellDblClick(0, 0);
+    EXPECT_EQ(Grid->Detail()->windowTitle().toStdString(), Detail);
+    Grid->Detail()->close();
+  }
   TGP* ChartView() const { return Window_->ChartMng()->ActiveChart()->Chart(); }
 
   // The chart view's context menu, open.
@@ -289,6 +326,8 @@ class Languages : public TDealerSimSuite {
 // pair it asked for, as the harvesting run does; each shipped file must answer all of them.
 TEST_F(Languages, ShippedFilesHoldEveryTextTheDeskLooksUp) {
   std::map<TKey, TResItem> Asked;
+  // The library's indicators, each shown once in the library dialog, ask for their texts.
+  Ship("Chart.ind");
   DM_ = std::make_unique<TAppDM>(Folder_->Path(), false);
   DM_->DataModuleCreate();
   {
@@ -297,7 +336,10 @@ TEST_F(Languages, ShippedFilesHoldEveryTextTheDeskLooksUp) {
   }
   OpenWindow();
   ForEachDialog([](QDialog&) {});
-  ForEachChartAndInfoWindow([](QWidget&) {});
+  ForEachChartAndInfoWindow([](QWidget& Window) {
+    if (auto* Library = qobject_cast<TfrmIndicatorsCfg*>(&Window))
+      for (int Row = 0; Row < Library->IndicatorGrid->rowCount(); ++Row) emit Library->IndicatorGrid->cellClicked(Row, 0);
+  });
   Action("actChart_period_Live")->trigger();
   TfrmCustFundInOut FundPage(*DM_->Resources);
   {
@@ -357,24 +399,39 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
     const char* ArcsTool;
     const char* PercentTool;
     const char* ActivityPeriodTitle;  // the period dialog of the activity statement
+    const char* AccountHeader;   // the account figures' title
+    const char* Search;          // the closed-trade and dividend searches
+    const char* NewsRefresh;
+    const char* NewsWindow;
+    const char* IdCardHint;      // at registration
+    const char* AgreementTitle;  // the first line of the agreement shipped for the language
+    const char* Indicator[4];    // the moving average's title, group, first parameter and first note
   };
   const Case Cases[] = {
       {kLanguages[0], "Log In", "File", "Symbol", "Positions", "Trading: connected", "Account Information",
        "Delete Indicators", "Tick Chart", "Statement Preview", "Information",
-       "New Order", "Arcs", "Percentage Lines", "Activity Statement"},
+       "New Order", "Arcs", "Percentage Lines", "Activity Statement", "Basic Information", "Search", "Refresh News",
+       "Market News", "18-digit ID card number", "Market Entry Agreement and Risk Disclosure",
+       {"Moving Average", "Trend Indicators", "Short", "* Simple moving average of the close"}},
       {kLanguages[1], "登录", "文件", "商品", "持仓订单", "交易: 已连接", "账户信息", "删除指标", "实时线", "报表预览",
-       "信息", "新建订单", "圆弧", "百分比线", "活动报表"},
+       "信息", "新建订单", "圆弧", "百分比线", "活动报表", "基本信息资料", "检索", "刷新新闻", "市场新闻", "18位身份证号码",
+       "入市协议与风险揭示", {"均线", "趋向类指标", "短期", "* 收盘价的简单移动平均"}},
       {kLanguages[2], "登入", "檔案", "商品", "持倉", "交易: 已連接", "帳戶資料", "刪除指標", "實時線", "結單預覽",
-       "訊息", "新訂單", "圓弧", "百分比線", "交易活動結單"},
+       "訊息", "新訂單", "圓弧", "百分比線", "交易活動結單", "基本資料", "檢索", "刷新新聞", "市場新聞", "18位身份證號碼",
+       "入市協議與風險揭示", {"均線", "趨向類指標", "短期", "* 收盤價的簡單移動平均"}},
   };
   for (const TLanguage& Language : kLanguages) {
     const QString Name = QString::fromUtf8(Language.Word) + ".lng";
     ASSERT_TRUE(QFile::copy(kProgramDir + "/" + Name, QString::fromStdString(Folder_->File(Name.toUtf8()))));
   }
-  // The indicator library fills the chart menu and the library dialog.
-  ASSERT_TRUE(QFile::copy(QStringLiteral(QMX_SOURCE_DIR "/data/Chart.ind"), QString::fromStdString(Folder_->File("Chart.ind"))));
-  // The agreement shows its line in the login dialog.
-  ASSERT_TRUE(QFile::copy(QStringLiteral(QMX_SOURCE_DIR "/data/confirm.rtf"), QString::fromStdString(Folder_->File("confirm.rtf"))));
+  // The indicator library fills the chart menu and the library dialog; the agreements show their
+  // line in the login dialog.
+  for (const char* Name : {"Chart.ind", "confirm.rtf", "confirm_English.rtf", "confirm_Traditional.rtf"}) Ship(Name);
+  // The dealer's feeds fill the news tab.
+  THttpServer News;
+  const int NewsPort = News.Start(Sim_->DataDir() + "/news");
+  ASSERT_GT(NewsPort, 0);
+  Folder_->Write("CntConfig.ini", "[News]\r\nHost=127.0.0.1:" + std::to_string(NewsPort) + "\r\n");
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Language.Word);
     const std::string Word = C.Language.Word;
@@ -405,14 +462,23 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
     EXPECT_EQ(Action("actTrade_New")->toolTip().toStdString(), C.NewOrderTip);
     EXPECT_EQ(Action("actChart_FibonacciArcs")->text().toStdString(), C.ArcsTool);
     EXPECT_EQ(Action("actChart_FibonacciRetracements")->text().toStdString(), C.PercentTool);
+    EXPECT_EQ(Window_->findChild<TQVAccountInfoGrid*>()->ColumnTitle(0).toStdString(), C.AccountHeader);
+    EXPECT_EQ(Window_->findChild<QAbstractButton*>("btnHistSearch")->text().toStdString(), C.Search);
     ExpectWellLaidOut(Window_.get(), "main window");
     SaveLanguageScreenshot(Window_.get(), "main-" + Word);
+    LookAtTheNews(C.NewsRefresh, C.NewsWindow, Word);
     ForEachDialog([&](QDialog& Dialog) {
       Dialog.show();
       ExpectWellLaidOut(&Dialog, Dialog.objectName().toStdString());
       SaveLanguageScreenshot(&Dialog, Dialog.objectName().toStdString() + "-" + Word);
       if (Dialog.objectName() == "frmAccountDlgX") {
         EXPECT_EQ(Dialog.windowTitle().toStdString(), C.AccountDialog);
+      } else if (Dialog.objectName() == "frmAccountDV") {
+        EXPECT_EQ(Dialog.findChild<QAbstractButton*>("btnSearch")->text().toStdString(), C.Search);
+      } else if (Dialog.objectName() == "frmCustRegister") {
+        EXPECT_EQ(Dialog.findChild<QLineEdit*>("edtIDCard")->placeholderText().toStdString(), C.IdCardHint);
+      } else if (Dialog.objectName() == "frmWarningDlg") {
+        EXPECT_TRUE(Dialog.findChild<QTextBrowser*>()->toPlainText().startsWith(QString::fromUtf8(C.AgreementTitle)));
       }
     });
     ForEachOrderPage([&](QDialog& Dialog, const std::string& Name) {
@@ -429,6 +495,15 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
       SaveLanguageScreenshot(&Modal, Name + "-" + Word);
       if (Name == "frmReportPreview") {
         EXPECT_EQ(Modal.windowTitle().toStdString(), C.PreviewTitle);
+      } else if (auto* Library = qobject_cast<TfrmIndicatorsCfg*>(&Modal)) {
+        const auto Row = Library->IndicatorGrid->findItems("MA", Qt::MatchExactly);
+        ASSERT_FALSE(Row.isEmpty());
+        emit Library->IndicatorGrid->cellClicked(Row[0]->row(), 0);
+        const QStringList Shown = {Library->IndicatorGrid->item(Row[0]->row(), 1)->text(),
+                                   Library->IndicatorGrid->item(Row[0]->row(), 2)->text(),
+                                   Library->ParameterGrid->item(0, 0)->text(), Library->Notes->toPlainText()};
+        for (int I = 0; I < 3; ++I) EXPECT_EQ(Shown[I].toStdString(), C.Indicator[I]);
+        EXPECT_TRUE(Shown[3].startsWith(QString::fromUtf8(C.Indicator[3]))) << Shown[3].toStdString();
       }
     });
     OpenAndClose([&] { ShowInfo(Window_.get(), "-"); },

@@ -13,7 +13,6 @@
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
 #include "client/desk/base/UWaitGuard.h"
-#include "client/desk/base/ULocalizeForm.h"
 #include "client/desk/grids/UQVColGrid.h"
 #include "client/model/UCustFunds.h"
 #include "client/model/UCustomer.h"
@@ -58,7 +57,6 @@ TfrmAccountDV::TfrmAccountDV(TAppDM& DM, QWidget* Parent) : TfrmBaseDlgEx(DM, Pa
   for (QTimeEdit* Time : {dtStartTime, dtEndTime}) Time->setDisplayFormat("HH:mm:ss");
   btnSearch = new QPushButton(QStringLiteral("检索"), this);
   btnSearch->setObjectName("btnSearch");
-  btnSearch->setProperty("Tag", kKeepCaptionTag);
   connect(btnSearch, &QPushButton::clicked, this, &TfrmAccountDV::btnSearchClick);
   for (QWidget* W : std::initializer_list<QWidget*>{From, dtStartDate, dtStartTime, To, dtEndDate, dtEndTime, btnSearch})
     Bar->addWidget(W);

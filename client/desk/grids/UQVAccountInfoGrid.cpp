@@ -47,6 +47,7 @@ void TQVAccountInfoGrid::SetCustomer(TCustomerItem* Value) {
 }
 
 void TQVAccountInfoGrid::LoadTitles() {
+  SetColumnTitle(0, GbkToQString(OwnText(ResourceOwner + "_Header", QStringToGbk(QStringLiteral("基本信息资料")))));
   for (int row = 1; row < kRows; ++row) {
     const std::string key = ResourceOwner + "_GridTitle(" + std::to_string(row) + ")";
     const std::string title = OwnText(key, QStringToGbk(QString::fromUtf8(kFigures[row - 1].Title)));
@@ -55,7 +56,6 @@ void TQVAccountInfoGrid::LoadTitles() {
 }
 
 void TQVAccountInfoGrid::Fill() {
-  SetColumnTitle(0, QStringLiteral("基本信息资料"));
   if (!Customer_) return;
   SetDataCell(0, 0, GbkToQString(Customer_->CustId));
   WriteFigures();

@@ -41,12 +41,13 @@ TfrmCustRegister::TfrmCustRegister(TAppDM& DM, QWidget* Parent) : TfrmBaseDlgEx(
   edtName = AddField("lblName", "名称:", "edtName", 2, lblName);
   edtArea = AddField("lblArea", "地区:", "edtArea", 3, lblArea);
   edtIDCard = AddField("lblIDCard", "身份证号:", "edtIDCard", 4, lblIDCard);
-  edtIDCard->setPlaceholderText(QStringLiteral("18位身份证号码"));
-  edtIDCard->setToolTip(QStringLiteral("18位身份证号码"));
+  const QString IDCardHint = Hint("IDCardHint", "18位身份证号码");
+  edtIDCard->setPlaceholderText(IDCardHint);
+  edtIDCard->setToolTip(IDCardHint);
   edtEmail = AddField("lblEmail", "E-mail:", "edtEmail", 5, lblEmail);
   edtAddress = AddField("lblAddress", "地址:", "edtAddress", 6, lblAddress);
   edtTel = AddField("lblTel", "电话:", "edtTel", 7, lblTel);
-  edtTel->setToolTip(QStringLiteral("电话号码"));
+  edtTel->setToolTip(Hint("TelHint", "电话号码"));
   edtMobile = AddField("lblMobile", "手机：", "edtMobile", 8, lblMobile);
   QLabel* lblCustId = nullptr;
   QLabel* lblPassword = nullptr;
@@ -82,6 +83,12 @@ QLineEdit* TfrmCustRegister::AddField(const char* LabelName, const char* Caption
   Grid->addWidget(Label, Row, 0);
   Grid->addWidget(Edit, Row, 1);
   return Edit;
+}
+
+// A field's hint is no caption: looked up under the dialog's name by a key of its own.
+QString TfrmCustRegister::Hint(const char* Key, const char* Default) const {
+  const std::string Text = Utf8ToGbk(Default);
+  return GbkToQString(Resources() ? Resources()->GetText("frmCustRegister", Key, Text) : Text);
 }
 
 QString TfrmCustRegister::NewCustId() const { return edtCustId->text().trimmed(); }

@@ -20,6 +20,7 @@ class TfrmCustRegister : public TfrmBaseDlgEx {
  private:
   QLineEdit* AddField(const char* LabelName, const char* Caption, const char* EditName, int Row,
                       QLabel*& Label);
+  QString Hint(const char* Key, const char* Default) const;
   bool Validate();
   void btnSubmitClick();
 

@@ -15,7 +15,6 @@
 
 #include "Public/AnsiCodec.h"
 #include "client/desk/base/UDeskUtils.h"
-#include "client/desk/base/ULocalizeForm.h"
 #include "client/desk/base/UWaitGuard.h"
 #include "client/desk/grids/UQVAccountInfoGrid.h"
 #include "client/desk/grids/UQVHistOrderGrid.h"
@@ -56,10 +55,11 @@ TDeskAccountTabs::TDeskAccountTabs(TAppDM& DM, QWidget* Parent) : QTabWidget(Par
   addTab(tsNews_, QStringLiteral("市场新闻"));
   addTab(tsAccount_, QStringLiteral("账户信息"));
   Journal_ = new TDeskJournal(DM_, this);
-  CreateNewsRefresh();
   addTab(Journal_, QStringLiteral("日志"));
+  CreateNewsRefresh();
   setCurrentWidget(tsAccount_);
 }
+
 // The feed is fetched every quarter of an hour; the trader may want the news now. One command,
 // in the news grid's menu and beside the tabs while the news tab is in view.
 void TDeskAccountTabs::CreateNewsRefresh() {
@@ -77,7 +77,6 @@ void TDeskAccountTabs::CreateNewsRefresh() {
   Button->setVisible(false);
   connect(this, &QTabWidget::currentChanged, Button, [this, Button] { Button->setVisible(currentWidget() == tsNews_); });
 }
-
 
 QWidget* TDeskAccountTabs::CreateHistoryPage() {
   auto* Page = new QWidget;
@@ -106,7 +105,6 @@ QWidget* TDeskAccountTabs::CreateHistoryPage() {
   for (QTimeEdit* Time : {dtHistStartTime_, dtHistEndTime_}) Time->setDisplayFormat("HH:mm:ss");
   auto* Search = new QPushButton(QStringLiteral("检索"), Bar);
   Search->setObjectName("btnHistSearch");
-  Search->setProperty("Tag", kKeepCaptionTag);
   connect(Search, &QPushButton::clicked, this, &TDeskAccountTabs::HistorySearchClick);
   for (QWidget* W : std::initializer_list<QWidget*>{From, dtHistStartDate_, dtHistStartTime_, To, dtHistEndDate_,
                                                    dtHistEndTime_, Search})
@@ -151,12 +149,12 @@ void TDeskAccountTabs::CreateGrids(QMenu* BillPopup) {
                                              [&](TQVAccountInfoGrid& G) { G.SetCustomer(&Session.Customer); });
   NewsGrid_ = NewGrid<TQVRSSNewsGrid>(tsNews_, Resources, [&](TQVRSSNewsGrid& G) {
     G.FeedURL = TQVRSSNewsGrid::FeedURLOf(DM_.Config->NewsHost, Resources->LanguageIndex());
+    G.FetchInterval = DM_.Config->NewsInterval;
+  });
   BindPopup(NewsGrid_, NewsPopup_);
   // Without a news host there is nothing to fetch.
   actNewsRefresh_->setEnabled(!NewsGrid_->FeedURL.isEmpty());
   connect(actNewsRefresh_, &QAction::triggered, NewsGrid_, &TQVRSSNewsGrid::FetchNow);
-    G.FetchInterval = DM_.Config->NewsInterval;
-  });
 }
 
 void TDeskAccountTabs::StartNews() { NewsGrid_->StartNews(); }

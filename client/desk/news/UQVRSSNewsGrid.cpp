@@ -49,11 +49,21 @@ QString TQVRSSNewsGrid::FeedURLOf(const std::string& NewsHost, int LanguageIndex
   return host + QLatin1String(LanguageIndex == 1 ? "/CHS/news/content/xml/rss.xml" : "/EN/news/content/xml/rss.xml");
 }
 
-void TQVRSSNewsGrid::LoadTitles() { LoadTitlesFrom(kDefaultTitle); }
+// The detail window's caption is looked up with the titles, so that a run that harvests the
+// texts asks for it before any item is opened.
+void TQVRSSNewsGrid::LoadTitles() {
+  LoadTitlesFrom(kDefaultTitle);
+  DetailCaption_ = GbkToQString(OwnText("DetailCaption", QStringToGbk(QStringLiteral("市场新闻"))));
+}
 
 void TQVRSSNewsGrid::StartNews() {
   // A day at most: the timer counts milliseconds in an int.
   Timer_->start(std::clamp(FetchInterval, 1, 24 * 3600) * 1000);
+  Fetch();
+}
+
+void TQVRSSNewsGrid::FetchNow() {
+  if (Timer_->isActive()) Timer_->start();
   Fetch();
 }
 
@@ -62,11 +72,6 @@ void TQVRSSNewsGrid::StopFetch() {
 }
 
 // A fetch never starts while another runs: the fill of one download cannot meet the next.
-void TQVRSSNewsGrid::FetchNow() {
-  if (Timer_->isActive()) Timer_->start();
-  Fetch();
-}
-
 void TQVRSSNewsGrid::Fetch() {
   if (FeedURL.isEmpty() || Busy()) return;
   QNetworkRequest Request{QUrl(FeedURL)};
@@ -122,7 +127,10 @@ void TQVRSSNewsGrid::Fill(std::vector<TRSSItem> Items) {
 
 void TQVRSSNewsGrid::DataCellDblClick(int DataRow, int) {
   if (DataRow < 0 || DataRow >= int(Items_.size())) return;
-  if (!Detail_) Detail_ = new TFormNewsDetail(this);
+  if (!Detail_) {
+    Detail_ = new TFormNewsDetail(this);
+    if (!DetailCaption_.isEmpty()) Detail_->setWindowTitle(DetailCaption_);
+  }
   Detail_->ShowNews(GetDataCell(colDate, DataRow), GetDataCell(colTitle, DataRow),
                     Items_[size_t(DataRow)].Description);
 }

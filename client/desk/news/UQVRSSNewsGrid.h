@@ -60,4 +60,5 @@ class TQVRSSNewsGrid : public TQVColGrid {
   // The listed items, copied at the fill: a double click never reads a download in progress.
   std::vector<TRSSItem> Items_;
   TFormNewsDetail* Detail_ = nullptr;
+  QString DetailCaption_;  // empty until LoadTitles: the window keeps its built-in caption
 };
