@@ -34,6 +34,8 @@ class TQVColGrid::TCellModel : public QAbstractTableModel {
     QFont Font;
     Qt::Alignment TitleAlign = {};
     bool FitsCells = false;
+    // The most characters of a text measured into the column since it was last fitted whole.
+    qsizetype MeasuredChars = 0;
   };
 
   explicit TCellModel(TQVColGrid* Grid) : QAbstractTableModel(Grid), Grid_(Grid) {}
@@ -253,7 +255,7 @@ bool TQVColGrid::SetDataCell(int Col, int Row, const QString& Text) {
   if (cell == Text) return false;
   cell = Text;
   Model_->CellChanged(Col, Row);
-  FitCell(Col, Row);
+  if (Text.size() > Model_->Columns[size_t(Col)].MeasuredChars) FitCell(Col, Row);
   return true;
 }
 
@@ -337,9 +339,13 @@ void TQVColGrid::FitCellColumns() {
     if (Model_->Columns[size_t(c)].FitsCells) FitColumnToCells(c);
 }
 
-// One cell at a time, so that a quote costs the width of the text it wrote, not of the column.
+// One cell at a time, so that a quote costs the width of the text it wrote, not of the column;
+// and only a text longer than any measured before, since figures are written in digits of one
+// width: a quote that changes a price or a profit but not its length is not measured again.
 void TQVColGrid::FitCell(int Col, int Row) {
-  if (!Model_->Columns[size_t(Col)].FitsCells) return;
+  TCellModel::TColumn& Column = Model_->Columns[size_t(Col)];
+  if (!Column.FitsCells) return;
+  Column.MeasuredChars = std::max(Column.MeasuredChars, Model_->Rows[size_t(Row)][size_t(Col)].Text.size());
   const int needed = sizeHintForIndex(Model_->index(Row, Col)).width() + (showGrid() ? 1 : 0);
   if (columnWidth(Col) < needed) setColumnWidth(Col, needed);
 }
