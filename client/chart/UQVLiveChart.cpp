@@ -59,6 +59,11 @@ void TQVLiveChart::ApplyTick(const TTick& Tick) {
   repaint();
 }
 
+// Quotes are stamped with the machine's clock; the line shows them by the dealer's.
+int64_t TQVLiveChart::ShownTime(int64_t Time) const {
+  return Time + int64_t(TimeZone - LocalZoneHours()) * 3600;
+}
+
 void TQVLiveChart::paintEvent(QPaintEvent*) {
   QImage Image(size(), QImage::Format_RGB32);
   Render(Image);
@@ -124,7 +129,7 @@ void TQVLiveChart::Render(QImage& Image) const {
   QString Title = Caption + ":  " + ChartText(DisplayName) + " ";
   if (!Points_.empty() && Points_.back().Bid > 0)
     Title = Caption + ":  " + ChartText(DisplayName) + "  " + QString::number(Points_.back().Bid, 'f', Dig) +
-            "  " + QString::fromStdString(FormatUnixTime(Points_.back().Time));
+            "  " + QString::fromStdString(FormatUnixTime(ShownTime(Points_.back().Time)));
   // The classic window colour, white: the desk's dark palette would draw it black on black.
   P.setPen(Qt::white);
   P.drawText(2, P.fontMetrics().ascent(), Title);

@@ -43,6 +43,7 @@ class TQVLiveChart : public QWidget {
 
   TChartDataContainer* Store_;
   void TrimPoints();
+  int64_t ShownTime(int64_t Time) const;
 
   std::vector<TTick> Points_;
   int32_t LastTime_ = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Public/ToolsUtils.h"
 #include "client/chart/UChartDataContainer.h"
 #include "client/chart/UGP.h"
 #include "client/model/UTickContainer.h"
@@ -92,6 +93,12 @@ void TfrmStockChart::ApplyTick(const TTick& Tick) { Store_->ApplyTick(Tick); }
 
 std::string TfrmStockChart::TabCaption() const { return DisplayName + "," + PeriodCaption(Period); }
 
+// Bars are built on the machine's clock, as every quote is stamped with it; the chart shows them
+// by the dealer's, the one clock of the desk.
+int64_t TfrmStockChart::ShownTime(int64_t Time) const {
+  return Time + int64_t(TimeZone - LocalZoneHours()) * 3600;
+}
+
 void TfrmStockChart::Loaded() {
   Chart_->ClearChart();
   Chart_->DeleteDrawings();
@@ -102,7 +109,9 @@ void TfrmStockChart::Loaded() {
   for (auto& Column : Columns) Column.reserve(size_t(Count));
   for (int I = 0; I < Count; ++I) {
     const TChartData& B = *Store_->GetBar(I);
-    const double Values[6] = {BarDateValue(B.Time), BarTimeValue(B.Time), B.Open, B.High, B.Low, B.Close};
+    const int64_t Shown = ShownTime(B.Time);
+    const double Values[6] = {BarDateValue(uint32_t(Shown)), BarTimeValue(uint32_t(Shown)),
+                              B.Open, B.High, B.Low, B.Close};
     for (int K = 0; K < 6; ++K) Columns[K].push_back(Values[K]);
   }
   const char* const Names[6] = {"date", "time", "open", "high", "low", "close"};
@@ -117,8 +126,8 @@ void TfrmStockChart::Loaded() {
 
 void TfrmStockChart::BarTick(const TTick&, bool IsNew, const TChartData& B) {
   if (IsNew) {
-    Chart_->PutValue("date", true, BarDateValue(B.Time), false);
-    Chart_->PutValue("time", true, BarTimeValue(B.Time), false);
+    Chart_->PutValue("date", true, BarDateValue(uint32_t(ShownTime(B.Time))), false);
+    Chart_->PutValue("time", true, BarTimeValue(uint32_t(ShownTime(B.Time))), false);
     Chart_->PutValue("open", true, B.Open, false);
   }
   Chart_->PutValue("high", IsNew, B.High, false);

@@ -60,6 +60,7 @@ class TfrmStockChart : public QWidget {
                               double iClose, double dt);
 
  private:
+  int64_t ShownTime(int64_t Time) const;
   void Loaded();
   void BarTick(const TTick& Tick, bool IsNew, const TChartData& Bar);
 

@@ -351,6 +351,17 @@ TEST_F(MainWindow, EveryTimeOnTheDeskIsTheDealers) {
   auto* Tiles = Window_->findChild<TQVRatePanel*>();
   const QString TileTime = Tiles->Tile(Tiles->IndexOfSymbol("EURUSD"))->TimeText();
   EXPECT_TRUE(NearTime(TileTime)) << TileTime.toStdString();
+  // The chart's bars too: the active chart's last bar (30 minutes) began within the last half hour
+  // of the dealer's clock.
+  const QRegularExpression BarTime("(\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d)");
+  QRegularExpressionMatch Bar;
+  ASSERT_TRUE(WaitFor([&] {
+    Bar = BarTime.match(LabelText(Window_.get(), "lblChartKHint"));
+    return Bar.hasMatch();
+  }));
+  const QDateTime BarStart = Read(Bar.captured(1), "yyyy.MM.dd hh:mm");
+  EXPECT_GE(BarStart.secsTo(Dealer), -120) << Bar.captured(1).toStdString();
+  EXPECT_LT(BarStart.secsTo(Dealer), 1800 + 120) << Bar.captured(1).toStdString();
   auto* Zone = Window_->findChild<QLabel*>("lblClockZone");
   EXPECT_EQ(Zone->text(), "UTC+8");
   EXPECT_TRUE(Zone->toolTip().contains("交易商时间")) << Zone->toolTip().toStdString();
