@@ -27,6 +27,7 @@
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/news/UFormNewsDetail.h"
 #include "client/desk/news/UQVRSSNewsGrid.h"
+#include "client/desk/news/URSSFeed.h"
 #include "client/desk/main/UfrmBroadcastDlg.h"
 #include "client/desk/main/UfrmExplorer.h"
 #include "client/model/UCustomer.h"
@@ -240,6 +241,27 @@ TEST_F(NewsGrid, FailedFetchKeepsTheRowsOfTheLastGoodOne) {
   }
   Publish(kEnglishPath, Good);
   EXPECT_TRUE(WaitFor([&] { return Grid_.DataRowCount() == kItemCount; }));
+}
+
+// Markup inside a title counts as its text; a feed nesting elements tens of thousands deep in a
+// title or a description is refused whole, without overflowing the stack.
+TEST(NewsFeed, TextInsideNestedMarkupIsReadAndDeepNestingIsRefused) {
+  const auto Feed = [](const QByteArray& Title, const QByteArray& Description) {
+    return "<rss><channel><item><title>" + Title + "</title><description>" + Description +
+           "</description><pubDate>December 1, 2026 10:00:00</pubDate></item></channel></rss>";
+  };
+  std::vector<TRSSItem> Items;
+  ASSERT_TRUE(ParseRSS(Feed("Gold <b>up</b> <i>a <u>little</u></i>", "<p>text</p>"), Items));
+  ASSERT_EQ(Items.size(), 1u);
+  EXPECT_EQ(Items[0].Title, "Gold up a little");
+  EXPECT_EQ(Items[0].Description, "text");
+
+  const QByteArray Deep = QByteArray("<b>").repeated(60000) + "x" + QByteArray("</b>").repeated(60000);
+  for (const QByteArray& Hostile : {Feed(Deep, "plain"), Feed("plain", Deep)}) {
+    std::vector<TRSSItem> Kept = Items;
+    EXPECT_FALSE(ParseRSS(Hostile, Kept));
+    EXPECT_EQ(Kept.size(), 1u);  // the last good feed stays
+  }
 }
 
 TEST(NewsDetail, LoadsNoPictureOrStyleSheetTheItemNames) {

@@ -10,10 +10,35 @@
 namespace {
 
 constexpr int kDefaultYear = 2011;
+// Markup nests a few levels inside a title or description; a feed nesting deeper is refused.
+constexpr int kMaxTextDepth = 64;
 
-// Reads the element the reader stands on; text inside child elements counts as its own.
+// Reads the element the reader stands on; text inside child elements counts as its own. Token
+// by token: the reader's own way of collecting it recurses once per nested element, and a feed of
+// tens of thousands of them overflowed the stack at every login.
 QString ElementText(QXmlStreamReader& Xml) {
-  return Xml.readElementText(QXmlStreamReader::IncludeChildElements);
+  QString Text;
+  int Depth = 1;
+  while (Depth > 0 && !Xml.atEnd()) {
+    switch (Xml.readNext()) {
+      case QXmlStreamReader::StartElement:
+        if (++Depth > kMaxTextDepth) {
+          Xml.raiseError(QStringLiteral("elements nested deeper than %1").arg(kMaxTextDepth));
+          return {};
+        }
+        break;
+      case QXmlStreamReader::EndElement:
+        --Depth;
+        break;
+      case QXmlStreamReader::Characters:
+      case QXmlStreamReader::EntityReference:
+        Text += Xml.text();
+        break;
+      default:
+        break;
+    }
+  }
+  return Text;
 }
 
 TRSSItem ReadItem(QXmlStreamReader& Xml) {
