@@ -42,7 +42,7 @@ TWaitGuard::~TWaitGuard() {
 // receive its own; every widget but Cancel and its children is refused its copy.
 bool TWaitGuard::AimedAtCancel(QObject* Watched) const {
   auto* Widget = qobject_cast<QWidget*>(Watched);
-  if (!Widget) return !Watched->isWidgetType() && Watched->isWindowType();
+  if (!Widget) return Watched->isWindowType();
   return Cancel_ && (Widget == Cancel_ || Cancel_->isAncestorOf(Widget));
 }
 
