@@ -31,6 +31,8 @@
 
 #include "DeskSim.h"
 #include "Public/SoftDistribution.h"
+#include "client/chart/UQVChartXMng.h"
+#include "client/chart/UfrmStockChart.h"
 #include "client/desk/base/UDeskLaunch.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
@@ -188,6 +190,15 @@ TEST_F(MainWindow, QuotesReachTheListTheTilesAndTheTradeButtons) {
   const QString Before = Sell->text();
   ASSERT_TRUE(Quote("USDJPY", 151.25));
   EXPECT_EQ(Sell->text(), Before);
+}
+
+// The corner box of a quote tile opens its product's chart, as the list's chart column does.
+TEST_F(MainWindow, TileChartBoxOpensTheProductsChart) {
+  Open();
+  auto* Tiles = Window_->findChild<TQVRatePanel*>();
+  TQVTickControl* Tile = Tiles->Tile(Tiles->IndexOfSymbol("GBPUSD"));
+  QTest::mouseClick(Tile, Qt::LeftButton, {}, QPoint(Tile->width() - 10, 10));
+  EXPECT_EQ(Window_->ChartMng()->ActiveChart()->Symbol, "GBPUSD");
 }
 
 TEST_F(MainWindow, OpenPositionAppearsAndRevaluesWithTheQuotes) {

@@ -68,8 +68,10 @@ void TDeskQuoteArea::CreateViews(QMenu* Popup) {
     connect(RateGrid_, &TQVRateGrid::OnSymbolTrade, this, Trade);
     connect(RatePanel_, &TQVRatePanel::OnSymbolTrade, this, Trade);
   }
-  connect(RateGrid_, &TQVRateGrid::OnSymbolNewChart, this,
-          [this](QObject*, const std::string& Symbol) { emit OnSymbolNewChart(Symbol); });
+  // The list's chart column and the tiles' chart box both open the product's chart.
+  const auto NewChart = [this](QObject*, const std::string& Symbol) { emit OnSymbolNewChart(Symbol); };
+  connect(RateGrid_, &TQVRateGrid::OnSymbolNewChart, this, NewChart);
+  connect(RatePanel_, &TQVRatePanel::OnSymbolNewChart, this, NewChart);
 }
 
 void TDeskQuoteArea::Reload() {
