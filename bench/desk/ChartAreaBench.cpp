@@ -12,13 +12,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFile>
 #include <QTest>
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ChartAreaLoad.h"
 #include "DeskSim.h"
 #include "client/chart/UGP.h"
 #include "client/chart/UQVChartXMng.h"
@@ -35,9 +35,6 @@
 
 namespace {
 
-constexpr int kExtraProducts = 19;  // beside the 11 of the shipped seed
-constexpr int kTickMs = 60;
-constexpr int kCharts = 5;
 constexpr int kWarmUpMs = 3000;
 constexpr int kMeasureMs = 10000;
 
@@ -48,21 +45,6 @@ QApplication& App() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication Application(Argc, Argv);
   return Application;
-}
-
-// Dollar-quoted pairs that move on every quote step like the shipped ones.
-std::string ExtraProducts() {
-  std::string Seed;
-  for (int I = 1; I <= kExtraProducts; ++I) {
-    const std::string Symbol = "X" + std::string(I < 10 ? "0" : "") + std::to_string(I) + "USD";
-    const std::string Bid = std::to_string(1.0 + I * 0.01);
-    Seed += "[Product]\nSymbol=" + Symbol + "\nDSymbol=" + Symbol + "\nsName=" + Symbol +
-            "\nitype=1\nDigit=4\ndUnit=0.0001\nPips=3\nDAmount=100000\nBid=" + Bid +
-            "\nCurrency=EUR\nDesCurency=USD\nCanTrade=1\nbCanOpen=1\nbCanClose=1\nSeq=" +
-            std::to_string(20 + I) + "\nState=1\n\n[Quote]\nSymbol=" + Symbol +
-            "\nVolatility=1.5\n\n[CompParam]\nCompId=DEMO\nSymbol=" + Symbol + "\nCanTrade=1\n\n";
-  }
-  return Seed;
 }
 
 double Percentile(std::vector<double> Samples, double P) {
@@ -117,13 +99,10 @@ class TPaintClock : public QObject {
 void BM_ChartAreaUnderQuoteStream(benchmark::State& State) {
   App();
   ApplyDeskSkin(*qApp);
-  TDealerSimProcess Sim(ExtraProducts(), kTickMs);
+  TDealerSimProcess Sim(LoadExtraProducts(), kLoadTickMs);
   if (!Sim.Running()) return State.SkipWithError("the dealer simulator did not start");
   TProgramFolder Folder(Sim);
-  QFile Library(QStringLiteral(QMX_SOURCE_DIR "/data/Chart.ind"));
-  if (!Library.open(QIODevice::ReadOnly)) return State.SkipWithError("no Chart.ind");
-  Folder.Write("Chart.ind", Library.readAll().toStdString());
-  Folder.Write("chartind.dat", "MACD\nKDJ\n");
+  if (!WriteLoadIndicators(Folder)) return State.SkipWithError("no Chart.ind");
 
   TAppDM DM(Folder.Path(), false);
   DM.DataModuleCreate();
@@ -151,15 +130,9 @@ void BM_ChartAreaUnderQuoteStream(benchmark::State& State) {
   Window.resize(1600, 1000);
   Window.show();
   Window.Timer_IdleTimer();
+  if (!OpenLoadCharts(Window, DM)) return State.SkipWithError("the charts did not load");
   TQVChartXMng& Charts = *Window.ChartMng();
   auto* Quotes = Window.findChild<TQVRateGrid*>();
-  for (int I = 1; I < kCharts; ++I) emit Quotes->OnSymbolNewChart(nullptr, DM.Session->Products.Items(I)->Symbol);
-  const auto AllLoaded = [&] {
-    for (int I = 0; I < Charts.count(); ++I)
-      if (!Charts.Sheet(I)->StockChart()->BarsLoaded) return false;
-    return Charts.count() == kCharts;
-  };
-  if (!WaitFor(AllLoaded, 20000)) return State.SkipWithError("the charts did not load");
 
   TfrmStockChart& InView = *Charts.ActiveChart();
   Watches[0].Widget = InView.Chart();

@@ -32,18 +32,34 @@ std::string ReadAll(const std::string& FileName) {
 
 }  // namespace
 
-TDealerSimProcess::TDealerSimProcess(const std::string& ExtraSeed, int TickMs) {
+TDealerSimProcess::TDealerSimProcess(const std::string& ExtraSeed, int TickMs, bool KeepBook) {
   const QString Seed = Data_.filePath("test.seed");
   {
     std::ofstream Out(Seed.toStdString(), std::ios::binary);
     Out << ReadAll(QMX_SOURCE_DIR "/tools/dealersim/dealersim.seed") << "\n" << ExtraSeed;
   }
+  const QString Book = KeepBook ? Data_.filePath("dealersim.db") : QStringLiteral(":memory:");
+  Arguments_ = {"--data", Data_.path(), "--db", Book, "--seed", Seed, "--tick-ms", QString::number(TickMs)};
   Process_.setProgram(DEALERSIM_EXE);
-  Process_.setArguments({"--data", Data_.path(), "--db", ":memory:", "--seed", Seed, "--trade-port", "0",
-                         "--quote-port", "0", "--chart-port", "0", "--admin-port", "0", "--tick-ms", QString::number(TickMs)});
   Process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  Start({"0", "0", "0", "0"});
+}
+
+TDealerSimProcess::~TDealerSimProcess() { Stop(); }
+
+bool TDealerSimProcess::Restart() {
+  Stop();
+  const QStringList Ports = {QString::number(TradePort), QString::number(QuotePort), QString::number(ChartPort),
+                             QString::number(AdminPort)};
+  TradePort = QuotePort = ChartPort = AdminPort = 0;
+  return Start(Ports);
+}
+
+bool TDealerSimProcess::Start(const QStringList& Ports) {
+  Process_.setArguments(Arguments_ + QStringList{"--trade-port", Ports[0], "--quote-port", Ports[1], "--chart-port",
+                                                 Ports[2], "--admin-port", Ports[3]});
   Process_.start();
-  if (!Process_.waitForStarted(kStartMs)) return;
+  if (!Process_.waitForStarted(kStartMs)) return false;
   const QRegularExpression Banner(R"(trading [\d.]+:(\d+) quote (\d+) chart (\d+) admin (\d+))");
   QString Output;
   while (TradePort == 0 && Process_.waitForReadyRead(kStartMs)) {
@@ -55,9 +71,10 @@ TDealerSimProcess::TDealerSimProcess(const std::string& ExtraSeed, int TickMs) {
     ChartPort = Match.captured(3).toInt();
     AdminPort = Match.captured(4).toInt();
   }
+  return Running();
 }
 
-TDealerSimProcess::~TDealerSimProcess() {
+void TDealerSimProcess::Stop() {
   Process_.terminate();
   if (!Process_.waitForFinished(5000)) Process_.kill();
   Process_.waitForFinished(2000);

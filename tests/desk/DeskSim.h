@@ -21,11 +21,14 @@ class TfrmExplorer;
 class TDealerSimProcess {
  public:
   // Extra [Customer] and other seed sections appended to the shipped seed; TickMs 0 moves prices
-  // only on the admin's "step".
-  explicit TDealerSimProcess(const std::string& ExtraSeed = {}, int TickMs = 0);
+  // only on the admin's "step". KeepBook puts the database in the data folder, so that a restart
+  // finds the book as it was; otherwise it is kept in memory.
+  explicit TDealerSimProcess(const std::string& ExtraSeed = {}, int TickMs = 0, bool KeepBook = false);
   ~TDealerSimProcess();
 
   bool Running() const { return TradePort > 0; }
+  // Stops the simulator and starts it again on the same ports; false when it did not come back.
+  bool Restart();
   // The simulator's data folder; its news feeds are under "news".
   QString DataDir() const { return Data_.path(); }
   // One admin line; the answer line ("ok ..." or "error ...").
@@ -37,8 +40,12 @@ class TDealerSimProcess {
   int AdminPort = 0;
 
  private:
+  bool Start(const QStringList& Ports);
+  void Stop();
+
   QTemporaryDir Data_;
   QProcess Process_;
+  QStringList Arguments_;
 };
 
 // A program folder with a "Distribution.dst" naming the simulator's ports.

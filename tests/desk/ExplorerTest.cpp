@@ -335,6 +335,16 @@ TEST_F(MainWindow, WhatChangedBeforeThePushesStartedIsReadAtTheStart) {
   EXPECT_TRUE(Found) << Ticket;
 }
 
+// The journal keeps the newest lines, the oldest going first, so that a long day stays bounded.
+TEST_F(MainWindow, JournalKeepsTheNewestLines) {
+  Open();
+  TDeskJournal& Journal = Window_->findChild<TDeskAccountTabs*>()->Journal();
+  for (int I = 0; I < TDeskJournal::kMaxLines + 5; ++I) Journal.Add(QStringLiteral("line %1").arg(I));
+  ASSERT_EQ(Journal.topLevelItemCount(), TDeskJournal::kMaxLines);
+  EXPECT_EQ(Journal.topLevelItem(0)->text(1), QStringLiteral("line %1").arg(TDeskJournal::kMaxLines + 4));
+  EXPECT_EQ(Journal.topLevelItem(TDeskJournal::kMaxLines - 1)->text(1), "line 5");
+}
+
 // One clock on the desk, the dealer's (UTC+8 at the simulator), whatever the machine's zone: the
 // journal, the last quote's time, the tiles' quote times, with the zone said once.
 TEST_F(MainWindow, EveryTimeOnTheDeskIsTheDealers) {

@@ -99,6 +99,7 @@ void TDeskJournal::Add(const QString& Line) {
   const std::string At = FormatDateTime("yyyy-mm-dd hh:nn:ss", DM_.Session->Params.ServerNow());
   auto* Item = new QTreeWidgetItem({QString::fromStdString(At), Line});
   insertTopLevelItem(0, Item);
+  while (topLevelItemCount() > kMaxLines) delete takeTopLevelItem(topLevelItemCount() - 1);
 }
 
 void TDeskJournal::Notice(const QString& Line) {

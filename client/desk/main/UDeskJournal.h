@@ -18,7 +18,10 @@ class TDeskJournal : public QTreeWidget {
  public:
   TDeskJournal(TAppDM& DM, QWidget* Parent = nullptr);
 
-  // One line stamped with the local time, newest on top.
+  // The newest lines kept: a day of orders would otherwise grow the desk without end.
+  static constexpr int kMaxLines = 1000;
+
+  // One line stamped with the local time, newest on top; past kMaxLines the oldest goes.
   void Add(const QString& Text);
 
  signals:
