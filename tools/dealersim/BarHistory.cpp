@@ -27,6 +27,13 @@ std::tm Calendar(uint32_t T) {
 
 uint32_t FromCalendar(std::tm tm) { return uint32_t(timegm(&tm)); }
 
+bool ChartPeriod(int32_t Period) {
+  return std::find(std::begin(kChartPeriods), std::end(kChartPeriods), Period) != std::end(kChartPeriods);
+}
+
+// Bars kept of one period: of the price line, only the newest points.
+std::size_t Capacity(int32_t Period) { return Period == 0 ? kTickLinePoints : kMaxBars; }
+
 }  // namespace
 
 std::optional<THistoryRequest> DecodeHistoryRequest(const std::string& Body) {
@@ -67,38 +74,72 @@ uint32_t BarStart(int32_t Period, uint32_t T) {
   }
 }
 
-std::vector<TBar> MakeBars(int32_t Period, uint32_t Now, double LastBid, double Step, int Digits,
-                           uint32_t Seed) {
-  std::mt19937 random(Seed);
+std::vector<TBar> MakeBars(int32_t Period, const THistoryWalk& Walk) {
   std::vector<TBar> bars;
-  // A negative period comes from a damaged request: it has no bars (and no spread to walk by).
-  if (Period < 0) return bars;
-  if (Period == 0) {
-    std::normal_distribution<double> move(0.0, Step);
-    double price = LastBid;
-    for (int i = 0; i < kTickLinePoints; ++i) {
-      const double p = RoundTo(price, Digits);
-      bars.push_back({Now - uint32_t(i), p, p, p, p, 0});
-      price = std::max(price - move(random), Step);
-    }
-  } else {
-    // One quote a second: a bar of P minutes spans about sqrt(60 P) quote steps.
-    std::normal_distribution<double> move(0.0, Step * std::sqrt(60.0 * Period));
-    double close = LastBid;
-    uint32_t start = BarStart(Period, Now);
-    while (int(bars.size()) < kMaxBars && start > Now - kFiveYears) {
-      const double open = std::max(close - move(random), Step);
+  if (!ChartPeriod(Period)) return bars;
+  std::seed_seq seed{Walk.Seed, uint32_t(Period)};
+  std::mt19937 random(seed);
+  // A walk pulled back towards the centre (Ornstein-Uhlenbeck): over one second it moves by
+  // about one quote step, over long spans it spreads no further than a third of the band, so a
+  // long history stays near the seed price and seldom needs the band's edges. Such a walk reads
+  // the same forwards and backwards, so it may be walked back in time from the bid.
+  const double spread = Walk.Centre * kHistoryBand / 3;
+  const double rate = Walk.Step * Walk.Step / (2 * spread * spread);
+  const double seconds = Period == 0 ? 1 : 60.0 * Period;
+  const double keep = std::exp(-rate * seconds);
+  std::normal_distribution<double> move(0.0, spread * std::sqrt(-std::expm1(-2 * rate * seconds)));
+  const double low = std::min(Walk.Centre * (1 - kHistoryBand), Walk.Bid);
+  const double high = std::max(Walk.Centre * (1 + kHistoryBand), Walk.Bid);
+  const auto price = [&](double Value) { return RoundTo(std::clamp(Value, low, high), Walk.Digits); };
+  const uint32_t oldest = Walk.Time > kFiveYears ? Walk.Time - kFiveYears : 0;
+  double close = Walk.Bid;
+  for (uint32_t start = BarStart(Period, Walk.Time); bars.size() < Capacity(Period) && start > oldest;
+       start = BarStart(Period, start - 1)) {
+    const double open = std::clamp(Walk.Centre + (close - Walk.Centre) * keep + move(random), low, high);
+    if (Period == 0) {
+      bars.push_back({start, price(close), price(close), price(close), price(close), 0});
+    } else {
       const double wick = std::abs(move(random)) / 2;
-      TBar bar{start, RoundTo(open, Digits), 0, 0, RoundTo(close, Digits), 0};
-      bar.High = RoundTo(std::max(open, close) + wick, Digits);
-      bar.Low = RoundTo(std::max(std::min(open, close) - wick, Step), Digits);
-      bars.push_back(bar);
-      close = open;
-      start = BarStart(Period, start - 1);
+      bars.push_back({start, price(open), price(std::min(open, close) - wick), price(std::max(open, close) + wick),
+                      price(close), 0});
     }
+    close = open;
   }
   std::reverse(bars.begin(), bars.end());
   return bars;
+}
+
+TPriceHistory::TPriceHistory(const THistoryWalk& Walk) {
+  for (int32_t period : kChartPeriods) {
+    const std::vector<TBar> bars = MakeBars(period, Walk);
+    Series_.push_back({period, {bars.begin(), bars.end()}});
+  }
+}
+
+void TPriceHistory::Record(uint32_t Time, double Bid) {
+  for (TSeries& series : Series_) {
+    std::deque<TBar>& bars = series.Bars;
+    const uint32_t start = BarStart(series.Period, Time);
+    if (!bars.empty() && series.Period == 0 && bars.back().Close == Bid) continue;
+    // A quote stamped before the newest bar (the clock was set back) joins that bar: the
+    // bars stay in the order of their times.
+    if (!bars.empty() && series.Period > 0 && start <= bars.back().Time) {
+      TBar& bar = bars.back();
+      bar.High = std::max(bar.High, Bid);
+      bar.Low = std::min(bar.Low, Bid);
+      bar.Close = Bid;
+      continue;
+    }
+    const uint32_t time = bars.empty() ? start : std::max(start, bars.back().Time);
+    bars.push_back({time, Bid, Bid, Bid, Bid, 0});
+    if (bars.size() > Capacity(series.Period)) bars.pop_front();
+  }
+}
+
+std::vector<TBar> TPriceHistory::Bars(int32_t Period) const {
+  for (const TSeries& series : Series_)
+    if (series.Period == Period) return {series.Bars.begin(), series.Bars.end()};
+  return {};
 }
 
 std::string HistoryReplyBody(const THistoryRequest& Request, const std::vector<TBar>& Bars) {

@@ -94,12 +94,6 @@ bool AdminWhole(const std::string& Text, int64_t Max, int64_t& Value) {
          Value <= Max;
 }
 
-uint32_t HashOf(const std::string& Text) {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : Text) h = (h ^ c) * 16777619u;
-  return h;
-}
-
 }  // namespace
 
 TDealerServer::TDealerServer(TDealerOptions Options, QObject* Parent)
@@ -424,13 +418,8 @@ void TDealerServer::OnChartData(QTcpSocket* Socket) {
       DebugLog("dealersim: chart request of " + std::to_string(body.size()) + " bytes dropped");
       continue;
     }
-    std::vector<TBar> bars;
     const TProductItem* product = Book_->FindProductByDSymbol(request->DSymbol);
-    const TQuote* quote = product ? Feed_.Find(product->Symbol) : nullptr;
-    const TPriceWalk* walk = product ? Feed_.FindWalk(product->Symbol) : nullptr;
-    if (quote && walk)
-      bars = MakeBars(request->Period, uint32_t(UnixNow()), quote->Bid, walk->Volatility * walk->dUnit, walk->Digit,
-                      HashOf(product->Symbol) ^ uint32_t(request->Period));
+    const std::vector<TBar> bars = product ? Feed_.Bars(product->Symbol, request->Period) : std::vector<TBar>();
     Send(Socket, HistoryReplyBody(*request, bars));
   }
 }

@@ -9,13 +9,26 @@
 
 namespace dealersim {
 
+namespace {
+
+uint32_t HashOf(const std::string& Text) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : Text) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
 void TQuoteFeed::AddProduct(const TPriceWalk& Walk, int32_t Now) {
+  const double bid = RoundTo(std::max(Walk.Price, Walk.dUnit), Walk.Digit);
   Walks_.push_back(Walk);
   TQuote quote;
   quote.Symbol = Walk.Symbol;
-  quote.High = quote.Low = RoundTo(Walk.Price, Walk.Digit);
+  quote.High = quote.Low = bid;
   Quotes_.push_back(quote);
-  Move(Quotes_.size() - 1, Walk.Price, Now);
+  Histories_.emplace_back(THistoryWalk{std::max(Walk.Price, Walk.dUnit), Walk.Volatility * Walk.dUnit, Walk.Digit,
+                                       bid, uint32_t(Now), Seed_ ^ HashOf(Walk.Symbol)});
+  Move(Quotes_.size() - 1, bid, Now);
   Quotes_.back().Direction = 0;
 }
 
@@ -48,6 +61,7 @@ void TQuoteFeed::Move(std::size_t Index, double Bid, int32_t Now) {
   quote.High = std::max(quote.High, bid);
   quote.Low = std::min(quote.Low, bid);
   quote.Time = Now;
+  Histories_[Index].Record(uint32_t(Now), bid);
 }
 
 int TQuoteFeed::IndexOf(const std::string& Symbol) const {
@@ -64,6 +78,11 @@ const TQuote* TQuoteFeed::Find(const std::string& Symbol) const {
 const TPriceWalk* TQuoteFeed::FindWalk(const std::string& Symbol) const {
   const int index = IndexOf(Symbol);
   return index < 0 ? nullptr : &Walks_[std::size_t(index)];
+}
+
+std::vector<TBar> TQuoteFeed::Bars(const std::string& Symbol, int32_t Period) const {
+  const int index = IndexOf(Symbol);
+  return index < 0 ? std::vector<TBar>() : Histories_[std::size_t(index)].Bars(Period);
 }
 
 std::string EncodeTicks(const std::vector<TQuote>& Quotes) {

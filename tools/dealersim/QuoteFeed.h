@@ -1,10 +1,13 @@
-// Seeded random-walk prices, one walk per product, and the 45-byte quote records they make.
+// Seeded random-walk prices, one walk per product, the 45-byte quote records they make and
+// the chart bars they build.
 #pragma once
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tools/dealersim/BarHistory.h"
 
 namespace dealersim {
 
@@ -14,7 +17,9 @@ struct TPriceWalk {
   int Digit = 4;
   double dUnit = 0.0001;
   int SpreadPips = 3;
-  double Price = 1.0;       // starting bid
+  // The seed's bid: the first bid, and the price that the walk and its made-up history keep
+  // near.
+  double Price = 1.0;
   double Volatility = 1.0;  // standard deviation of one step, in pips
 };
 
@@ -30,8 +35,9 @@ struct TQuote {
 
 class TQuoteFeed {
  public:
-  explicit TQuoteFeed(uint32_t Seed) : Random_(Seed) {}
+  explicit TQuoteFeed(uint32_t Seed) : Seed_(Seed), Random_(Seed) {}
 
+  // The product's history is made up to arrive at its first bid at Now.
   void AddProduct(const TPriceWalk& Walk, int32_t Now);
   // Moves every product one step; returns the new quotes in product order.
   std::vector<TQuote> Step(int32_t Now);
@@ -41,14 +47,19 @@ class TQuoteFeed {
   const TQuote* Find(const std::string& Symbol) const;
   const TPriceWalk* FindWalk(const std::string& Symbol) const;
   const std::vector<TQuote>& Quotes() const { return Quotes_; }
+  // A product's chart bars of Period, oldest first, the last holding its current bid; none for
+  // an unknown symbol or period.
+  std::vector<TBar> Bars(const std::string& Symbol, int32_t Period) const;
 
  private:
   int IndexOf(const std::string& Symbol) const;
   void Move(std::size_t Index, double Bid, int32_t Now);
 
+  uint32_t Seed_;
   std::mt19937 Random_;
   std::vector<TPriceWalk> Walks_;
   std::vector<TQuote> Quotes_;
+  std::vector<TPriceHistory> Histories_;
 };
 
 // The quote records, 45 bytes each: symbol (8 bytes, NUL-filled), bid, ask, high, low,

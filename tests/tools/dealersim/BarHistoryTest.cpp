@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "tools/dealersim/BarHistory.h"
 #include "tools/dealersim/WireBytes.h"
@@ -59,13 +62,16 @@ TEST(BarHistory, BarStartFollowsTheIntervalOfEachPeriod) {
 
 TEST(BarHistory, BarsEndAtTheCurrentPriceOnAlignedAscendingTimes) {
   const uint32_t now = At(2024, 3, 6, 14, 23, 45);
-  const double bid = 1.0842;
-  for (int32_t period : {0, 1, 5, 15, 30, 60, 240, 1440, 10080, 43200}) {
-    const std::vector<TBar> bars = MakeBars(period, now, bid, 0.00012, 4, 99);
+  const THistoryWalk walk{1.0842, 0.00012, 4, 1.0871, now, 99};
+  for (int32_t period : kChartPeriods) {
+    const std::vector<TBar> bars = MakeBars(period, walk);
     ASSERT_FALSE(bars.empty()) << period;
     EXPECT_LE(bars.size(), std::size_t(kMaxBars)) << period;
     EXPECT_EQ(bars.back().Time, period == 0 ? now : BarStart(period, now)) << period;
-    EXPECT_DOUBLE_EQ(bars.back().Close, bid) << period;
+    EXPECT_DOUBLE_EQ(bars.back().Close, walk.Bid) << period;
+    if (period == 0) {
+      EXPECT_DOUBLE_EQ(bars.back().Open, walk.Bid);  // the price line shows the opens
+    }
     EXPECT_GT(bars.front().Time, now - 5 * 365 * 86400u) << period;
     for (std::size_t i = 0; i < bars.size(); ++i) {
       const TBar& b = bars[i];
@@ -82,8 +88,102 @@ TEST(BarHistory, BarsEndAtTheCurrentPriceOnAlignedAscendingTimes) {
   }
 }
 
-TEST(BarHistory, NegativePeriodGivesNoBars) {
-  EXPECT_TRUE(MakeBars(-15, At(2024, 3, 6, 14, 23, 45), 1.0842, 0.00012, 4, 99).empty());
+TEST(BarHistory, PeriodsTheChartDoesNotHaveGiveNoBars) {
+  const THistoryWalk walk{1.0842, 0.00012, 4, 1.0842, At(2024, 3, 6, 14, 23, 45), 99};
+  for (int32_t period : {-15, 2, 7, 1441}) EXPECT_TRUE(MakeBars(period, walk).empty()) << period;
+}
+
+// Five years of days, weeks and months of a walk as lively as the seed's pairs: no product
+// drifts off to nothing, and none is pinned to its bid either.
+TEST(BarHistory, MadeUpHistoryKeepsWithinTheBandOfTheSeedPrice) {
+  struct Case {
+    const char* Name;
+    THistoryWalk Walk;
+    double Low;
+    double High;
+  };
+  const uint32_t now = At(2024, 3, 6, 14, 23, 45);
+  const Case cases[] = {
+      {"EURGBP at its seed price", {0.8556, 0.00009, 4, 0.8556, now, 5}, 0.8556 * 0.9, 0.8556 * 1.1},
+      {"gold at its seed price", {2031.45, 0.25, 2, 2031.45, now, 6}, 2031.45 * 0.9, 2031.45 * 1.1},
+      {"EURUSD put far above it", {1.0842, 0.00012, 4, 1.5, now, 7}, 1.0842 * 0.9, 1.5},
+      {"EURUSD put far below it", {1.0842, 0.00012, 4, 0.5, now, 8}, 0.5, 1.0842 * 1.1},
+  };
+  for (const Case& c : cases) {
+    for (int32_t period : {240, 1440, 10080, 43200}) {
+      SCOPED_TRACE(std::string(c.Name) + ", period " + std::to_string(period));
+      const std::vector<TBar> bars = MakeBars(period, c.Walk);
+      ASSERT_FALSE(bars.empty());
+      double low = bars.front().Low, high = bars.front().High;
+      for (const TBar& b : bars) {
+        low = std::min(low, b.Low);
+        high = std::max(high, b.High);
+      }
+      const double unit = std::pow(10.0, -c.Walk.Digits);
+      EXPECT_GE(low, c.Low - unit / 2);
+      EXPECT_LE(high, c.High + unit / 2);
+      EXPECT_GT(high - low, c.Walk.Centre * 0.01);
+    }
+  }
+}
+
+TEST(BarHistory, SameWalkGivesTheSameBarsAndAnotherSeedOthers) {
+  const THistoryWalk walk{1.0842, 0.00012, 4, 1.0871, At(2024, 3, 6, 14, 23, 45), 99};
+  THistoryWalk other = walk;
+  other.Seed = 100;
+  for (int32_t period : kChartPeriods) {
+    const std::vector<TBar> a = MakeBars(period, walk), b = MakeBars(period, walk), c = MakeBars(period, other);
+    ASSERT_EQ(a.size(), b.size()) << period;
+    bool differs = false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].Open, b[i].Open) << period << " " << i;
+      EXPECT_EQ(a[i].Low, b[i].Low) << period << " " << i;
+      EXPECT_EQ(a[i].High, b[i].High) << period << " " << i;
+      differs = differs || a[i].Open != c[i].Open;
+    }
+    EXPECT_TRUE(differs) << period;
+  }
+}
+
+// Quotes after the start, over the turn of an hour, with one stamped before the newest bar
+// as after the clock was set back: every bid lies within the bar of its interval in every
+// period, the bars stay in order and the newest closes at the last bid.
+TEST(BarHistory, RecordedQuotesJoinTheBarsOfEveryPeriod) {
+  const uint32_t start = At(2024, 3, 6, 14, 58, 30);
+  TPriceHistory history({1.0842, 0.00012, 4, 1.0842, start, 3});
+  struct Quote {
+    uint32_t Time;
+    double Bid;
+  };
+  const Quote quotes[] = {
+      {start, 1.0842},         {start + 1, 1.0845}, {start + 20, 1.0790}, {start + 31, 1.0812},
+      {start + 95, 1.0900},    {start + 95, 1.0650}, {start + 60, 1.0701},  // the clock set back
+      {start + 3600, 1.0722},
+  };
+  for (const Quote& q : quotes) history.Record(q.Time, q.Bid);
+  const double last = quotes[std::size(quotes) - 1].Bid;
+  for (int32_t period : kChartPeriods) {
+    SCOPED_TRACE(period);
+    const std::vector<TBar> bars = history.Bars(period);
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(bars.back().Close, last);
+    if (period == 0) {
+      // The price line: a point per change of the bid, several may share a second.
+      EXPECT_EQ(bars.back().Open, last);
+      for (std::size_t i = 1; i < bars.size(); ++i) EXPECT_LE(bars[i - 1].Time, bars[i].Time) << i;
+      continue;
+    }
+    for (std::size_t i = 1; i < bars.size(); ++i) EXPECT_LT(bars[i - 1].Time, bars[i].Time) << i;
+    for (const Quote& q : quotes) {
+      // The quote stamped early belongs to the bar that was newest when it came.
+      const uint32_t time = BarStart(period, q.Time == start + 60 ? start + 95 : q.Time);
+      const auto bar = std::find_if(bars.begin(), bars.end(), [&](const TBar& b) { return b.Time == time; });
+      ASSERT_NE(bar, bars.end()) << q.Time;
+      EXPECT_LE(bar->Low, q.Bid) << q.Time;
+      EXPECT_GE(bar->High, q.Bid) << q.Time;
+    }
+  }
+  EXPECT_TRUE(history.Bars(7).empty());
 }
 
 TEST(BarHistory, ReplyEchoesTheRequestAndCarries44ByteRecords) {
