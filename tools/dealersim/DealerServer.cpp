@@ -126,6 +126,7 @@ bool TDealerServer::Start(std::string& Error) {
     Book_ = std::make_unique<TDealerBook>(*Store_);
     if (!Options_.SeedPath.empty()) Book_->Seed(ReadFile(Options_.SeedPath));
     Book_->Load();
+    Feed_.KeepPricesIn(*Store_);
     for (const std::string& custId : Book_->UnbalancedAccounts())
       DebugLog("dealersim: account " + custId + ": balance is not the sum of its fund movements");
   } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,14 +12,16 @@
 
 namespace dealersim {
 
+class TDealerStore;
+
 // How one product's price moves: spread and step size in units of dUnit.
 struct TPriceWalk {
   std::string Symbol;
   int Digit = 4;
   double dUnit = 0.0001;
   int SpreadPips = 3;
-  // The seed's bid: the first bid, and the price that the walk and its made-up history keep
-  // near.
+  // The seed's bid: the first bid unless a kept one is found, and the price that the walk
+  // and its made-up history keep near.
   double Price = 1.0;
   double Volatility = 1.0;  // standard deviation of one step, in pips
 };
@@ -37,6 +40,9 @@ class TQuoteFeed {
  public:
   explicit TQuoteFeed(uint32_t Seed) : Seed_(Seed), Random_(Seed) {}
 
+  // From now on every move's bids are kept in Store, and a product added later starts at the
+  // bid kept for it. Throws std::runtime_error when the store cannot be read.
+  void KeepPricesIn(TDealerStore& Store);
   // The product's history is made up to arrive at its first bid at Now.
   void AddProduct(const TPriceWalk& Walk, int32_t Now);
   // Moves every product one step; returns the new quotes in product order.
@@ -53,10 +59,14 @@ class TQuoteFeed {
 
  private:
   int IndexOf(const std::string& Symbol) const;
+  double FirstBid(const TPriceWalk& Walk) const;
   void Move(std::size_t Index, double Bid, int32_t Now);
+  void Keep(const std::vector<TQuote>& Quotes);
 
   uint32_t Seed_;
   std::mt19937 Random_;
+  TDealerStore* Store_ = nullptr;  // not owned; none keeps no bids
+  std::map<std::string, double> KeptBids_;
   std::vector<TPriceWalk> Walks_;
   std::vector<TQuote> Quotes_;
   std::vector<TPriceHistory> Histories_;

@@ -1,5 +1,6 @@
 // The chart history of the simulator program against its own quotes: its bars hold every price
-// it quoted, end at the live bid and keep near the seed prices.
+// it quoted, end at the live bid, keep near the seed prices, and a restart goes on from the
+// last prices.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -210,3 +211,18 @@ TEST_F(PriceHistoryTest, HistoryOfEveryProductKeepsNearItsSeedPrice) {
   }
 }
 
+TEST_F(PriceHistoryTest, ARestartGoesOnFromTheLastPrices) {
+  for (int step = 0; step < 20; ++step) ASSERT_EQ(Sim.Admin("step"), "ok");
+  ASSERT_EQ(Sim.Admin("price EURUSD 1.0500").rfind("ok", 0), 0u);
+  const std::map<std::string, double> before = Sim.Bids();
+  ASSERT_EQ(before.at("EURUSD"), 1.05);
+  Sim.Stop();
+
+  ASSERT_TRUE(Sim.Start());
+  EXPECT_EQ(Sim.Bids(), before);
+  for (int32_t period : {0, 1, 1440}) {
+    const std::vector<TBar> bars = Sim.History("EURUSD", period);
+    ASSERT_FALSE(bars.empty()) << period;
+    EXPECT_EQ(bars.back().Close, 1.05) << period;
+  }
+}

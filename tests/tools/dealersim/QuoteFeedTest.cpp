@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "Public/Serializer.h"
 #include "client/model/UTick.h"
+#include "tools/dealersim/DealerStore.h"
 #include "tools/dealersim/QuoteFeed.h"
 
 using namespace dealersim;
@@ -12,6 +15,19 @@ namespace {
 
 const TPriceWalk kEurUsd{"EURUSD", 4, 0.0001, 3, 1.0842, 1.2};
 const TPriceWalk kGold{"XAUUSD", 2, 0.01, 50, 2031.45, 25};
+
+// A row of the kept bids as a damaged database might hold it.
+class TKeptBidRow : public TCollectionDBItem {
+ public:
+  const TPropTable* PropTable() const override {
+    static const TPropTable table(
+        {prop::Str("Symbol", &TKeptBidRow::Symbol), prop::Double("Bid", &TKeptBidRow::Bid)});
+    return &table;
+  }
+
+  std::string Symbol;
+  double Bid = 0;
+};
 
 TQuoteFeed MakeFeed(uint32_t Seed) {
   TQuoteFeed feed(Seed);
@@ -82,5 +98,31 @@ TEST(QuoteFeed, FrameBodyCarriesCode401AndTicksOf45Bytes) {
     EXPECT_EQ(tick.High, quotes[k].High);
     EXPECT_EQ(tick.Low, quotes[k].Low);
     EXPECT_EQ(tick.Time, 4000);
+  }
+}
+
+TEST(QuoteFeed, AKeptBidStartsItsProductUnlessItIsNoPrice) {
+  struct Case {
+    double Kept;
+    double Start;
+  };
+  const double seed = kEurUsd.Price;
+  const Case cases[] = {{1.05, 1.05},
+                        {-1, seed},
+                        {0, seed},
+                        {std::numeric_limits<double>::infinity(), seed},
+                        {std::numeric_limits<double>::quiet_NaN(), seed}};
+  for (const Case& c : cases) {
+    TDealerStore store(":memory:");
+    TQuoteFeed(1).KeepPricesIn(store);
+    TKeptBidRow row;
+    row.Symbol = "EURUSD";
+    row.Bid = c.Kept;
+    store.Save("LastPrices", row);
+    TQuoteFeed feed(1);
+    feed.KeepPricesIn(store);
+    feed.AddProduct(kEurUsd, 1000);
+    EXPECT_EQ(feed.Find("EURUSD")->Bid, c.Start) << c.Kept;
+    EXPECT_EQ(feed.Bars("EURUSD", 1).back().Close, c.Start) << c.Kept;
   }
 }
