@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include "Public/Serializer.h"
@@ -125,4 +128,30 @@ TEST(QuoteFeed, AKeptBidStartsItsProductUnlessItIsNoPrice) {
     EXPECT_EQ(feed.Find("EURUSD")->Bid, c.Start) << c.Kept;
     EXPECT_EQ(feed.Bars("EURUSD", 1).back().Close, c.Start) << c.Kept;
   }
+}
+
+// Another program that holds the database's write lock costs the kept bids of those steps,
+// never the quotes; once it lets go, the bids are kept again.
+TEST(QuoteFeed, StepsGoOnWhileTheDatabaseRefusesTheirBids) {
+  const std::string path = testing::TempDir() + "quotefeed-" + std::to_string(getpid()) + ".db";
+  {
+    TDealerStore store(path);
+    TQuoteFeed feed = MakeFeed(1);
+    feed.KeepPricesIn(store);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<TQuote> quotes;
+    ASSERT_NO_THROW(quotes = feed.Step(1001));
+    EXPECT_EQ(quotes.size(), 2u);
+    EXPECT_FALSE(store.InTransaction());
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    feed.Step(1002);
+    TQuoteFeed next(1);
+    next.KeepPricesIn(store);
+    next.AddProduct(kEurUsd, 2000);
+    EXPECT_EQ(next.Find("EURUSD")->Bid, feed.Find("EURUSD")->Bid);
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
 }
