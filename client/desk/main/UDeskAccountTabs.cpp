@@ -20,6 +20,7 @@
 #include "client/desk/grids/UQVHistOrderGrid.h"
 #include "client/desk/grids/UQVOrderGridS.h"
 #include "client/desk/grids/UQVPendOrderGridS.h"
+#include "client/desk/main/UDeskHistoryBar.h"
 #include "client/desk/main/UDeskJournal.h"
 #include "client/desk/main/UDeskPanels.h"
 #include "client/desk/news/UQVRSSNewsGrid.h"
@@ -109,9 +110,11 @@ QWidget* TDeskAccountTabs::CreateHistoryPage() {
   for (QWidget* W : std::initializer_list<QWidget*>{From, dtHistStartDate_, dtHistStartTime_, To, dtHistEndDate_,
                                                    dtHistEndTime_, Search})
     Panel.BandLayout->addWidget(W);
+  HistoryBar_ = new TDeskHistoryBar(DM_, Bar, Panel.BandLayout);
   Panel.BandLayout->addStretch();
   pnHistGrid_ = NewGridHost(Page, "pnHistGrid");
   Panel.Layout->addWidget(pnHistGrid_, 1);
+  Panel.Layout->addWidget(HistoryBar_->TotalsLine());
   return Page;
 }
 
@@ -145,6 +148,7 @@ void TDeskAccountTabs::CreateGrids(QMenu* BillPopup) {
     G.Products = &Session.Products;
     G.SetHistorys(&Session.Historys);
   });
+  HistoryBar_->Attach(HistGrid_, Journal_);
   AccountGrid_ = NewGrid<TQVAccountInfoGrid>(tsAccount_, Resources,
                                              [&](TQVAccountInfoGrid& G) { G.SetCustomer(&Session.Customer); });
   NewsGrid_ = NewGrid<TQVRSSNewsGrid>(tsNews_, Resources, [&](TQVRSSNewsGrid& G) {

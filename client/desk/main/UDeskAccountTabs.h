@@ -10,6 +10,7 @@ class QDateEdit;
 class QMenu;
 class QTimeEdit;
 class TAppDM;
+class TDeskHistoryBar;
 class TDeskJournal;
 class TQVAccountInfoGrid;
 class TQVHistOrderGrid;
@@ -63,6 +64,7 @@ class TDeskAccountTabs : public QTabWidget {
   QDateEdit* dtHistEndDate_;
   QTimeEdit* dtHistEndTime_;
   TDeskJournal* Journal_;
+  TDeskHistoryBar* HistoryBar_;
   TQVOrderGridS* BillGrid_ = nullptr;
   TQVPendOrderGridS* PendGrid_ = nullptr;
   TQVHistOrderGrid* HistGrid_ = nullptr;
