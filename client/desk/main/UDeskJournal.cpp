@@ -199,6 +199,7 @@ void TDeskJournal::TradesClosed(int First) {
 void TDeskJournal::StopOutOver() {
   Notice(Texts_[jtStopOut].arg(PercentText(StopOutLevel_)).arg(StopOutCloses_));
   StopOutCloses_ = 0;
+  emit OnStopOut();
 }
 
 void TDeskJournal::AccountChanged() {

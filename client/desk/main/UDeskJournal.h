@@ -23,10 +23,14 @@ class TDeskJournal : public QTreeWidget {
 
   // One line stamped with the local time, newest on top; past kMaxLines the oldest goes.
   void Add(const QString& Text);
+  // A line the trader must also see at once.
+  void Notice(const QString& Text);
 
  signals:
   // The events a trader must not miss: fills, triggered stops and limits, forced closes.
   void OnNotice(const QString& Text);
+  // The dealer has liquidated positions; told once the closes of one liquidation stop.
+  void OnStopOut();
 
  private:
   QString PriceOf(const std::string& Symbol, double Price) const;
@@ -38,7 +42,6 @@ class TDeskJournal : public QTreeWidget {
   void StopOutOver();
   void AccountChanged();
   void MailsChanged();
-  void Notice(const QString& Text);
 
   TAppDM& DM_;
   QStringList Texts_;  // in the order of the journal's text table

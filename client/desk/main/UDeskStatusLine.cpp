@@ -219,6 +219,7 @@ void TDeskStatusLine::RefreshStatus() {
     const QString Call = Texts_[stMarginCall].arg(PercentText(Risk), PercentText(WarningLine));
     Journal_.Add(Call);
     ShowNotice(Call);
+    emit OnMarginCall();
   }
   BelowWarning_ = BelowWarning;
   // Figures of a session that is not current are the last known, not the present ones.

@@ -30,6 +30,10 @@ class TDeskStatusLine : public QWidget {
   void AccountRefreshed(bool Done, const std::string& ErrorText);
   void ShowNotice(const QString& Line);
 
+ signals:
+  // The margin level has just fallen below the warning line.
+  void OnMarginCall();
+
  private:
   void CreateLinkLabels();
   void QuoteLinkChanged(bool Up);

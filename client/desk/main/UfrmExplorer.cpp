@@ -19,6 +19,7 @@
 #include "client/desk/account/UfrmAccountDlgX.h"
 #include "client/desk/account/UfrmAccountPwd.h"
 #include "client/desk/account/UfrmCustFundInOut.h"
+#include "client/desk/alerts/UDeskAlerts.h"
 #include "client/desk/base/UDeskLaunch.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/ULocalizeForm.h"
@@ -70,6 +71,7 @@ TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), D
   ServerExitText_ = GlobalText("ServerEndedSession", "服务器结束了本终端的会话，终端即将关闭。");
 
   CreateActions();
+  Alerts_ = new TDeskAlerts(DM_, this);
   QuoteArea_ = new TDeskQuoteArea(DM_);
   ChartArea_ = new TDeskChartArea(DM_);
   CreateMenus();
@@ -89,6 +91,7 @@ TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), D
   ChartArea_->Initialize();
   BindAreas();
   BindTrading();
+  BindAlerts();
   ApplyTradeRules();
   ReadExternalPrograms();
 
@@ -229,6 +232,8 @@ void TfrmExplorer::CreateMenus() {
   connect(Notepad, &QAction::triggered, this, [this] {
     if (!Launch(TextEditorTarget())) ShowInfo(this, GlobalText("NoTextEditor", "本机没有安装记事本程序。"));
   });
+  Tools->addSeparator();
+  Tools->addActions({Alerts_->ListAction(), Alerts_->MuteAction(), Alerts_->MarginSoundAction()});
 
   CreateGamesMenu();
   // The bar shows the caption, not the tool band's icon.
@@ -290,6 +295,7 @@ void TfrmExplorer::CreatePopups() {
   RatePopup_->addActions({actTrade_New, actTradePend_New});
   RatePopup_->addSeparator();
   RatePopup_->addAction(actChart);
+  RatePopup_->addAction(Alerts_->NewAlertAction());
 }
 
 void TfrmExplorer::CreateToolBars() {
@@ -360,6 +366,20 @@ void TfrmExplorer::BindTrading() {
   connect(&DM_, &TAppDM::OnServerExit, this, &TfrmExplorer::ServerExit, Qt::QueuedConnection);
   connect(Trading, &TClientTrading::OnLinkStateChanged, this,
           [this](TClientTrading::TLinkState State) { TradeLinkChanged(int(State)); });
+}
+
+// Price alerts fire on the quotes, the margin events sound; what they say reaches the journal.
+void TfrmExplorer::BindAlerts() {
+  TDeskJournal& Journal = AccountTabs_->Journal();
+  connect(Alerts_, &TDeskAlerts::OnJournal, &Journal, &TDeskJournal::Add);
+  connect(Alerts_, &TDeskAlerts::OnNotice, &Journal, &TDeskJournal::Notice);
+  connect(StatusLine_, &TDeskStatusLine::OnMarginCall, Alerts_, &TDeskAlerts::MarginWarning);
+  connect(&Journal, &TDeskJournal::OnStopOut, Alerts_, &TDeskAlerts::StopOut);
+  connect(Alerts_->NewAlertAction(), &QAction::triggered, this, [this] {
+    const TProductItem* Product = DM_.Session->Products.FindItem(QuoteArea_->ChosenSymbol());
+    if (Product) Alerts_->NewAlert(Product->Symbol, TPriceAlert::Bid, Product->Bid);
+  });
+  Alerts_->Load();
 }
 
 void TfrmExplorer::ApplyTradeRules() {
@@ -481,6 +501,7 @@ void TfrmExplorer::DoTickUpdate(const TTick& Tick) {
   QuoteArea_->ApplyTick(Tick);
   ChartArea_->ApplyTick(Tick);
   AccountTabs_->ApplyPendingTick(Tick);
+  Alerts_->ApplyTick(Tick);
   if (DM_.Session->Bills.Changed || DM_.Session->PendBills.Changed) {
     DM_.Session->Customer.RecalcIfChanged();
     AccountTabs_->ApplyTick(Tick);

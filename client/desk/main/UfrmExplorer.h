@@ -13,6 +13,7 @@ class QAction;
 class QMenu;
 class QTimer;
 class TAppDM;
+class TDeskAlerts;
 class TDeskAccountTabs;
 class TDeskChartArea;
 class TDeskQuoteArea;
@@ -50,6 +51,7 @@ class TfrmExplorer : public QMainWindow {
   void AssembleAreas();
   void BindAreas();
   void BindTrading();
+  void BindAlerts();
   void ApplyTradeRules();
   void ReadExternalPrograms();
   QString GlobalText(const char* Key, const char* Default) const;
@@ -79,6 +81,7 @@ class TfrmExplorer : public QMainWindow {
   TDeskChartArea* ChartArea_;
   TDeskAccountTabs* AccountTabs_;
   TDeskStatusLine* StatusLine_;
+  TDeskAlerts* Alerts_;
   TfrmBroadcastDlg* BroadcastDlg_ = nullptr;
   // The trade actions that were enabled when the session stopped being current.
   std::vector<QAction*> Suspended_;
