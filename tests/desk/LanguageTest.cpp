@@ -52,6 +52,9 @@
 #include "client/desk/account/UfrmAccountPwd.h"
 #include "client/desk/reports/UfrmAccountRpt.h"
 #include "client/desk/account/UfrmCustFundInOut.h"
+#include "client/desk/alerts/UDeskAlerts.h"
+#include "client/desk/alerts/UfrmPriceAlert.h"
+#include "client/desk/alerts/UfrmPriceAlerts.h"
 #include "client/desk/login/UfrmCustRegister.h"
 #include "client/desk/main/UfrmExplorer.h"
 #include "client/desk/login/UfrmLoginX.h"
@@ -220,6 +223,8 @@ class Languages : public TDealerSimSuite {
         [&] { return std::make_unique<TfrmOrderNewDlgEx>(DM, Window_.get()); },
         [&] { return std::make_unique<TfrmOrderSellDlgEx>(DM, Window_.get()); },
         [&] { return std::make_unique<TfrmTradePendDlg>(DM, Window_.get()); },
+        [&] { return std::make_unique<TfrmPriceAlert>(DM, *Window_->findChild<TDeskAlerts*>(), Window_.get()); },
+        [&] { return std::make_unique<TfrmPriceAlerts>(DM, *Window_->findChild<TDeskAlerts*>(), Window_.get()); },
     };
     for (const auto& Make : Makers) {
       const std::unique_ptr<QDialog> Dialog = Make();
