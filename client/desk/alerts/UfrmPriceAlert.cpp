@@ -19,6 +19,7 @@
 namespace {
 
 constexpr double kMaxLevel = 1e9;
+constexpr int kMinWidth = 380;
 
 }  // namespace
 
@@ -26,6 +27,7 @@ TfrmPriceAlert::TfrmPriceAlert(TAppDM& DM, const TDeskAlerts& Alerts, QWidget* P
     : TfrmBaseDlgEx(DM, Parent), Alerts_(Alerts) {
   setObjectName("frmPriceAlert");
   setWindowTitle(QStringLiteral("价格提醒"));
+  setMinimumWidth(kMinWidth);
   auto* Grid = new QGridLayout(this);
   const auto AddRow = [&](int Row, const char* Name, const char* Caption, QWidget* Field) {
     auto* Label = new QLabel(QString::fromUtf8(Caption), this);
@@ -74,6 +76,7 @@ TfrmPriceAlert::TfrmPriceAlert(TAppDM& DM, const TDeskAlerts& Alerts, QWidget* P
   Buttons->addWidget(Ok);
   Buttons->addWidget(Cancel);
   Grid->addLayout(Buttons, 6, 0, 1, 2);
+  Grid->setColumnStretch(1, 1);
   connect(Product_, &QComboBox::currentIndexChanged, this, &TfrmPriceAlert::ProductChosen);
   connect(Ok, &QPushButton::clicked, this, &TfrmPriceAlert::OkClick);
   connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -137,5 +140,7 @@ void TfrmPriceAlert::OkClick() {
                 .arg(PriceText(Alert.Price, Product->Digit));
   if (Fault.isEmpty()) return accept();
   Fault_->setText(Fault);
+  // The reason wraps within the dialog's width; the dialog grows to its lines.
+  adjustSize();
   RaiseFieldAlarm(PriceLabel_, Price_);
 }
