@@ -22,9 +22,10 @@ class TAccountFiles {
   QJsonObject ReadObject(const QString& Name, qint64 MaxBytes, QString& Complaint) const;
   // Writes through a temporary file renamed over the old one; false with Error when it cannot.
   bool WriteObject(const QString& Name, const QJsonObject& Object, QString& Error) const;
+  // Moves a file its reader refused to "<name>.broken"; the complaint for the journal.
+  QString SetAside(const QString& Name, const QString& Why) const;
 
  private:
-  QString SetAside(const QString& Name, const QString& Why) const;
 
   QString Folder_;
 };

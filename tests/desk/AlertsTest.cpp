@@ -213,8 +213,8 @@ TEST_F(DeskAlerts, RepeatingAlertSoundsAtEachCrossingUnlessMuted) {
   EXPECT_EQ(JournalLines(QStringLiteral("卖出价 ≤ 1.0950")), 3);
 }
 
-// Whatever lies in "alerts.json", the desk starts with no alerts and says why in the journal;
-// what the trader sets then is kept.
+// Whatever lies in "alerts.json", the desk starts with no alerts, sets the file aside and says why
+// in the journal; what the trader sets then is kept.
 TEST_F(DeskAlerts, HostileAlertsFileGivesACleanStart) {
   struct Case {
     const char* Name;
@@ -238,6 +238,8 @@ TEST_F(DeskAlerts, HostileAlertsFileGivesACleanStart) {
     Open();
     EXPECT_EQ(Alerts_->Alerts().Count(), 0u);
     EXPECT_EQ(JournalLines(QStringLiteral("价格提醒从空白开始")), 1);
+    // Kept aside for the trader to look at, not written over.
+    EXPECT_TRUE(QFile::exists(Path + ".broken"));
     Alerts_->Store(0, BidAlert(TPriceAlert::AtOrAbove, 1.2345));
     Close();
     Open();
@@ -488,6 +490,43 @@ TEST_F(DeskAlerts, Screenshots) {
     Choose("cmbHistSide", 2);
     SaveScreenshot(Window_.get(), ("history-totals-" + Word).c_str());
     Close();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The sounds the program carries are what the desk plays: short 16-bit mono PCM beeps that are
+// heard and that start and end in silence, so that they do not click.
+TEST(AlertSounds, ShippedSoundsAreShortBeepsThatStartAndEndQuietly) {
+  for (const char* Name : {":/sounds/price.wav", ":/sounds/margin.wav", ":/sounds/stopout.wav"}) {
+    SCOPED_TRACE(Name);
+    QFile File(QString::fromLatin1(Name));
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QByteArray Wav = File.readAll();
+    ASSERT_GT(Wav.size(), 44);
+    const auto U16 = [&](int At) { return quint16(quint8(Wav[At]) | quint8(Wav[At + 1]) << 8); };
+    const auto U32 = [&](int At) { return quint32(U16(At)) | quint32(U16(At + 2)) << 16; };
+    EXPECT_EQ(Wav.left(4), "RIFF");
+    EXPECT_EQ(Wav.mid(8, 8), "WAVEfmt ");
+    EXPECT_EQ(U16(20), 1);   // PCM
+    EXPECT_EQ(U16(22), 1);   // mono
+    EXPECT_EQ(U16(34), 16);  // bits
+    ASSERT_EQ(Wav.mid(36, 4), "data");
+    const quint32 Rate = U32(24);
+    const int Samples = int(U32(40) / 2);
+    ASSERT_EQ(44 + 2 * Samples, Wav.size());
+    const double Seconds = double(Samples) / Rate;
+    EXPECT_GT(Seconds, 0.1);
+    EXPECT_LT(Seconds, 1.5);
+    const auto Level = [&](int I) { return std::abs(int(qint16(U16(44 + 2 * I)))); };
+    int Peak = 0;
+    for (int I = 0; I < Samples; ++I) Peak = std::max(Peak, Level(I));
+    EXPECT_GT(Peak, 8000);
+    EXPECT_LT(Peak, 32767);
+    EXPECT_LT(Level(0), 300);
+    EXPECT_LT(Level(Samples - 1), 300);
   }
 }
 

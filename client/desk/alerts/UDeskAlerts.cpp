@@ -1,7 +1,6 @@
 #include "client/desk/alerts/UDeskAlerts.h"
 
 #include <QAction>
-#include <QDir>
 #include <QSignalBlocker>
 #include <QWidget>
 
@@ -77,7 +76,7 @@ void TDeskAlerts::Load() {
   if (!Complaint.isEmpty())
     emit OnJournal(Texts_[atBroken].arg(Complaint));
   else if (!TAlertsFile::Parse(Object, File, Why))
-    emit OnJournal(Texts_[atBroken].arg(QDir::toNativeSeparators(Files_->PathOf(TAlertsFile::kName)) + ": " + Why));
+    emit OnJournal(Texts_[atBroken].arg(Files_->SetAside(TAlertsFile::kName, Why)));
   Alerts_.Assign(File.Alerts);
   const QSignalBlocker MuteQuiet(actAlertMute_);
   const QSignalBlocker MarginQuiet(actMarginSound_);
