@@ -82,6 +82,7 @@ TfrmPriceAlert::TfrmPriceAlert(TAppDM& DM, const TDeskAlerts& Alerts, QWidget* P
   connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
   FormCreate();
   SetNormalStyle(PriceLabel_, "");
+  ProductChosen();
 }
 
 std::string TfrmPriceAlert::ChosenSymbol() const { return Product_->currentData().toString().toStdString(); }
