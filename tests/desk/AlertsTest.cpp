@@ -358,6 +358,19 @@ TEST_F(DeskAlerts, HistoryFiltersAndTotalsFollowTheDealersBooks) {
       EXPECT_TRUE(Totals->text().contains("<B>" + Figure + "</B>") || Totals->text().startsWith(Figure))
           << Figure.toStdString() << " in " << Totals->text().toStdString();
   }
+  // A new product list from the dealer, here without gold: the list follows it, and the product
+  // chosen stays chosen with what the grid shows.
+  Choose("cmbHistProduct", Eur);
+  Choose("cmbHistSide", 0);
+  const int Shown = Grid->DataRowCount();
+  TProducts& Listed = DM_->Session->Products;
+  for (int I = 0; I < Listed.Count(); ++I)
+    if (Listed.Items(I)->Symbol == "XAUUSD") Listed.Delete(I);
+  emit DM_->Trading->OnProductsChanged();
+  EXPECT_EQ(Products->findData("XAUUSD"), -1);
+  EXPECT_EQ(Products->count(), Listed.Count() + 1);
+  EXPECT_EQ(Products->currentData().toString(), "EURUSD");
+  EXPECT_EQ(Grid->DataRowCount(), Shown);
 }
 
 // The simplest reader of what the export writes: fields by commas, quoted fields whole.

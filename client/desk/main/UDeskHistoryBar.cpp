@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "Public/AnsiCodec.h"
 #include "Public/ToolsUtils.h"
@@ -20,6 +21,7 @@
 #include "client/model/USYSParams.h"
 #include "client/model/USYSResources.h"
 #include "client/session/UAppDM.h"
+#include "client/session/UClientTrading.h"
 #include "client/session/USessionData.h"
 
 namespace {
@@ -61,17 +63,24 @@ TDeskHistoryBar::TDeskHistoryBar(TAppDM& DM, QWidget* Band, QHBoxLayout* BandLay
   Totals_->setProperty("Tag", kKeepCaptionTag);
   for (QWidget* W : std::initializer_list<QWidget*>{Product_, Side_, Export_}) BandLayout->addWidget(W);
   FillProducts();
+  connect(DM_.Trading.get(), &TClientTrading::OnProductsChanged, this, [this] {
+    FillProducts();
+    FilterChanged();
+  });
   connect(Product_, &QComboBox::activated, this, &TDeskHistoryBar::FilterChanged);
   connect(Side_, &QComboBox::activated, this, &TDeskHistoryBar::FilterChanged);
   connect(Export_, &QPushButton::clicked, this, &TDeskHistoryBar::ExportClick);
 }
 
+// The product chosen stays chosen while the dealer still lists it.
 void TDeskHistoryBar::FillProducts() {
+  const QVariant Chosen = Product_->currentData();
   Product_->clear();
   Product_->addItem(Texts_[htAllProducts]);
   const TProducts& Products = DM_.Session->Products;
   for (int I = 0; I < Products.Count(); ++I)
     Product_->addItem(GbkToQString(Products.Items(I)->sName), QString::fromStdString(Products.Items(I)->Symbol));
+  Product_->setCurrentIndex(std::max(0, Product_->findData(Chosen)));
 }
 
 void TDeskHistoryBar::Attach(TQVHistOrderGrid* Grid, TDeskJournal* Journal) {
