@@ -200,7 +200,8 @@ TEST_F(DeskAlerts, PriceAlertFiresOnceAtTheCrossingQuote) {
   EXPECT_TRUE(Played_.empty());
 }
 
-// A repeating alert sounds again once the price has been back; muted, it is still told.
+// A repeating alert sounds again once the price has been back; muted, it is still told, and the
+// desk stays muted after a restart.
 TEST_F(DeskAlerts, RepeatingAlertSoundsAtEachCrossingUnlessMuted) {
   Open();
   ASSERT_TRUE(Quote("EURUSD", 1.1000));
@@ -211,6 +212,11 @@ TEST_F(DeskAlerts, RepeatingAlertSoundsAtEachCrossingUnlessMuted) {
   for (const double Bid : {1.0990, 1.0930}) ASSERT_TRUE(Quote("EURUSD", Bid));
   EXPECT_EQ(Played_.size(), 2u);
   EXPECT_EQ(JournalLines(QStringLiteral("卖出价 ≤ 1.0950")), 3);
+  // The switch is the account's, kept with its alerts.
+  Close();
+  Open();
+  EXPECT_TRUE(Alerts_->MuteAction()->isChecked());
+  EXPECT_TRUE(Alerts_->MarginSoundAction()->isChecked());
 }
 
 // Whatever lies in "alerts.json", the desk starts with no alerts, sets the file aside and says why
