@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (qint64(Size) > TAlertsFile::kMaxBytes) return 0;  // the desk reads no more than this
-  const QJsonDocument Document = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(Data), qsizetype(Size)));
+  const QByteArray Bytes(reinterpret_cast<const char*>(Data), qsizetype(Size));
+  const QJsonDocument Document = QJsonDocument::fromJson(Bytes);
   if (!Document.isObject()) return 0;
   TAlertsFile File;
   QString Why;
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   if (File.Alerts.size() > TPriceAlerts::kMaxAlerts) std::abort();
   for (const TPriceAlert& Alert : File.Alerts)
-    if (Alert.Symbol.empty() || Alert.Symbol.size() > size_t(TAlertsFile::kMaxSymbol) || !(Alert.Price > 0)) std::abort();
+    if (Alert.Symbol.empty() || Alert.Symbol.size() > size_t(TAlertsFile::kMaxSymbol) || !(Alert.Price > 0))
+      std::abort();
   TAlertsFile Again;
   const QJsonObject Written = QJsonDocument::fromJson(QJsonDocument(File.ToJson()).toJson()).object();
   if (!TAlertsFile::Parse(Written, Again, Why) || !(Again.Alerts == File.Alerts) || Again.Muted != File.Muted ||

@@ -133,11 +133,14 @@ void TfrmPriceAlert::OkClick() {
   Fault_->clear();
   const TProductItem* Product = Products()->FindItem(ChosenSymbol());
   const TPriceAlert Alert = Chosen();
+  const auto Text = [this](const char* Key, const char* Default) {
+    return GbkToQString(GetText(Key, Utf8ToGbk(Default)));
+  };
   QString Fault;
   if (!Product || !(Alert.Price > 0))
-    Fault = GbkToQString(GetText("AlertNeedsPrice", Utf8ToGbk("请选择商品并输入大于 0 的价格。")));
+    Fault = Text("AlertNeedsPrice", "请选择商品并输入大于 0 的价格。");
   else if (Alert.Reached(Product->Bid, Product->Ask))
-    Fault = GbkToQString(GetText("AlertAlreadyMet", Utf8ToGbk("现价已经满足这个条件: 提醒只在价格穿过 %1 时响起，请输入另一侧的价格。")))
+    Fault = Text("AlertAlreadyMet", "现价已经满足这个条件: 提醒只在价格穿过 %1 时响起，请输入另一侧的价格。")
                 .arg(PriceText(Alert.Price, Product->Digit));
   if (Fault.isEmpty()) return accept();
   Fault_->setText(Fault);

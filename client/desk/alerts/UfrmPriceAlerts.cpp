@@ -19,8 +19,8 @@ TfrmPriceAlerts::TfrmPriceAlerts(TAppDM& DM, TDeskAlerts& Alerts, QWidget* Paren
   const auto Text = [this](const char* Key, const char* Default) {
     return GbkToQString(GetText(Key, Utf8ToGbk(Default)));
   };
-  Yes_ = Text("AlertRepeats", "重复");
-  No_ = Text("AlertOnce", "一次");
+  Repeats_ = Text("AlertRepeats", "重复");
+  Once_ = Text("AlertOnce", "一次");
   Waiting_ = Text("AlertWaiting", "等待中");
   Done_ = Text("AlertDone", "已提醒");
   List_ = new QTableWidget(0, 3, this);
@@ -64,7 +64,7 @@ void TfrmPriceAlerts::Fill() {
   List_->setRowCount(int(Items.size()));
   for (int Row = 0; Row < int(Items.size()); ++Row) {
     const TPriceAlert& Alert = Items[size_t(Row)];
-    const QString Texts[] = {Alerts_.Describe(Alert), Alert.Repeat ? Yes_ : No_, Alert.Armed ? Waiting_ : Done_};
+    const QString Texts[] = {Alerts_.Describe(Alert), Alert.Repeat ? Repeats_ : Once_, Alert.Armed ? Waiting_ : Done_};
     for (int Col = 0; Col < 3; ++Col) List_->setItem(Row, Col, new QTableWidgetItem(Texts[Col]));
   }
   List_->resizeColumnsToContents();

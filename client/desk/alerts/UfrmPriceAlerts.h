@@ -22,5 +22,5 @@ class TfrmPriceAlerts : public TfrmBaseDlgEx {
 
   TDeskAlerts& Alerts_;
   QTableWidget* List_;
-  QString Yes_, No_, Waiting_, Done_;
+  QString Repeats_, Once_, Waiting_, Done_;
 };

@@ -27,7 +27,9 @@
 namespace {
 
 // Looked up all at once when the bar is made, so that a harvesting run asks for every one.
-enum THistoryText { htAllProducts, htAllSides, htSell, htBuy, htExport, htTotals, htSaveTitle, htSaved, htNotSaved, htCount };
+enum THistoryText {
+  htAllProducts, htAllSides, htSell, htBuy, htExport, htTotals, htSaveTitle, htSaved, htNotSaved, htCount
+};
 const char* const kHistoryTexts[][2] = {
     {"AllProducts", "全部商品"},
     {"AllSides", "全部买卖"},
@@ -106,8 +108,9 @@ void TDeskHistoryBar::RefreshTotals() {
 
 void TDeskHistoryBar::ExportClick() {
   const std::string Today = FormatDateTime("yyyymmdd", DM_.Session->Params.ServerNow());
-  const QString Suggested = QDir::home().filePath(
-      QStringLiteral("history-%1-%2.csv").arg(GbkToQString(DM_.Session->Customer.CustId), QString::fromStdString(Today)));
+  const QString Name = QStringLiteral("history-%1-%2.csv")
+                           .arg(GbkToQString(DM_.Session->Customer.CustId), QString::fromStdString(Today));
+  const QString Suggested = QDir::home().filePath(Name);
   const QString Path = QFileDialog::getSaveFileName(Export_->window(), Texts_[htSaveTitle], Suggested,
                                                     QStringLiteral("CSV (*.csv)"));
   if (!Path.isEmpty()) ExportTo(Path);
