@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 #include "Public/ToolsUtils.h"
 
@@ -29,6 +30,11 @@ std::string FormatV(const char* Fmt, va_list args) {
   return msg;
 }
 
+std::function<void(const std::string&)>& Redirected() {
+  static std::function<void(const std::string&)> writer;
+  return writer;
+}
+
 }  // namespace
 
 std::string DebugLogFileName() {
@@ -41,9 +47,15 @@ std::string DebugLogFileName() {
   return name + ".log";
 }
 
+std::string DebugLogLine(const std::string& Msg) { return LocalStamp() + ";" + Msg + "\r\n"; }
+
 void DebugLog(const std::string& Msg) {
   try {
-    std::string line = LocalStamp() + ";" + Msg + "\r\n";
+    if (Redirected()) {
+      Redirected()(Msg);
+      return;
+    }
+    const std::string line = DebugLogLine(Msg);
     if (std::FILE* f = std::fopen(DebugLogFileName().c_str(), "ab")) {
       std::fwrite(line.data(), 1, line.size(), f);
       std::fclose(f);
@@ -52,6 +64,12 @@ void DebugLog(const std::string& Msg) {
     // The log must never disturb its caller, not even when memory runs out.
   }
 }
+
+TDebugLogRedirect::TDebugLogRedirect(std::function<void(const std::string& Msg)> Writer) {
+  Redirected() = std::move(Writer);
+}
+
+TDebugLogRedirect::~TDebugLogRedirect() { Redirected() = nullptr; }
 
 void DebugLogFmt(const char* Fmt, ...) {
   va_list args;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "Public/ToolsUtils.h"
 
@@ -37,6 +38,21 @@ TEST(DebugLog, AppendsOneStampedLinePerCall) {
   const std::string stamp = "(^|\n)\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d;";
   for (const std::string& message : {"first \xD6\xD0\xCE\xC4 line " + tag, "order MO qty 25 " + tag})
     EXPECT_TRUE(std::regex_search(added, std::regex(stamp + message + "\r\n"))) << added;
+}
+
+TEST(DebugLog, RedirectTakesTheLinesWhileItLives) {
+  const std::string tag = "redirected " + std::to_string(getpid());
+  const std::string before = ReadAll(DebugLogFileName());
+  std::vector<std::string> taken;
+  {
+    const TDebugLogRedirect redirect([&](const std::string& Msg) { taken.push_back(Msg); });
+    DebugLog(tag);
+    DebugLogFmt("%s %d", tag.c_str(), 2);
+  }
+  EXPECT_EQ(taken, (std::vector<std::string>{tag, tag + " 2"}));
+  EXPECT_EQ(ReadAll(DebugLogFileName()).find(tag, before.size()), std::string::npos);
+  DebugLog(tag + " after");
+  EXPECT_NE(ReadAll(DebugLogFileName()).find(tag + " after", before.size()), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -9,8 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
 #include "tools/dealersim/AdminClient.h"
+#include "tools/dealersim/DealerLog.h"
 #include "tools/dealersim/DealerServer.h"
 
 namespace {
@@ -117,6 +120,13 @@ int main(int argc, char* argv[]) {
       !CountOption(parser, idle, 0, options.IdleTimeoutMs))
     return 1;
   RaiseFileLimit();
+
+  // Refused frames and connections come as fast as a peer sends them; so may the log's lines.
+  dealersim::TDealerLog log(DebugLogFileName());
+  const TDebugLogRedirect toLog([&log](const std::string& Msg) { log.Write(Msg); });
+  QTimer countLeftOut;
+  QObject::connect(&countLeftOut, &QTimer::timeout, [&log] { log.Flush(); });
+  countLeftOut.start(1000);
 
   dealersim::TDealerServer server(options);
   std::string error;
