@@ -35,8 +35,12 @@ constexpr std::size_t kMaxChartBody = 1024;
 constexpr std::size_t kMaxQuoteBody = 1024;
 // Bytes read from a trading connection per turn.
 constexpr qint64 kReadChunk = 64 * 1024;
-// Descriptors kept free of connections: the database, the log, the news files.
+// Descriptors kept free of the trading, quote and chart connections: the database, the log,
+// the news files and the admin connections.
 constexpr rlim_t kSpareFiles = 64;
+// The admin control serves a script or two; its connections have a limit of their own, so that
+// the others can never lock it out.
+constexpr std::size_t kMaxAdminConnections = 8;
 // A client that stops reading is dropped before its backlog eats the memory.
 constexpr qint64 kMaxBacklog = 16 << 20;
 constexpr int kNewsIntervalMs = 15 * 60 * 1000;
@@ -140,6 +144,9 @@ bool TDealerServer::Start(std::string& Error) {
   if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
     Options_.MaxConnections = int(std::min<rlim_t>(rlim_t(Options_.MaxConnections),
                                                    files.rlim_cur > kSpareFiles ? files.rlim_cur - kSpareFiles : 1));
+  if (Options_.MaxAnonymousConnections <= 0)
+    Options_.MaxAnonymousConnections = std::max(1, Options_.MaxConnections / 2);
+  Options_.MaxAnonymousConnections = std::min(Options_.MaxAnonymousConnections, Options_.MaxConnections);
   Book_->OnPush = [this](const std::string& CustId, uint16_t Code, const std::string& Payload) {
     PushToCustomer(CustId, Code, Payload);
   };
@@ -196,13 +203,21 @@ std::vector<QTcpSocket*> TDealerServer::Admit(QTcpServer* Server) {
     const auto count = PerAddress_.find(address);
     if (int(Peers_.size()) >= Options_.MaxConnections ||
         (count != PerAddress_.end() && count->second >= Options_.MaxConnectionsPerAddress)) {
-      DebugLog("dealersim: connection from " + address + " closed, too many connections");
-      socket->abort();
-      socket->deleteLater();
+      Refuse(socket, "connection from " + address + " closed, too many connections");
       continue;
     }
+    const bool trading = Server == TradeServer_;
+    const bool anonymous = trading || !SignedInFrom(address);
+    if (anonymous && AnonymousCount_ >= Options_.MaxAnonymousConnections) {
+      QTcpSocket* evicted = AnonymousToEvict(address);
+      DebugLog("dealersim: connection from " + Peers_[evicted].Address +
+               " closed to make room, too many connections without a login");
+      Forget(evicted);
+      evicted->abort();
+    }
     ++PerAddress_[address];
-    Peers_[socket] = {address, Clock_.elapsed()};
+    if (anonymous) ++AnonymousCount_;
+    Peers_[socket] = {address, trading, Clock_.elapsed(), anonymous};
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Forget(socket); });
     admitted.push_back(socket);
   }
@@ -210,29 +225,73 @@ std::vector<QTcpSocket*> TDealerServer::Admit(QTcpServer* Server) {
   return admitted;
 }
 
+// The oldest anonymous connection of the address that holds the most, the newcomer's counted
+// with its own: a flood from a few addresses makes room out of its own connections, and a
+// client's one connection on its way to a login is the last to go.
+QTcpSocket* TDealerServer::AnonymousToEvict(const std::string& NewAddress) const {
+  std::map<std::string, int> perAddress;
+  for (const auto& entry : Peers_)
+    if (entry.second.Anonymous) ++perAddress[entry.second.Address];
+  const auto own = perAddress.find(NewAddress);
+  if (own != perAddress.end()) ++own->second;
+  const auto most = std::max_element(perAddress.begin(), perAddress.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  QTcpSocket* oldest = nullptr;
+  qint64 oldestMs = 0;
+  for (const auto& [socket, peer] : Peers_) {
+    if (peer.Anonymous && peer.Address == most->first && (!oldest || peer.AcceptedMs < oldestMs)) {
+      oldest = socket;
+      oldestMs = peer.AcceptedMs;
+    }
+  }
+  return oldest;
+}
+
+bool TDealerServer::SignedInFrom(const std::string& Address) const {
+  return std::any_of(Trade_.begin(), Trade_.end(), [&](const auto& entry) {
+    return entry.second.State.LoggedIn && entry.second.State.Address == Address;
+  });
+}
+
+// A login vouches for its own connection and for the quote and chart connections of its address.
+void TDealerServer::SignedIn(QTcpSocket* Socket) {
+  const auto peer = Peers_.find(Socket);
+  if (peer == Peers_.end() || !peer->second.Anonymous) return;
+  for (auto& [socket, other] : Peers_) {
+    if (other.Anonymous && (socket == Socket || (!other.Trading && other.Address == peer->second.Address))) {
+      other.Anonymous = false;
+      --AnonymousCount_;
+    }
+  }
+}
+
+void TDealerServer::Refuse(QTcpSocket* Socket, const std::string& Why) {
+  DebugLog("dealersim: " + Why);
+  Socket->abort();
+  Socket->deleteLater();
+}
+
 void TDealerServer::PauseAccepting(bool Pause) {
   if (Pause == AcceptPaused_) return;
   AcceptPaused_ = Pause;
   DebugLog(Pause ? "dealersim: connection limit reached, not accepting" : "dealersim: accepting again");
-  for (QTcpServer* server : {TradeServer_, QuoteServer_, ChartServer_, AdminServer_})
+  for (QTcpServer* server : {TradeServer_, QuoteServer_, ChartServer_})
     Pause ? server->pauseAccepting() : server->resumeAccepting();
 }
 
-void TDealerServer::Heard(QTcpSocket* Socket) {
-  const auto peer = Peers_.find(Socket);
-  if (peer != Peers_.end()) peer->second.LastHeardMs = Clock_.elapsed();
-}
-
+// A login deadline rather than a silence timeout: keep-alives cost nothing to send, so a
+// connection that only sends them would otherwise hold its place for ever.
 void TDealerServer::CloseIdle() {
   const qint64 now = Clock_.elapsed();
-  std::vector<QTcpSocket*> idle;
-  for (const auto& [socket, peer] : Peers_) {
-    const auto trade = Trade_.find(socket);
-    if (trade != Trade_.end() && trade->second.State.LoggedIn) continue;
-    if (now - peer.LastHeardMs >= Options_.IdleTimeoutMs) idle.push_back(socket);
-  }
-  for (QTcpSocket* socket : idle) {
-    DebugLog("dealersim: idle connection from " + Peers_[socket].Address + " closed");
+  std::vector<std::pair<QTcpSocket*, std::string>> late;
+  for (const auto& [socket, peer] : Peers_)
+    if (peer.Anonymous && now - peer.AcceptedMs >= Options_.IdleTimeoutMs)
+      late.emplace_back(socket, "connection from " + peer.Address + " closed, no login in time");
+  for (const auto& [socket, admin] : Admins_)
+    if (now - admin.LastHeardMs >= Options_.IdleTimeoutMs)
+      late.emplace_back(socket, "admin connection from " + admin.Address + " closed, silent too long");
+  for (const auto& [socket, why] : late) {
+    DebugLog("dealersim: " + why);
     Forget(socket);
     socket->abort();
   }
@@ -253,7 +312,6 @@ void TDealerServer::AcceptQuote() {
     Quote_.try_emplace(socket, kMaxQuoteBody);
     // A quote connection's client only sends keep-alives; they are read and dropped.
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-      Heard(socket);
       const QByteArray data = socket->readAll();
       const auto decoder = Quote_.find(socket);
       if (decoder == Quote_.end()) return;
@@ -272,9 +330,16 @@ void TDealerServer::AcceptChart() {
   }
 }
 
+// Admin connections are not Peers_: no other port's crowd may keep the admin out.
 void TDealerServer::AcceptAdmin() {
-  for (QTcpSocket* socket : Admit(AdminServer_)) {
-    AdminLines_[socket];
+  while (QTcpSocket* socket = AdminServer_->nextPendingConnection()) {
+    const std::string address = socket->peerAddress().toString().toStdString();
+    if (Admins_.size() >= kMaxAdminConnections) {
+      Refuse(socket, "admin connection from " + address + " closed, too many admin connections");
+      continue;
+    }
+    Admins_[socket] = {address, {}, Clock_.elapsed()};
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Forget(socket); });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnAdminData(socket); });
   }
 }
@@ -283,11 +348,12 @@ void TDealerServer::Forget(QTcpSocket* Socket) {
   Trade_.erase(Socket);
   Quote_.erase(Socket);
   Chart_.erase(Socket);
-  AdminLines_.erase(Socket);
+  Admins_.erase(Socket);
   const auto peer = Peers_.find(Socket);
   if (peer != Peers_.end()) {
     const auto count = PerAddress_.find(peer->second.Address);
     if (count != PerAddress_.end() && --count->second <= 0) PerAddress_.erase(count);
+    if (peer->second.Anonymous) --AnonymousCount_;
     Peers_.erase(peer);
   }
   if (int(Peers_.size()) < Options_.MaxConnections) PauseAccepting(false);
@@ -319,7 +385,6 @@ void TDealerServer::OnTradeData(QTcpSocket* Socket) {
   if (decoder.Waiting()) {
     bodies = decoder.Take();
   } else {
-    Heard(Socket);
     const QByteArray data = Socket->read(kReadChunk);
     bodies = decoder.Feed(data.constData(), std::size_t(data.size()));
   }
@@ -349,8 +414,9 @@ void TDealerServer::OnTradeBody(QTcpSocket* Socket, const std::string& Body) {
   const uint16_t code = wire::Get<uint16_t>(Body, 4);
   std::vector<TTradeMessage> ownPushes;
   std::optional<TTradeMessage> reply = Refusal(kUnknownError);
-  Guarded("command",
-          [&] { reply = Commands_->Handle(Trade_[Socket].State, code, Body.substr(kTradeHeader), ownPushes); });
+  TSessionState& state = Trade_[Socket].State;
+  Guarded("command", [&] { reply = Commands_->Handle(state, code, Body.substr(kTradeHeader), ownPushes); });
+  if (state.LoggedIn) SignedIn(Socket);
   if (reply) SendTrade(Socket, tag, *reply, true);
   for (const TTradeMessage& push : ownPushes) SendTrade(Socket, 0, push, true);
 }
@@ -406,7 +472,6 @@ void TDealerServer::PublishQuotes(const std::vector<TQuote>& Quotes) {
 void TDealerServer::OnChartData(QTcpSocket* Socket) {
   const auto conn = Chart_.find(Socket);
   if (conn == Chart_.end()) return;
-  Heard(Socket);
   const QByteArray data = Socket->readAll();
   const std::vector<std::string> bodies = conn->second.Feed(data.constData(), std::size_t(data.size()));
   if (conn->second.Overflowed()) {
@@ -449,11 +514,11 @@ void TDealerServer::CheckRollover() {
 // --- Admin control ---------------------------------------------------------------------------
 
 void TDealerServer::OnAdminData(QTcpSocket* Socket) {
-  const auto conn = AdminLines_.find(Socket);
-  if (conn == AdminLines_.end()) return;
-  Heard(Socket);
+  const auto conn = Admins_.find(Socket);
+  if (conn == Admins_.end()) return;
+  conn->second.LastHeardMs = Clock_.elapsed();
   const QByteArray data = Socket->readAll();
-  std::string& pending = conn->second;
+  std::string& pending = conn->second.Pending;
   pending.append(data.constData(), std::size_t(data.size()));
   for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
     std::string line = pending.substr(0, end);
@@ -463,7 +528,6 @@ void TDealerServer::OnAdminData(QTcpSocket* Socket) {
     Guarded("admin", [&] { answer = Admin(line); });
     answer += "\n";
     Socket->write(answer.data(), qint64(answer.size()));
-    if (!AdminLines_.count(Socket)) return;  // "drop *" closed this very connection
   }
   if (pending.size() > kMaxAdminLine) {
     Socket->write("error line too long\n");
@@ -515,7 +579,8 @@ std::string TDealerServer::Admin(const std::string& Line) {
 std::optional<std::string> TDealerServer::AdminStatus(TAdminArgs&) {
   return "ok trade=" + std::to_string(TradePort()) + " quote=" + std::to_string(QuotePort()) +
          " chart=" + std::to_string(ChartPort()) + " sessions=" + std::to_string(Trade_.size()) +
-         " connections=" + std::to_string(Peers_.size()) + " quotes=" + (QuotesPaused_ ? "paused" : "running");
+         " connections=" + std::to_string(Peers_.size()) + " anonymous=" + std::to_string(AnonymousCount_) +
+         " quotes=" + (QuotesPaused_ ? "paused" : "running");
 }
 
 std::optional<std::string> TDealerServer::AdminPauseResume(TAdminArgs& Args) {

@@ -37,12 +37,16 @@ struct TDealerOptions {
   std::string NewsDir;  // empty: no news feeds
   int TickMs = 500;     // 0: quotes move only on the admin's "step"
   uint32_t RandomSeed = 20120304;
-  // Connections over the four ports, in all and from one address; beyond them a new
-  // connection is closed at once, and at the total the ports stop accepting.
+  // Connections over the trading, quote and chart ports, in all and from one address; beyond
+  // them a new connection is closed at once, and at the total the ports stop accepting. The
+  // admin port counts against neither.
   int MaxConnections = 1000;
   int MaxConnectionsPerAddress = 200;
-  // A connection without a logged-in account that sends nothing, not even a keep-alive, for
-  // this long is closed; 0 keeps it.
+  // Of those, connections that no logged-in account vouches for (see TPeer::Anonymous); 0 is
+  // half of MaxConnections. At this many, a new one takes the place of an older one.
+  int MaxAnonymousConnections = 0;
+  // A connection that no account vouches for is closed this long after it came, whatever it
+  // sends; an admin connection when it sends nothing this long. 0 keeps them.
   int IdleTimeoutMs = 60000;
   int RegistrationsPerMinute = 5;  // per address
 };
@@ -74,14 +78,29 @@ class TDealerServer : public QObject {
     TSessionState State;
     bool TurnQueued = false;  // a further turn for frames that wait is on the event loop
   };
+  // A connection of the trading, quote or chart port.
   struct TPeer {
     std::string Address;
+    bool Trading = false;
+    qint64 AcceptedMs = 0;
+    // No logged-in account vouches for it: a trading connection before its login, a quote or
+    // chart connection until a trading connection from its address has logged in. The client
+    // logs in before it opens its quote and chart connections, which never log in themselves.
+    bool Anonymous = true;
+  };
+  // A connection of the admin port.
+  struct TAdminConn {
+    std::string Address;
+    std::string Pending;  // bytes after the last line
     qint64 LastHeardMs = 0;
   };
 
   // The pending connections of Server that the limits admit.
   std::vector<QTcpSocket*> Admit(QTcpServer* Server);
-  void Heard(QTcpSocket* Socket);
+  QTcpSocket* AnonymousToEvict(const std::string& NewAddress) const;
+  bool SignedInFrom(const std::string& Address) const;
+  void SignedIn(QTcpSocket* Socket);
+  void Refuse(QTcpSocket* Socket, const std::string& Why);
   void CloseIdle();
   void PauseAccepting(bool Pause);
 
@@ -151,9 +170,10 @@ class TDealerServer : public QObject {
   std::map<QTcpSocket*, TTradeConn> Trade_;
   std::map<QTcpSocket*, TFrameDecoder> Quote_;
   std::map<QTcpSocket*, TFrameDecoder> Chart_;
-  std::map<QTcpSocket*, std::string> AdminLines_;
-  std::map<QTcpSocket*, TPeer> Peers_;  // every connection of the four ports
+  std::map<QTcpSocket*, TAdminConn> Admins_;
+  std::map<QTcpSocket*, TPeer> Peers_;  // every connection of the trading, quote and chart ports
   std::map<std::string, int> PerAddress_;
+  int AnonymousCount_ = 0;
   QElapsedTimer Clock_;
   QTimer IdleTimer_;
   bool AcceptPaused_ = false;

@@ -92,12 +92,17 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption admin("admin-port", "Admin control port.", "port", "9103");
   const QCommandLineOption tick("tick-ms", "Milliseconds between quote steps (0: only on \"step\").", "ms", "500");
   const QCommandLineOption random("random-seed", "Seed of the price walks.", "n", "20120304");
-  const QCommandLineOption maxConnections("max-connections", "Connections over the four ports.", "n", "1000");
+  const QCommandLineOption maxConnections("max-connections", "Connections over the trading, quote and chart ports.",
+                                          "n", "1000");
   const QCommandLineOption maxPerAddress("max-per-address", "Connections from one address.", "n", "200");
+  const QCommandLineOption maxAnonymous("max-anonymous",
+                                        "Connections without a logged-in account (default: half of --max-connections).",
+                                        "n");
   const QCommandLineOption idle("idle-timeout-ms",
-                                "Closes a connection without a logged-in account that sends nothing this long (0: never).",
+                                "Closes a connection without a logged-in account this long after it came (0: never).",
                                 "ms", "60000");
-  parser.addOptions({data, db, seed, host, trade, quote, chart, admin, tick, random, maxConnections, maxPerAddress, idle});
+  parser.addOptions({data, db, seed, host, trade, quote, chart, admin, tick, random, maxConnections, maxPerAddress,
+                     maxAnonymous, idle});
   parser.process(app);
 
   const QString dataDir = parser.value(data);
@@ -117,6 +122,7 @@ int main(int argc, char* argv[]) {
   options.RandomSeed = parser.value(random).toUInt();
   if (!CountOption(parser, maxConnections, 1, options.MaxConnections) ||
       !CountOption(parser, maxPerAddress, 1, options.MaxConnectionsPerAddress) ||
+      (parser.isSet(maxAnonymous) && !CountOption(parser, maxAnonymous, 1, options.MaxAnonymousConnections)) ||
       !CountOption(parser, idle, 0, options.IdleTimeoutMs))
     return 1;
   RaiseFileLimit();

@@ -6,7 +6,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -120,6 +122,29 @@ TCustFund_Query FundQuery() {
   return query;
 }
 
+// Sent at once to an admin port; the answer lines, until Count came or the control closed the
+// connection.
+struct TAdminExchange {
+  std::vector<std::string> Answers;
+  bool Closed = false;
+};
+
+TAdminExchange AdminOverPort(uint16_t Port, const std::string& Sent, std::size_t Count) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, Port);
+  socket.write(Sent.data(), qint64(Sent.size()));
+  TAdminExchange exchange;
+  std::string received;
+  PumpUntil([&] {
+    received += socket.readAll().toStdString();
+    exchange.Closed = socket.state() == QAbstractSocket::UnconnectedState;
+    return exchange.Closed || std::size_t(std::count(received.begin(), received.end(), '\n')) >= Count;
+  });
+  std::istringstream lines(received);
+  for (std::string line; std::getline(lines, line);) exchange.Answers.push_back(line);
+  return exchange;
+}
+
 bool IsBill(const TPeerFrame& Frame, const std::string& BillId, int32_t State) {
   for (const TCustBillItem& b : DecodeBlock<TCustBillItem>(Frame.Payload))
     if (b.BillId == BillId && b.State == State) return true;
@@ -186,6 +211,13 @@ class DealerServerTest : public ::testing::Test {
     const auto push = Peer.WaitPush(ResultCode);
     EXPECT_TRUE(push) << "no order result " << ResultCode;
     return push ? DecodeResult(push->Payload) : TResult();
+  }
+
+  // A figure of the admin's status line ("connections", "anonymous"); -1 when it has none.
+  int Status(const std::string& Name) {
+    const std::string status = Server->Admin("status");
+    const std::size_t at = status.find(" " + Name + "=");
+    return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + Name.size() + 2);
   }
 
   std::vector<TCustBillItem> Bills(TTestPeer& Peer, int32_t State) {
@@ -1007,19 +1039,76 @@ TEST_F(DealerServerTest, AtTheConnectionLimitThePortsWaitUntilAPlaceIsFree) {
   EXPECT_NE(Server->Admin("status").find(" connections=3 "), std::string::npos);
 }
 
-TEST_F(DealerServerTest, ConnectionsWithoutAnAccountThatStaySilentAreClosed) {
+// A login deadline, not a silence timeout: keep-alives cost nothing, so they do not keep a
+// connection that no account vouches for. An account vouches for the quote and chart
+// connections of its address, which never log in themselves.
+TEST_F(DealerServerTest, ConnectionsWithoutAnAccountAreClosedInTimeWhateverTheySend) {
   StartServer(":memory:", [](TDealerOptions& Options) { Options.IdleTimeoutMs = 300; });
   auto trader = Trader();
-  auto anonymous = Peer(Server->TradePort());
-  auto quotes = Peer(Server->QuotePort());
-  auto kept = Peer(Server->QuotePort());
+  auto traderQuotes = Peer(Server->QuotePort());
+  auto traderChart = Peer(Server->ChartPort());
+  std::vector<std::unique_ptr<TTestPeer>> silent, keptAlive;
+  silent.push_back(Peer(Server->TradePort()));  // the trader's address, but no login of its own
+  for (uint16_t port : {Server->TradePort(), Server->QuotePort(), Server->ChartPort()}) {
+    for (auto* group : {&silent, &keptAlive}) {
+      group->push_back(std::make_unique<TTestPeer>());
+      ASSERT_TRUE(group->back()->Connect(port, QHostAddress("127.0.0.2")));
+    }
+  }
   QTimer keepAlive;
-  QObject::connect(&keepAlive, &QTimer::timeout, [&] { kept->SendRaw("\rSendOK"); });
+  QObject::connect(&keepAlive, &QTimer::timeout, [&] {
+    for (auto& peer : keptAlive)
+      if (peer->Connected()) peer->SendRaw("\rSendOK");
+  });
   keepAlive.start(50);
-  EXPECT_TRUE(anonymous->WaitClosed(5000));
-  EXPECT_TRUE(quotes->WaitClosed(5000));
-  EXPECT_TRUE(kept->Connected());  // keep-alives count as being heard
+  for (auto* group : {&silent, &keptAlive})
+    for (auto& peer : *group) EXPECT_TRUE(peer->WaitClosed(5000));
+  EXPECT_TRUE(traderQuotes->Connected());
+  EXPECT_TRUE(traderChart->Connected());
   EXPECT_TRUE(trader->Request(65535));  // an account's connection may be silent
+}
+
+// Connections that never log in, from a few addresses (Linux routes all of 127/8 to lo), get
+// the places kept for them and no more: the ports go on accepting, a client on its way to a
+// login keeps its place, a trader logs in and the admin control answers.
+TEST_F(DealerServerTest, ConnectionsWithoutALoginCannotLockOutTradersOrTheAdmin) {
+  StartServer(":memory:", [](TDealerOptions& Options) {
+    Options.MaxConnections = 24;
+    Options.MaxAnonymousConnections = 12;
+    Options.MaxConnectionsPerAddress = 4;
+    Options.IdleTimeoutMs = 0;
+  });
+  auto early = Peer(Server->TradePort());
+  ASSERT_TRUE(PumpUntil([&] { return Status("connections") == 1; }));
+  const uint16_t ports[] = {Server->TradePort(), Server->QuotePort(), Server->ChartPort()};
+  std::vector<std::unique_ptr<QTcpSocket>> flood;
+  for (int host = 2; host <= 7; ++host) {
+    for (int i = 0; i < 4; ++i) {
+      flood.push_back(std::make_unique<QTcpSocket>());
+      flood.back()->bind(QHostAddress(QString("127.0.0.%1").arg(host)));
+      flood.back()->connectToHost(QHostAddress::LocalHost, ports[i % 3]);
+    }
+  }
+  // Every one of them either holds a place or has been closed.
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto closed = std::count_if(flood.begin(), flood.end(), [](const auto& socket) {
+      return socket->state() == QAbstractSocket::UnconnectedState;
+    });
+    return Status("connections") + closed == 1 + int(flood.size());
+  }));
+  EXPECT_EQ(Status("anonymous"), 12);
+
+  const auto login = early->Request(306, Encode(Account(kDemo, kDemoPassword)));
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->Code, 103);
+  auto trader = Trader("100002");
+  EXPECT_TRUE(trader->Request(65535));
+  auto quotes = Peer(Server->QuotePort());
+  EXPECT_TRUE(quotes->WaitBody());  // vouched for by the logins of its address
+  EXPECT_LE(Status("anonymous"), 12);
+  const TAdminExchange admin = AdminOverPort(Server->AdminPort(), "status\n", 1);
+  ASSERT_EQ(admin.Answers.size(), 1u);
+  EXPECT_EQ(admin.Answers[0].substr(0, 3), "ok ");
 }
 
 TEST_F(DealerServerTest, ManyFramesAtOnceDoNotMakeAnotherClientWait) {

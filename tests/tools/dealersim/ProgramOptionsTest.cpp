@@ -91,6 +91,7 @@ TEST(DealerSimProgram, RefusesPortsAndLimitsOutOfRange) {
                         {"--quote-port", "abc", "is not a port"},
                         {"--max-connections", "0", "is not a number of at least 1"},
                         {"--max-per-address", "many", "is not a number of at least 1"},
+                        {"--max-anonymous", "0", "is not a number of at least 1"},
                         {"--idle-timeout-ms", "-5", "is not a number of at least 0"}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(std::string(C.Option) + " " + C.Value);

@@ -19,8 +19,9 @@ bool PumpUntil(const std::function<bool()>& Done, int Ms) {
 
 std::string Digest(const std::string& Password) { return PasswordDigest(Password); }
 
-bool TTestPeer::Connect(uint16_t Port) {
+bool TTestPeer::Connect(uint16_t Port, const QHostAddress& From) {
   QObject::connect(&Socket_, &QTcpSocket::readyRead, [this] { Read(); });
+  if (!Socket_.bind(From)) return false;
   Socket_.connectToHost(QHostAddress::LocalHost, Port);
   return PumpUntil([this] { return Connected(); });
 }

@@ -2,6 +2,7 @@
 // cut by hand, every wait pumping the one event loop that the server runs on too.
 #pragma once
 
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <cstdint>
 #include <functional>
@@ -23,7 +24,8 @@ bool PumpUntil(const std::function<bool()>& Done, int Ms = kPeerWaitMs);
 
 class TTestPeer {
  public:
-  bool Connect(uint16_t Port);
+  // From a loopback address of its own (127.0.0.2 and on reach the server as other machines).
+  bool Connect(uint16_t Port, const QHostAddress& From = QHostAddress::LocalHost);
   bool Connected() const { return Socket_.state() == QAbstractSocket::ConnectedState; }
   void SendRaw(const std::string& Bytes);
   // Compressed body plus the terminator.
