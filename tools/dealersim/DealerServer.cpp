@@ -33,14 +33,22 @@ constexpr std::size_t kMaxAdminLine = 4096;
 // A history request is 152 bytes; a quote connection sends nothing but keep-alives.
 constexpr std::size_t kMaxChartBody = 1024;
 constexpr std::size_t kMaxQuoteBody = 1024;
-// Bytes read from a trading connection per turn.
+// Bytes read from a trading connection per turn; before its login, when all it has to send is a
+// login of a few hundred bytes, less, so that a flood of frames that fail is found out early.
 constexpr qint64 kReadChunk = 64 * 1024;
+constexpr qint64 kAnonymousReadChunk = 4 * 1024;
 // Descriptors kept free of the trading, quote and chart connections: the database, the log,
 // the news files and the admin connections.
 constexpr rlim_t kSpareFiles = 64;
+// Connections the system holds for us until we take them. Past these it drops new ones, and
+// the client tries again only a second or more later: a storm of connections that are
+// refused at once must not crowd out a trader's connection while the loop is busy.
+constexpr int kListenBacklog = 1024;
 // The admin control serves a script or two; its connections have a limit of their own, so that
 // the others can never lock it out.
 constexpr std::size_t kMaxAdminConnections = 8;
+// Frames of a connection that fail to inflate before it is dropped.
+constexpr int kMaxFailedFrames = 16;
 // A client that stops reading is dropped before its backlog eats the memory.
 constexpr qint64 kMaxBacklog = 16 << 20;
 constexpr int kNewsIntervalMs = 15 * 60 * 1000;
@@ -162,6 +170,7 @@ bool TDealerServer::Start(std::string& Error) {
                                                      {ChartServer_, Options_.ChartPort},
                                                      {AdminServer_, Options_.AdminPort}};
   for (const auto& [server, port] : ports) {
+    server->setListenBacklogSize(kListenBacklog);
     if (!server->listen(host, port)) {
       Error = "cannot listen on " + Options_.Host + ":" + std::to_string(port) + ": " +
               server->errorString().toStdString();
@@ -316,7 +325,7 @@ void TDealerServer::AcceptQuote() {
       const auto decoder = Quote_.find(socket);
       if (decoder == Quote_.end()) return;
       decoder->second.Feed(data.constData(), std::size_t(data.size()));
-      if (decoder->second.Overflowed()) socket->abort();
+      if (Misbehaves(socket, decoder->second)) socket->abort();
     });
     std::vector<TQuote> quotes = Feed_.Quotes();
     Send(socket, QuoteFrameBody(quotes));
@@ -360,6 +369,16 @@ void TDealerServer::Forget(QTcpSocket* Socket) {
   Socket->deleteLater();
 }
 
+// A client compresses every frame it sends; one whose frames keep failing to inflate is no
+// client, and each failure costs the loop time that the other connections wait for.
+bool TDealerServer::Misbehaves(QTcpSocket* Socket, const TFrameDecoder& Decoder) {
+  if (Decoder.Overflowed()) return true;
+  if (Decoder.Errors() < kMaxFailedFrames) return false;
+  DebugLog("dealersim: connection from " + Socket->peerAddress().toString().toStdString() +
+           " closed, its frames do not inflate");
+  return true;
+}
+
 void TDealerServer::Send(QTcpSocket* Socket, const std::string& Body) {
   if (Socket->bytesToWrite() > kMaxBacklog) {
     DebugLog("dealersim: client stopped reading, dropped");
@@ -385,10 +404,12 @@ void TDealerServer::OnTradeData(QTcpSocket* Socket) {
   if (decoder.Waiting()) {
     bodies = decoder.Take();
   } else {
-    const QByteArray data = Socket->read(kReadChunk);
+    const auto peer = Peers_.find(Socket);
+    const bool anonymous = peer == Peers_.end() || peer->second.Anonymous;
+    const QByteArray data = Socket->read(anonymous ? kAnonymousReadChunk : kReadChunk);
     bodies = decoder.Feed(data.constData(), std::size_t(data.size()));
   }
-  if (decoder.Overflowed()) {
+  if (Misbehaves(Socket, decoder)) {
     Socket->abort();
     return;
   }
@@ -474,7 +495,7 @@ void TDealerServer::OnChartData(QTcpSocket* Socket) {
   if (conn == Chart_.end()) return;
   const QByteArray data = Socket->readAll();
   const std::vector<std::string> bodies = conn->second.Feed(data.constData(), std::size_t(data.size()));
-  if (conn->second.Overflowed()) {
+  if (Misbehaves(Socket, conn->second)) {
     Socket->abort();
     return;
   }

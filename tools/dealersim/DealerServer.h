@@ -115,6 +115,8 @@ class TDealerServer : public QObject {
   void SendTrade(QTcpSocket* Socket, uint32_t Tag, const TTradeMessage& Message, bool Delayed);
   void Send(QTcpSocket* Socket, const std::string& Body);
   void PushToCustomer(const std::string& CustId, uint16_t Code, const std::string& Payload);
+  // True when the connection must go: a frame left open too long, or too many that fail.
+  bool Misbehaves(QTcpSocket* Socket, const TFrameDecoder& Decoder);
   void Forget(QTcpSocket* Socket);
   void Drop(const std::string& CustId);
   // A market position for CustId, answered as an admin line: the ticket and price, or the refusal.

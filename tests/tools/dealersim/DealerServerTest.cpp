@@ -901,6 +901,19 @@ TEST_F(DealerServerTest, MalformedFramesDoNotDisturbAnotherClient) {
   EXPECT_EQ(Bills(*good, 1).size(), 1u);
 }
 
+// Each frame that fails costs the loop; a peer that sends nothing else loses its connection.
+TEST_F(DealerServerTest, ConnectionWhoseFramesDoNotInflateIsClosed) {
+  auto good = Trader();
+  std::string junk;
+  for (int i = 0; i < 16; ++i) junk += "not a compressed bodySendOK";
+  for (uint16_t port : {Server->TradePort(), Server->QuotePort(), Server->ChartPort()}) {
+    auto bad = Peer(port);
+    bad->SendRaw(junk);
+    EXPECT_TRUE(bad->WaitClosed()) << port;
+  }
+  EXPECT_TRUE(good->Request(65535));
+}
+
 TEST_F(DealerServerTest, AdminRefusesPricesAndAmountsThatAreNoSensibleNumbers) {
   auto peer = Trader();
   const double bid = Product(*peer, "EURUSD").Bid;
