@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <openssl/crypto.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 
 #include "Public/AnsiCodec.h"
 #include "Public/DebugLog.h"
@@ -133,6 +135,19 @@ TDealerServer::~TDealerServer() {
 }
 
 bool TDealerServer::Start(std::string& Error) {
+  const QHostAddress host(QString::fromStdString(Options_.Host));
+  const QHostAddress adminHost(QString::fromStdString(Options_.AdminHost));
+  for (const auto& [address, text] : {std::pair{host, Options_.Host}, std::pair{adminHost, Options_.AdminHost}}) {
+    if (address.isNull()) {
+      Error = text + " is not an address";
+      return false;
+    }
+  }
+  if (!adminHost.isLoopback() && Options_.AdminSecret.empty()) {
+    Error = "the admin control on " + Options_.AdminHost +
+            " would be open to the network without a secret: give one with --admin-secret FILE";
+    return false;
+  }
   try {
     Store_ = std::make_unique<TDealerStore>(Options_.DbPath);
     Book_ = std::make_unique<TDealerBook>(*Store_);
@@ -164,15 +179,15 @@ bool TDealerServer::Start(std::string& Error) {
     StartBids_.push_back(q.Bid);
     Book_->OnQuote(q);
   }
-  const QHostAddress host(QString::fromStdString(Options_.Host));
-  const std::pair<QTcpServer*, uint16_t> ports[] = {{TradeServer_, Options_.TradePort},
-                                                     {QuoteServer_, Options_.QuotePort},
-                                                     {ChartServer_, Options_.ChartPort},
-                                                     {AdminServer_, Options_.AdminPort}};
-  for (const auto& [server, port] : ports) {
+  const std::tuple<QTcpServer*, const QHostAddress&, uint16_t> ports[] = {
+      {TradeServer_, host, Options_.TradePort},
+      {QuoteServer_, host, Options_.QuotePort},
+      {ChartServer_, host, Options_.ChartPort},
+      {AdminServer_, adminHost, Options_.AdminPort}};
+  for (const auto& [server, address, port] : ports) {
     server->setListenBacklogSize(kListenBacklog);
-    if (!server->listen(host, port)) {
-      Error = "cannot listen on " + Options_.Host + ":" + std::to_string(port) + ": " +
+    if (!server->listen(address, port)) {
+      Error = "cannot listen on " + address.toString().toStdString() + ":" + std::to_string(port) + ": " +
               server->errorString().toStdString();
       return false;
     }
@@ -297,8 +312,9 @@ void TDealerServer::CloseIdle() {
     if (peer.Anonymous && now - peer.AcceptedMs >= Options_.IdleTimeoutMs)
       late.emplace_back(socket, "connection from " + peer.Address + " closed, no login in time");
   for (const auto& [socket, admin] : Admins_)
-    if (now - admin.LastHeardMs >= Options_.IdleTimeoutMs)
-      late.emplace_back(socket, "admin connection from " + admin.Address + " closed, silent too long");
+    if (now - (admin.Trusted ? admin.LastHeardMs : admin.AcceptedMs) >= Options_.IdleTimeoutMs)
+      late.emplace_back(socket, "admin connection from " + admin.Address +
+                                    (admin.Trusted ? " closed, silent too long" : " closed, no secret in time"));
   for (const auto& [socket, why] : late) {
     DebugLog("dealersim: " + why);
     Forget(socket);
@@ -344,10 +360,20 @@ void TDealerServer::AcceptAdmin() {
   while (QTcpSocket* socket = AdminServer_->nextPendingConnection()) {
     const std::string address = socket->peerAddress().toString().toStdString();
     if (Admins_.size() >= kMaxAdminConnections) {
-      Refuse(socket, "admin connection from " + address + " closed, too many admin connections");
-      continue;
+      // A place held by a connection that has not given the secret goes to the newcomer.
+      const auto untrusted =
+          std::find_if(Admins_.begin(), Admins_.end(), [](const auto& entry) { return !entry.second.Trusted; });
+      if (untrusted == Admins_.end()) {
+        Refuse(socket, "admin connection from " + address + " closed, too many admin connections");
+        continue;
+      }
+      QTcpSocket* evicted = untrusted->first;
+      DebugLog("dealersim: admin connection from " + untrusted->second.Address + " closed to make room");
+      Forget(evicted);
+      evicted->abort();
     }
-    Admins_[socket] = {address, {}, Clock_.elapsed()};
+    const qint64 now = Clock_.elapsed();
+    Admins_[socket] = {address, {}, now, now, Options_.AdminSecret.empty()};
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { Forget(socket); });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnAdminData(socket); });
   }
@@ -546,7 +572,20 @@ void TDealerServer::OnAdminData(QTcpSocket* Socket) {
     pending.erase(0, end + 1);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string answer = "error failed";
-    Guarded("admin", [&] { answer = Admin(line); });
+    if (!conn->second.Trusted) {
+      if (!IsAdminSecret(line)) {
+        DebugLog("dealersim: admin connection from " + conn->second.Address + " closed, wrong secret");
+        Socket->write("error wrong secret\n");
+        // Nothing more is read from it; what was written leaves before the close.
+        disconnect(Socket, &QTcpSocket::readyRead, this, nullptr);
+        Socket->disconnectFromHost();
+        return;
+      }
+      conn->second.Trusted = true;
+      answer = "ok";
+    } else {
+      Guarded("admin", [&] { answer = Admin(line); });
+    }
     answer += "\n";
     Socket->write(answer.data(), qint64(answer.size()));
   }
@@ -555,6 +594,15 @@ void TDealerServer::OnAdminData(QTcpSocket* Socket) {
     Socket->disconnectFromHost();
     pending.clear();
   }
+}
+
+// Every byte of the secret is compared whatever the line holds, so that the time of a refusal
+// does not tell how much of a guess was right.
+bool TDealerServer::IsAdminSecret(const std::string& Line) const {
+  const std::string& secret = Options_.AdminSecret;
+  std::string guess = Line;
+  guess.resize(secret.size());
+  return (CRYPTO_memcmp(guess.data(), secret.data(), secret.size()) == 0) & (Line.size() == secret.size());
 }
 
 // Commands in the order of the README's table; several names may share a handler, which

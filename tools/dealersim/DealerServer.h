@@ -37,6 +37,11 @@ struct TDealerOptions {
   std::string NewsDir;  // empty: no news feeds
   int TickMs = 500;     // 0: quotes move only on the admin's "step"
   uint32_t RandomSeed = 20120304;
+  // The admin control's own address: loopback, whatever Host says, unless given.
+  std::string AdminHost = "127.0.0.1";
+  // When set, the first line of every admin connection must be this. An admin address off
+  // loopback needs one: Start refuses to open the control to the network without it.
+  std::string AdminSecret;
   // Connections over the trading, quote and chart ports, in all and from one address; beyond
   // them a new connection is closed at once, and at the total the ports stop accepting. The
   // admin port counts against neither.
@@ -46,7 +51,7 @@ struct TDealerOptions {
   // half of MaxConnections. At this many, a new one takes the place of an older one.
   int MaxAnonymousConnections = 0;
   // A connection that no account vouches for is closed this long after it came, whatever it
-  // sends; an admin connection when it sends nothing this long. 0 keeps them.
+  // sends; an admin connection, once past its secret, when it sends nothing this long. 0 keeps them.
   int IdleTimeoutMs = 60000;
   int RegistrationsPerMinute = 5;  // per address
 };
@@ -92,7 +97,9 @@ class TDealerServer : public QObject {
   struct TAdminConn {
     std::string Address;
     std::string Pending;  // bytes after the last line
+    qint64 AcceptedMs = 0;
     qint64 LastHeardMs = 0;
+    bool Trusted = false;  // it gave the secret, or none is asked
   };
 
   // The pending connections of Server that the limits admit.
@@ -103,6 +110,7 @@ class TDealerServer : public QObject {
   void Refuse(QTcpSocket* Socket, const std::string& Why);
   void CloseIdle();
   void PauseAccepting(bool Pause);
+  bool IsAdminSecret(const std::string& Line) const;
 
   void AcceptTrade();
   void AcceptQuote();

@@ -78,8 +78,9 @@ int main(int argc, char* argv[]) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Practice dealer: trading, quote and chart-data servers on loopback.\n"
-      "\"dealersim admin PORT COMMAND...\" sends one command to a running simulator's admin port and "
-      "prints the answer (exit code 0 for \"ok\", 1 for \"error\", 2 when nothing answers).");
+      "\"dealersim admin [--host ADDR] [--secret FILE] PORT COMMAND...\" sends one command to a running "
+      "simulator's admin port and prints the answer (exit code 0 for \"ok\", 1 for \"error\", 2 when nothing "
+      "answers).");
   parser.addHelpOption();
   const QCommandLineOption data("data", "Folder of the database and the news feeds.", "dir", "dealersim-data");
   const QCommandLineOption db("db", "Database file, or :memory: (default: DIR/dealersim.db).", "file");
@@ -90,6 +91,12 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption quote("quote-port", "Quote port.", "port", "9101");
   const QCommandLineOption chart("chart-port", "Chart-data port.", "port", "9102");
   const QCommandLineOption admin("admin-port", "Admin control port.", "port", "9103");
+  const QCommandLineOption adminHost("admin-host", "Address of the admin control (default: loopback only).",
+                                     "address", "127.0.0.1");
+  const QCommandLineOption adminSecret("admin-secret",
+                                       "File whose first line every admin connection must send first "
+                                       "(needed off loopback).",
+                                       "file");
   const QCommandLineOption tick("tick-ms", "Milliseconds between quote steps (0: only on \"step\").", "ms", "500");
   const QCommandLineOption random("random-seed", "Seed of the price walks.", "n", "20120304");
   const QCommandLineOption maxConnections("max-connections", "Connections over the trading, quote and chart ports.",
@@ -101,8 +108,8 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption idle("idle-timeout-ms",
                                 "Closes a connection without a logged-in account this long after it came (0: never).",
                                 "ms", "60000");
-  parser.addOptions({data, db, seed, host, trade, quote, chart, admin, tick, random, maxConnections, maxPerAddress,
-                     maxAnonymous, idle});
+  parser.addOptions({data, db, seed, host, trade, quote, chart, admin, adminHost, adminSecret, tick, random,
+                     maxConnections, maxPerAddress, maxAnonymous, idle});
   parser.process(app);
 
   const QString dataDir = parser.value(data);
@@ -112,6 +119,14 @@ int main(int argc, char* argv[]) {
   }
   dealersim::TDealerOptions options;
   options.Host = parser.value(host).toStdString();
+  options.AdminHost = parser.value(adminHost).toStdString();
+  if (parser.isSet(adminSecret)) {
+    QString error;
+    if (!dealersim::ReadAdminSecret(parser.value(adminSecret), options.AdminSecret, error)) {
+      std::fprintf(stderr, "dealersim: --admin-secret %s %s\n", qPrintable(parser.value(adminSecret)), qPrintable(error));
+      return 1;
+    }
+  }
   if (!PortOption(parser, trade, options.TradePort) || !PortOption(parser, quote, options.QuotePort) ||
       !PortOption(parser, chart, options.ChartPort) || !PortOption(parser, admin, options.AdminPort))
     return 1;
@@ -142,6 +157,8 @@ int main(int argc, char* argv[]) {
   }
   std::printf("dealersim: trading %s:%u quote %u chart %u admin %u\n", options.Host.c_str(), server.TradePort(),
               server.QuotePort(), server.ChartPort(), server.AdminPort());
+  std::printf("dealersim: admin control on %s:%u%s\n", options.AdminHost.c_str(), server.AdminPort(),
+              options.AdminSecret.empty() ? "" : ", secret required");
   std::printf("dealersim: database %s, news under %s\n", options.DbPath.c_str(), options.NewsDir.c_str());
   // The ports lead, before any warning that goes to the unbuffered stderr.
   std::fflush(stdout);

@@ -1124,6 +1124,61 @@ TEST_F(DealerServerTest, ConnectionsWithoutALoginCannotLockOutTradersOrTheAdmin)
   EXPECT_EQ(admin.Answers[0].substr(0, 3), "ok ");
 }
 
+// 127.0.0.2 stands for the network: a port that listens on every address answers there.
+TEST_F(DealerServerTest, AdminControlStaysOnLoopbackWhenTheOtherPortsListenEverywhere) {
+  StartServer(":memory:", [](TDealerOptions& Options) { Options.Host = "0.0.0.0"; });
+  const auto reaches = [](const char* Address, uint16_t Port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(Address), Port);
+    PumpUntil([&] {
+      return socket.state() == QAbstractSocket::ConnectedState || socket.error() != QAbstractSocket::UnknownSocketError;
+    });
+    return socket.state() == QAbstractSocket::ConnectedState;
+  };
+  EXPECT_TRUE(reaches("127.0.0.2", Server->TradePort()));
+  EXPECT_FALSE(reaches("127.0.0.2", Server->AdminPort()));
+  EXPECT_TRUE(reaches("127.0.0.1", Server->AdminPort()));
+}
+
+TEST_F(DealerServerTest, AdminOffLoopbackRefusesToStartWithoutASecret) {
+  TDealerOptions options;
+  options.TradePort = options.QuotePort = options.ChartPort = options.AdminPort = 0;
+  options.AdminHost = "0.0.0.0";
+  TDealerServer open(options);
+  std::string error;
+  EXPECT_FALSE(open.Start(error));
+  EXPECT_NE(error.find("--admin-secret FILE"), std::string::npos) << error;
+  EXPECT_EQ(open.AdminPort(), 0);  // nothing listens
+}
+
+TEST_F(DealerServerTest, AdminWithASecretTakesCommandsOnlyAfterIt) {
+  StartServer(":memory:", [](TDealerOptions& Options) { Options.AdminSecret = "s3cret line"; });
+  struct Case {
+    const char* Sent;
+    std::vector<std::string> Answers;
+    bool Closed;
+  };
+  const Case cases[] = {
+      {"pause\n", {"error wrong secret"}, true},
+      {"s3cret lin\npause\n", {"error wrong secret"}, true},
+      {"s3cret line!\npause\n", {"error wrong secret"}, true},
+      {"S3CRET LINE\npause\n", {"error wrong secret"}, true},
+      {"\npause\n", {"error wrong secret"}, true},
+      {"s3cret line\r\nrefuse maybe\n", {"ok", "error usage: refuse on|off"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Sent);
+    // One answer more than expected is waited for only where the control closes the connection.
+    const TAdminExchange exchange = AdminOverPort(Server->AdminPort(), c.Sent, c.Answers.size() + c.Closed);
+    EXPECT_EQ(exchange.Answers, c.Answers);
+    EXPECT_EQ(exchange.Closed, c.Closed);
+  }
+  EXPECT_NE(Server->Admin("status").find(" quotes=running"), std::string::npos);  // no "pause" got through
+  const TAdminExchange right = AdminOverPort(Server->AdminPort(), "s3cret line\npause\n", 2);
+  EXPECT_EQ(right.Answers, (std::vector<std::string>{"ok", "ok"}));
+  EXPECT_NE(Server->Admin("status").find(" quotes=paused"), std::string::npos);
+}
+
 TEST_F(DealerServerTest, ManyFramesAtOnceDoNotMakeAnotherClientWait) {
   auto good = Trader();
   auto flood = Peer(Server->TradePort());

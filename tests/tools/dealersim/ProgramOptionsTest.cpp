@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <fstream>
 
 #include "Public/ToolsUtils.h"
 #include "tools/dealersim/DealerBook.h"
@@ -22,10 +23,10 @@ struct TAdminRun {
   QByteArray Err;
 };
 
-// "dealersim admin PORT ARGS..." run to its end.
-TAdminRun RunAdmin(uint16_t Port, const QStringList& Args) {
+// "dealersim admin [OPTIONS] PORT ARGS..." run to its end.
+TAdminRun RunAdmin(uint16_t Port, const QStringList& Args, const QStringList& Options = {}) {
   QProcess client;
-  client.start(DEALERSIM_EXE, QStringList{"admin", QString::number(Port)} + Args);
+  client.start(DEALERSIM_EXE, QStringList{"admin"} + Options + QStringList{QString::number(Port)} + Args);
   if (!client.waitForFinished(kProgramWaitMs)) {
     client.kill();
     client.waitForFinished(5000);
@@ -34,10 +35,12 @@ TAdminRun RunAdmin(uint16_t Port, const QStringList& Args) {
   return {client.exitCode(), client.readAllStandardOutput(), client.readAllStandardError()};
 }
 
-// The simulator as a program over a data folder, on free ports, quotes moved only on "step".
+// The simulator as a program over a data folder, on free ports, quotes moved only on "step";
+// Extra are further options of the program, AdminOptions those its admin client needs.
 class TDealerProgram {
  public:
-  explicit TDealerProgram(const QString& Data) : Data_(Data) {}
+  explicit TDealerProgram(const QString& Data, const QStringList& Extra = {}, const QStringList& AdminOptions = {})
+      : Data_(Data), Extra_(Extra), AdminOptions_(AdminOptions) {}
   ~TDealerProgram() { Stop(); }
 
   // Starts it and waits until its admin control answers, which it does only once the banner
@@ -45,8 +48,8 @@ class TDealerProgram {
   bool Start() {
     Output_.clear();
     Dealer_.setProcessChannelMode(QProcess::MergedChannels);
-    Dealer_.start(DEALERSIM_EXE, {"--data", Data_, "--seed", DEALERSIM_SEED, "--tick-ms", "0", "--trade-port", "0",
-                                  "--quote-port", "0", "--chart-port", "0", "--admin-port", "0"});
+    const QStringList ports = {"--trade-port", "0", "--quote-port", "0", "--chart-port", "0", "--admin-port", "0"};
+    Dealer_.start(DEALERSIM_EXE, QStringList{"--data", Data_, "--seed", DEALERSIM_SEED, "--tick-ms", "0"} + ports + Extra_);
     const QRegularExpression adminPort("^dealersim: trading .* admin (\\d+)$", QRegularExpression::MultilineOption);
     QRegularExpressionMatch found;
     while (!(found = adminPort.match(QString::fromUtf8(Output_))).hasMatch()) {
@@ -54,7 +57,7 @@ class TDealerProgram {
       Output_ += Dealer_.readAll();
     }
     AdminPort = uint16_t(found.captured(1).toUInt());
-    return RunAdmin(AdminPort, {"status"}).ExitCode == 0;
+    return RunAdmin(AdminPort, {"status"}, AdminOptions_).ExitCode == 0;
   }
 
   // Ends it; answers everything it printed.
@@ -76,6 +79,8 @@ class TDealerProgram {
 
  private:
   QString Data_;
+  QStringList Extra_;
+  QStringList AdminOptions_;
   QProcess Dealer_;
   QByteArray Output_;
 };
@@ -92,6 +97,7 @@ TEST(DealerSimProgram, RefusesPortsAndLimitsOutOfRange) {
                         {"--max-connections", "0", "is not a number of at least 1"},
                         {"--max-per-address", "many", "is not a number of at least 1"},
                         {"--max-anonymous", "0", "is not a number of at least 1"},
+                        {"--admin-secret", "/nonexistent/secret", "cannot be read"},
                         {"--idle-timeout-ms", "-5", "is not a number of at least 0"}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(std::string(C.Option) + " " + C.Value);
@@ -143,6 +149,45 @@ TEST(DealerSimProgram, AdminClientPrintsTheAnswerAndExitsByIt) {
   EXPECT_TRUE(Closed.Out.isEmpty());
   EXPECT_NE(Closed.Err.indexOf("nothing listens on 127.0.0.1:" + QByteArray::number(Dealer.AdminPort)), -1)
       << Closed.Err.toStdString();
+}
+
+TEST(DealerSimProgram, AdminControlOffLoopbackTakesCommandsOnlyWithItsSecret) {
+  QTemporaryDir Data;
+  const QStringList Ports = {"--data", Data.path(), "--db", ":memory:", "--seed", DEALERSIM_SEED, "--trade-port", "0",
+                             "--quote-port", "0", "--chart-port", "0", "--admin-port", "0"};
+  QProcess Open;
+  Open.start(DEALERSIM_EXE, Ports + QStringList{"--admin-host", "0.0.0.0"});
+  ASSERT_TRUE(Open.waitForFinished(kProgramWaitMs)) << "dealersim opened its admin control to the network";
+  EXPECT_EQ(Open.exitCode(), 1);
+  EXPECT_NE(Open.readAllStandardError().indexOf("dealersim: the admin control on 0.0.0.0 would be open to the network "
+                                                "without a secret: give one with --admin-secret FILE"),
+            -1);
+
+  const QString Secret = Data.filePath("secret"), Wrong = Data.filePath("wrong");
+  std::ofstream(Secret.toStdString()) << "k3y of the desk\n";
+  std::ofstream(Wrong.toStdString()) << "k3y of the desk.\n";
+  TDealerProgram Dealer(Data.path(), {"--admin-host", "0.0.0.0", "--admin-secret", Secret}, {"--secret", Secret});
+  ASSERT_TRUE(Dealer.Start());
+  struct Case {
+    QStringList Options;
+    const char* Answer;
+    int ExitCode;
+  };
+  const Case Cases[] = {{{}, "error wrong secret\n", 1},
+                        {{"--secret", Wrong}, "error wrong secret\n", 1},
+                        {{"--secret", Secret}, "ok trade=", 0},
+                        {{"--host", "127.0.0.2", "--secret", Secret}, "ok trade=", 0}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Options.join(' ').toStdString());
+    const TAdminRun Run = RunAdmin(Dealer.AdminPort, {"status"}, C.Options);
+    EXPECT_TRUE(Run.Out.startsWith(C.Answer)) << Run.Out.toStdString() << Run.Err.toStdString();
+    EXPECT_EQ(Run.ExitCode, C.ExitCode);
+  }
+  const QByteArray Banner = Dealer.Stop();
+  EXPECT_NE(Banner.indexOf("dealersim: admin control on 0.0.0.0:" + QByteArray::number(Dealer.AdminPort) +
+                           ", secret required\n"),
+            -1)
+      << Banner.toStdString();
 }
 
 TEST(DealerSimProgram, BannerShowsTheSeedPasswordOnlyOfAccountsThatStillHaveIt) {
