@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <vector>
 
 #include "Public/AnsiCodec.h"
@@ -88,6 +89,29 @@ TEST(ColGrid, ClearRowsLeavesOneEmptyRow) {
   EXPECT_EQ(grid.DataRowCount(), 0);
   EXPECT_EQ(grid.model()->rowCount(), 1);
   EXPECT_EQ(grid.GetDataCell(2, 0), QString());
+}
+
+// A grid's columns as the trader left them come back on a fresh grid; an order that does not
+// place exactly the grid's columns (it gained or lost one since) leaves the grid's own order.
+TEST(ColGrid, ColumnsComeBackAsTheTraderLeftThem) {
+  TProbeGrid left;
+  left.SetDataColCount(3);
+  left.setColumnWidth(1, 133);
+  left.horizontalHeader()->moveSection(2, 0);
+  EXPECT_EQ(left.ColumnOrder(), (std::vector<int>{2, 0, 1}));
+  struct Case {
+    std::vector<int> Order;
+    std::vector<int> Expected;
+  };
+  for (const Case& c : {Case{left.ColumnOrder(), {2, 0, 1}}, Case{{2, 0, 1, 3}, {0, 1, 2}}, Case{{1, 1, 0}, {0, 1, 2}}}) {
+    TProbeGrid fresh;
+    fresh.SetDataColCount(3);
+    fresh.RestoreColumns(left.ColumnWidths(), c.Order);
+    EXPECT_EQ(fresh.columnWidth(1), 133);
+    EXPECT_EQ(fresh.ColumnOrder(), c.Expected);
+  }
+  left.setColumnHidden(1, true);
+  EXPECT_EQ(left.ColumnWidths()[1], 0) << "a hidden column keeps the width it is given when shown";
 }
 
 }  // namespace

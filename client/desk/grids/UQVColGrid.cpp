@@ -209,6 +209,8 @@ TQVColGrid::TQVColGrid(const char* ResourceOwner, QWidget* Parent)
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  // The trader may drag a column to another place; the cells keep their columns.
+  horizontalHeader()->setSectionsMovable(true);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setMinimumSectionSize(8);
   Model_->Resize(1, kInitialColumns);
@@ -446,6 +448,30 @@ int TQVColGrid::ColumnsWidth(int Extra) const {
   int width = Extra;
   for (int c = 0; c < Model_->columnCount(); ++c) width += columnWidth(c);
   return width;
+}
+
+std::vector<int> TQVColGrid::ColumnWidths() const {
+  std::vector<int> widths;
+  for (int c = 0; c < Model_->columnCount(); ++c) widths.push_back(isColumnHidden(c) ? 0 : columnWidth(c));
+  return widths;
+}
+
+std::vector<int> TQVColGrid::ColumnOrder() const {
+  std::vector<int> order;
+  for (int v = 0; v < Model_->columnCount(); ++v) order.push_back(horizontalHeader()->logicalIndex(v));
+  return order;
+}
+
+void TQVColGrid::RestoreColumns(const std::vector<int>& Widths, const std::vector<int>& Order) {
+  const int columns = Model_->columnCount();
+  for (int c = 0; c < columns && c < int(Widths.size()); ++c)
+    if (Widths[size_t(c)] > 0) setColumnWidth(c, Widths[size_t(c)]);
+  std::vector<int> sorted = Order;
+  std::sort(sorted.begin(), sorted.end());
+  if (int(sorted.size()) != columns) return;
+  for (int v = 0; v < columns; ++v)
+    if (sorted[size_t(v)] != v) return;
+  for (int v = 0; v < columns; ++v) horizontalHeader()->moveSection(horizontalHeader()->visualIndex(Order[size_t(v)]), v);
 }
 
 void TQVColGrid::ApplyLook() {

@@ -90,6 +90,13 @@ class TQVColGrid : public QTableView {
   void SetRowHeights(int Row, int Header);
   // The width of all columns plus Extra, for hosts that size the grid to its columns.
   int ColumnsWidth(int Extra) const;
+  // The columns as the trader left them: each column's width (0 for a hidden one), and the
+  // column shown at each place, left to right.
+  std::vector<int> ColumnWidths() const;
+  std::vector<int> ColumnOrder() const;
+  // Widths above 0 are applied to their columns; an order only when it places exactly this
+  // grid's columns (a grid that gained or lost a column keeps its own order).
+  void RestoreColumns(const std::vector<int>& Widths, const std::vector<int>& Order);
 
  protected:
   // The titles from OwnText with the keys "<owner>_GridTitle(i)" over the defaults.
