@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "DeskFixtures.h"
+#include "Public/ToolsUtils.h"
 #include "client/desk/base/UDeskSkin.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/quotes/UQVRateGrid.h"
@@ -27,6 +32,15 @@ struct RateGridFixture : ::testing::Test {
     Feed.Start([this](const TTick& Tick) { Grid.ApplyTick(Tick); });
   }
   QAbstractItemModel& Model() { return *Grid.model(); }
+  // The names of the rows in view, top to bottom.
+  std::vector<std::string> ShownNames() {
+    std::vector<std::string> names;
+    for (int v = 0; v < Grid.DataRowCount(); ++v) {
+      const int r = Grid.verticalHeader()->logicalIndex(v);
+      if (!Grid.isRowHidden(r)) names.push_back(Grid.GetDataCell(TQVRateGrid::colName, r).toStdString());
+    }
+    return names;
+  }
   QColor Colour(int Row, int Col, int Role) { return Model().index(Row, Col).data(Role).value<QColor>(); }
 
   // The cells a tick signalled as changed.
@@ -167,6 +181,126 @@ TEST_F(RateGridFixture, ChosenProductIsTheSelectedRowThroughAReload) {
   EXPECT_TRUE(selected.empty());
   EXPECT_EQ(Grid.CurrentSymbol(), "USDX");
   EXPECT_EQ(selectedRows(), std::vector<int>{3});
+}
+
+// The columns beyond the dealer's: hidden at first, filled from the product's last quote as soon
+// as they are shown, then by every quote. The day's change counts from the day's first bid.
+// Quotes go to the list itself here: the quote store would stamp them with the time of now.
+TEST_F(RateGridFixture, OptionalColumnsShowTheLastQuoteOnceShown) {
+  Grid.ClockShift = 3 * 3600;
+  TTick first = MakeTick("EURUSD", 1.10000, 1.10012, 1);
+  first.High = 1.10500;
+  first.Low = 1.09000;
+  first.Time = 1'700'000'000;
+  Grid.ApplyTick(first);
+  for (int c = TQVRateGrid::kFirstOptional; c < TQVRateGrid::kColumns; ++c) {
+    EXPECT_FALSE(Grid.ColumnShown(c)) << c;
+    EXPECT_TRUE(Grid.GetDataCell(c, 0).isEmpty()) << c;
+    Grid.SetColumnShown(c, true);
+  }
+  EXPECT_EQ(Grid.GetDataCell(TQVRateGrid::colSpread, 0), "12");
+  EXPECT_EQ(Grid.GetDataCell(TQVRateGrid::colChange, 0), "+0.00%");
+
+  TTick later = first;
+  later.Bid = 1.10550;
+  later.Ask = 1.10565;
+  later.Time += 60;
+  TTick nextDay = later;
+  nextDay.Bid = 1.10000;
+  nextDay.Ask = 1.10010;
+  nextDay.Time += 86400;
+  struct Case {
+    TTick Tick;
+    const char* Spread;
+    const char* Change;
+  };
+  for (const Case& c : {Case{later, "15", "+0.50%"}, Case{nextDay, "10", "+0.00%"}}) {
+    Grid.ApplyTick(c.Tick);
+    EXPECT_EQ(Grid.GetDataCell(TQVRateGrid::colSpread, 0).toStdString(), c.Spread);
+    EXPECT_EQ(Grid.GetDataCell(TQVRateGrid::colChange, 0).toStdString(), c.Change);
+    EXPECT_EQ(Grid.GetDataCell(TQVRateGrid::colHigh, 0), "1.10500");
+    EXPECT_EQ(Grid.GetDataCell(TQVRateGrid::colLow, 0), "1.09000");
+    EXPECT_EQ(Grid.GetDataCell(TQVRateGrid::colTime, 0).toStdString(), FormatUnixTime(c.Tick.Time + 3 * 3600));
+  }
+  // A fall is written in the falling colour.
+  TTick fall = nextDay;
+  fall.Bid = 1.09000;
+  Grid.ApplyTick(fall);
+  EXPECT_EQ(Grid.GetDataCell(TQVRateGrid::colChange, 0), "-0.91%");
+  EXPECT_EQ(Colour(0, TQVRateGrid::colChange, Qt::ForegroundRole), Grid.FlickerDownColor);
+}
+
+TEST_F(RateGridFixture, SearchKeepsTheRowsWhoseSymbolOrNameHoldsTheText) {
+  struct Case {
+    const char* Text;
+    std::vector<std::string> Shown;
+  };
+  const Case cases[] = {
+      {"jpy", {"美元日元"}},
+      {"美元", {"欧元美元", "美元日元", "美元指数"}},
+      {"USDX", {"美元指数"}},
+      {"GBP", {}},
+      {"  ", {"欧元美元", "美元日元", "美元指数"}},
+  };
+  for (const Case& c : cases) {
+    Grid.SetFilter(QString::fromUtf8(c.Text));
+    EXPECT_EQ(ShownNames(), c.Shown) << c.Text;
+  }
+}
+
+// The trader's order and hidden products are kept by symbol: a new product list keeps them, a
+// product new to the list comes after the ordered ones; the hidden chosen product passes the
+// choice on.
+TEST_F(RateGridFixture, HiddenProductsAndTheTradersOrderOutlastANewProductList) {
+  QSignalSpy selected(&Grid, &TQVRateGrid::OnSymbolSelected);
+  Grid.MoveRow(Grid.IndexOfSymbol("USDX"), 0);
+  EXPECT_EQ(Grid.SymbolOrder(), (std::vector<std::string>{"USDX", "EURUSD", "USDJPY"}));
+  Grid.HideSymbol("eurusd");
+  EXPECT_EQ(ShownNames(), (std::vector<std::string>{"美元指数", "美元日元"}));
+  EXPECT_EQ(Grid.CurrentSymbol(), "USDX");
+  ASSERT_FALSE(selected.empty());
+  EXPECT_EQ(selected.back()[1].value<std::string>(), "USDX");
+
+  Feed.Products.Clear();
+  AddDeskProduct(Feed.Products, "GBPUSD", "英镑美元", 5, 0.00001);
+  AddDeskProduct(Feed.Products, "EURUSD", "欧元美元", 5, 0.00001);
+  AddDeskProduct(Feed.Products, "USDJPY", "美元日元", 3, 0.001);
+  AddDeskProduct(Feed.Products, "USDX", "美元指数", 2, 0.01, 0);
+  Grid.Reload();
+  EXPECT_EQ(ShownNames(), (std::vector<std::string>{"美元指数", "美元日元", "英镑美元"}));
+  Grid.ShowAllSymbols();
+  EXPECT_EQ(ShownNames(), (std::vector<std::string>{"美元指数", "欧元美元", "美元日元", "英镑美元"}));
+  // Quotes still reach their rows wherever these are shown.
+  Feed.Send(MakeTick("USDJPY", 150.1, 150.125, 1));
+  EXPECT_EQ(Grid.GetDataCell(TQVRateGrid::colBid, Grid.IndexOfSymbol("USDJPY")), "150.100");
+}
+
+// A row pressed and dragged into the lower half of another row lands below it; a press
+// released where it began moves nothing.
+TEST_F(RateGridFixture, ARowDraggedOntoAnotherMovesThere) {
+  Grid.resize(400, 300);
+  Grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
+  QWidget* rows = Grid.viewport();
+  const auto send = [rows](QEvent::Type Type, QPoint At, Qt::MouseButton Button, Qt::MouseButtons Buttons) {
+    QMouseEvent event(Type, At, rows->mapToGlobal(At), Button, Buttons, Qt::NoModifier);
+    QApplication::sendEvent(rows, &event);
+  };
+  const QPoint first = Grid.visualRect(Model().index(0, TQVRateGrid::colName)).center();
+  const QRect last = Grid.visualRect(Model().index(2, TQVRateGrid::colName));
+  struct Case {
+    QPoint To;
+    std::vector<std::string> Shown;
+  };
+  for (const Case& c : {Case{first, {"欧元美元", "美元日元", "美元指数"}},
+                        Case{last.center() + QPoint(0, last.height() / 4), {"美元日元", "美元指数", "欧元美元"}}}) {
+    send(QEvent::MouseButtonPress, first, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (first + c.To) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, c.To, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, c.To, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(ShownNames(), c.Shown);
+  }
+  EXPECT_EQ(Grid.SymbolOrder(), (std::vector<std::string>{"USDJPY", "USDX", "EURUSD"}));
 }
 
 TEST(RateGrid, EmptyProductListLeavesOneBlankRowAndNoSelection) {
