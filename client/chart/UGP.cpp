@@ -115,6 +115,27 @@ void TGP::AddIndicator(const std::string& Name, bool Rebuild) {
   if (Rebuild) RebuildIndicators();
 }
 
+std::map<std::string, std::string> TGP::ValuesOf(const TIndicator& Indicator) const {
+  std::map<std::string, std::string> Values;
+  for (int I = 0; I < Indicator.Parameters.Count(); ++I)
+    Values[Indicator.Parameters.Items(I)->SName] = Indicator.Parameters.Items(I)->Value;
+  const auto Own = OwnValues.find(UpperCase(Indicator.SName));
+  if (Own == OwnValues.end()) return Values;
+  for (const auto& [Name, Value] : Own->second)
+    if (Values.count(Name)) Values[Name] = Value;
+  return Values;
+}
+
+// The library's program, with the chart's own values where it has them.
+std::string TGP::ProgramText(const TIndicator& Indicator) const {
+  if (!OwnValues.count(UpperCase(Indicator.SName))) return Indicator.GetProgramText();
+  TIndicator Own;
+  Own.Assign(Indicator);
+  const std::map<std::string, std::string> Values = ValuesOf(Indicator);
+  for (int I = 0; I < Own.Parameters.Count(); ++I) Own.Parameters.Items(I)->Value = Values.at(Own.Parameters.Items(I)->SName);
+  return Own.GetProgramText();
+}
+
 void TGP::RebuildIndicators() {
   if (!Library_) return;
   int Separate = 0;
@@ -128,9 +149,9 @@ void TGP::RebuildIndicators() {
     const TIndicator* Ind = Library_->Find(Name);
     if (!Ind) continue;
     if (Ind->MainWin) {
-      Shared += Ind->GetProgramText() + "\r\n";
+      Shared += ProgramText(*Ind) + "\r\n";
     } else if (Pane < EngineCount) {
-      Engines_[size_t(Pane++)]->CompileText(Ind->GetProgramText());
+      Engines_[size_t(Pane++)]->CompileText(ProgramText(*Ind));
     }
   }
   PriceEngine().ClearProgram();
@@ -213,6 +234,12 @@ void TGP::StartDrawing(int Kind, uint32_t Color) {
 void TGP::DeleteDrawings() {
   for (TGSDisplay& D : Displays_) D.Objects.clear();
   SelEngine_ = SelObject_ = -1;
+  update();
+}
+
+void TGP::AddObject(int Pane, const XXLine& Object) {
+  if (Pane < 0 || Pane >= EngineCount) return;
+  Displays_[size_t(Pane)].Objects.push_back(Object);
   update();
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "client/chart/UGSPaint.h"
 
 class QMenu;
+class TIndicator;
 class TIndicators;
 class TSYSResources;
 
@@ -49,12 +51,19 @@ class TGP : public QWidget {
   // Writes IndicatorNames one per line, replacing FileName.
   bool SaveTemplate(const std::string& FileName) const;
   std::vector<std::string> IndicatorNames;
+  // Parameter values this chart runs an indicator with instead of the library's, by indicator
+  // and parameter name: a restored chart keeps the values it showed when it was saved.
+  std::map<std::string, std::map<std::string, std::string>> OwnValues;
+  // The values the chart runs the library's indicator with.
+  std::map<std::string, std::string> ValuesOf(const TIndicator& Indicator) const;
 
   // Commands.
   void ZoomIn();
   void ZoomOut();
   void StartDrawing(int Kind, uint32_t Color);
   void DeleteDrawings();
+  // An object drawn on pane Pane (0 the price pane), as a finished drawing adds it.
+  void AddObject(int Pane, const XXLine& Object);
   bool Drawing() const { return Drawing_; }
 
   // Published properties.
@@ -114,6 +123,7 @@ class TGP : public QWidget {
   QMenu* BuildMenu();
   void MenuAction(int Tag);
   void PreviewDrawing(QPainter& P);
+  std::string ProgramText(const TIndicator& Indicator) const;
 
   std::array<std::unique_ptr<TGS>, EngineCount> Engines_;
   std::array<TGSDisplay, EngineCount> Displays_;

@@ -123,6 +123,7 @@ void TQVChartXMng::OpenChart(const std::string& Name, const std::string& Symbol,
   setTabText(Index, Text(Chart.TabCaption()));
   setCurrentIndex(Index);
   UpdateCloseButtons();
+  emit OnTabsChanged();
 }
 
 void TQVChartXMng::SetPeriod(int32_t Period) {
@@ -131,18 +132,24 @@ void TQVChartXMng::SetPeriod(int32_t Period) {
   if (Period < 1) {
     Active->ShowLive(true);
     setTabText(currentIndex(), Text(Active->LiveChart()->DisplayName) + LiveCaption());
+    emit OnTabsChanged();
     return;
   }
   Active->ShowLive(false);
   Active->StockChart()->SetPeriod(Period);
   setTabText(currentIndex(), Text(Active->StockChart()->TabCaption()));
+  emit OnTabsChanged();
 }
 
 void TQVChartXMng::ShowOptions() {
   TfrmIndicatorsCfg Dialog(this, SYSResources);
   if (!Dialog.Execute(*Library_, false)) return;
   Library_->SaveToFile("");
-  for (int I = 0; I < count(); ++I) Sheet(I)->StockChart()->RebuildIndicators();
+  // The trader has just chosen the values of every chart.
+  for (int I = 0; I < count(); ++I) {
+    Sheet(I)->StockChart()->Chart()->OwnValues.clear();
+    Sheet(I)->StockChart()->RebuildIndicators();
+  }
 }
 
 void TQVChartXMng::ApplyTick(const TTick& Tick) {
@@ -158,6 +165,7 @@ void TQVChartXMng::CloseTab(int Index) {
   removeTab(Index);
   delete Closed;
   UpdateCloseButtons();
+  emit OnTabsChanged();
 }
 
 void TQVChartXMng::UpdateCloseButtons() {
@@ -170,4 +178,5 @@ void TQVChartXMng::ActiveChanged() {
   UpdateCloseButtons();
   if (TfrmStockChart* Chart = ActiveChart())
     emit OnChartActiveEvent(Text(Chart->Symbol), Text(Chart->DisplayName), Chart->Period);
+  emit OnTabsChanged();
 }

@@ -73,6 +73,8 @@ class TQVChartXMng : public QTabWidget {
   void OnChartActiveEvent(const QString& Symbol, const QString& ShowSymbol, int Perion);
   void OnSymbolShowKLineEvent(QObject* Sender, const QString& Symbol, double iOpen, double iHigh, double iLow,
                               double iClose, double dt);
+  // A tab was opened, closed or chosen, or its period changed.
+  void OnTabsChanged();
 
  private:
   TQVChartTabSheet* AddSheet();

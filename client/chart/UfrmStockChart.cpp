@@ -8,6 +8,7 @@
 #include "Public/ToolsUtils.h"
 #include "client/chart/UChartDataContainer.h"
 #include "client/chart/UGP.h"
+#include "client/chart/UGS.h"
 #include "client/model/UTickContainer.h"
 
 namespace {
@@ -33,6 +34,16 @@ const TPeriodRow* FindPeriod(int32_t Period) {
   for (const TPeriodRow& Row : kPeriods)
     if (Row.Minutes == Period) return &Row;
   return nullptr;
+}
+
+constexpr int64_t kDaySeconds = 86400;
+
+// Seconds since 1970 of a bar's "date" (yyyymmdd) and "time" (hhnn) values; 0 for no date.
+int64_t BarSeconds(double Date, double Time) {
+  const int D = int(Date), T = int(Time);
+  const QDate Day(D / 10000, D / 100 % 100, D % 100);
+  if (!Day.isValid()) return 0;
+  return QDate(1970, 1, 1).daysTo(Day) * kDaySeconds + (T / 100) * 3600 + (T % 100) * 60;
 }
 
 // The day count since 1899-12-30 plus the fraction of the day, as the bar hint prints it.
@@ -122,6 +133,7 @@ void TfrmStockChart::Loaded() {
   TTick Last{};
   if (Quotes && Quotes->GetLastTick(Symbol, Last)) ApplyTick(Last);
   Chart_->RebuildIndicators();
+  if (!Restored_.empty() && Chart_->PriceEngine().BarCount() > 0) PlaceRestored();
 }
 
 void TfrmStockChart::BarTick(const TTick&, bool IsNew, const TChartData& B) {
@@ -149,4 +161,57 @@ void TfrmStockChart::SetIndicatorLibrary(TIndicators* Library) {
   if (LibrarySet_) return;
   Chart_->SetIndicatorLibrary(Library);
   LibrarySet_ = true;
+}
+
+// A bar beyond either end is as many periods away as it lies bars away.
+int64_t TfrmStockChart::BarTime(int Bar) const {
+  TGS& Price = Chart_->PriceEngine();
+  const Tbian* Dates = Price.FindSeries("date");
+  const Tbian* Times = Price.FindSeries("time");
+  if (!Dates || !Times) return 0;
+  const int Count = std::min({Dates->Count, Times->Count, Price.BarCount()});
+  if (Count == 0) return 0;
+  const int Held = std::clamp(Bar, 0, Count - 1);
+  return BarSeconds(Dates->Values[size_t(Held)], Times->Values[size_t(Held)]) + int64_t(Bar - Held) * Period * 60;
+}
+
+int TfrmStockChart::BarAt(int64_t Time) const {
+  const int Count = Chart_->PriceEngine().BarCount();
+  const int64_t Step = std::max<int64_t>(Period, 1) * 60;
+  if (Count == 0) return 0;
+  // Beyond the bars at most as far again as they reach.
+  if (Time < BarTime(0)) return -int(std::min<int64_t>((BarTime(0) - Time) / Step, Count));
+  if (Time >= BarTime(Count - 1)) return Count - 1 + int(std::min<int64_t>((Time - BarTime(Count - 1)) / Step, Count));
+  // The last bar that began at or before Time.
+  int Low = 0, High = Count - 1;
+  while (Low < High) {
+    const int Mid = (Low + High + 1) / 2;
+    if (BarTime(Mid) <= Time)
+      Low = Mid;
+    else
+      High = Mid - 1;
+  }
+  return Low;
+}
+
+std::vector<TTimedObject> TfrmStockChart::TimedObjects() const {
+  if (!Restored_.empty() || !BarsLoaded) return Restored_;
+  std::vector<TTimedObject> Objects;
+  for (int Pane = 0; Pane < TGP::EngineCount; ++Pane)
+    for (const XXLine& Line : Chart_->Display(Pane).Objects)
+      Objects.push_back({Pane, Line, {BarTime(Line.Bars[0]), BarTime(Line.Bars[1])}});
+  return Objects;
+}
+
+void TfrmStockChart::RestoreObjects(std::vector<TTimedObject> Objects) {
+  Restored_ = std::move(Objects);
+  if (BarsLoaded && Chart_->PriceEngine().BarCount() > 0) PlaceRestored();
+}
+
+void TfrmStockChart::PlaceRestored() {
+  for (TTimedObject& O : Restored_) {
+    for (size_t K = 0; K < 2; ++K) O.Line.Bars[K] = BarAt(O.Times[K]);
+    Chart_->AddObject(O.Pane, O.Line);
+  }
+  Restored_.clear();
 }

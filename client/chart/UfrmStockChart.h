@@ -3,10 +3,13 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "client/chart/UChartBars.h"
+#include "client/chart/UGSPaint.h"
 
 class TChartDataContainer;
 class TGP;
@@ -19,6 +22,14 @@ struct TTick;
 std::string PeriodCaption(int32_t Period);
 // The chart view's period index of a period in minutes; 30 minutes for an unknown one.
 int PeriodZhouQi(int32_t Period);
+
+// An object drawn on a pane with its two points by time, in seconds of the clock the bars are
+// shown by: the bars a chart holds shift with every load, their times do not.
+struct TTimedObject {
+  int Pane = 0;
+  XXLine Line;  // its bars are not used
+  std::array<int64_t, 2> Times{};
+};
 
 class TfrmStockChart : public QWidget {
   Q_OBJECT
@@ -44,6 +55,12 @@ class TfrmStockChart : public QWidget {
   void EditIndicatorList();
   void SetKStyle(int Style);
 
+  // The drawn objects; the restored ones until the bars have come to place them on.
+  std::vector<TTimedObject> TimedObjects() const;
+  // Objects to draw on the bars of the next load (at once when they are here): a point between
+  // two bars goes to the earlier one, a point beyond the bars as many periods further.
+  void RestoreObjects(std::vector<TTimedObject> Objects);
+
   TGP* Chart() const { return Chart_; }
   TChartDataContainer* Store() const { return Store_; }
 
@@ -63,9 +80,13 @@ class TfrmStockChart : public QWidget {
   int64_t ShownTime(int64_t Time) const;
   void Loaded();
   void BarTick(const TTick& Tick, bool IsNew, const TChartData& Bar);
+  int64_t BarTime(int Bar) const;
+  int BarAt(int64_t Time) const;
+  void PlaceRestored();
 
   TGP* Chart_;
   TChartDataContainer* Store_;
   THistoryRequest Request_{};
   bool LibrarySet_ = false;
+  std::vector<TTimedObject> Restored_;
 };
