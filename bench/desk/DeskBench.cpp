@@ -61,6 +61,29 @@ void BM_RateGridTick(benchmark::State& State) {
 }
 BENCHMARK(BM_RateGridTick)->Arg(10)->Arg(60);
 
+// The same quotes with every column the trader may add shown: spread, high, low, change, time.
+void BM_RateGridTickAllColumns(benchmark::State& State) {
+  App();
+  TProducts products;
+  FillProducts(products, int(State.range(0)));
+  TQVRateGrid grid;
+  grid.ApplyLook();
+  grid.SetProducts(&products);
+  for (int c = TQVRateGrid::kFirstOptional; c < TQVRateGrid::kColumns; ++c) grid.SetColumnShown(c, true);
+  const std::string last = "SYM" + std::to_string(State.range(0) - 1);
+  double bid = 1.1;
+  int8_t direction = 1;
+  int32_t time = 1'700'000'000;
+  for (auto _ : State) {
+    bid += 0.00001 * direction;
+    direction = int8_t(-direction);
+    TTick tick = Tick(last, bid, direction);
+    tick.Time = ++time;
+    grid.ApplyTick(tick);
+  }
+}
+BENCHMARK(BM_RateGridTickAllColumns)->Arg(10)->Arg(60);
+
 void BM_PositionGridTick(benchmark::State& State) {
   App();
   TProducts products;

@@ -16,6 +16,7 @@
 #include "Public/AnsiCodec.h"
 #include "client/desk/base/UDeskSkin.h"
 #include "client/desk/main/UfrmExplorer.h"
+#include "client/model/UAccountFiles.h"
 #include "client/session/UAppDM.h"
 #include "tools/mkmanifest/ManifestText.h"
 
@@ -128,7 +129,10 @@ void TDealerSimSuite::TearDownTestSuite() {
   Sim_ = nullptr;
 }
 
+// Each test starts as a desk that never ran: the files the desk keeps per account are those of
+// the test's own windows only.
 void TDealerSimSuite::SetUp() {
+  QDir(TAccountFiles::DefaultRoot()).removeRecursively();
   ASSERT_TRUE(Sim_->Running());
   Folder_ = std::make_unique<TProgramFolder>(*Sim_);
 }

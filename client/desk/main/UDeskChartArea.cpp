@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Public/AnsiCodec.h"
+#include "client/chart/UChartWorkspace.h"
 #include "client/chart/UQVChartXMng.h"
 #include "client/chart/UfrmStockChart.h"
 #include "client/desk/base/UDeskPictures.h"
@@ -21,6 +22,7 @@
 #include "client/model/USYSParams.h"
 #include "client/model/USYSResources.h"
 #include "client/model/UTick.h"
+#include "client/model/UWorkspace.h"
 #include "client/session/UAppDM.h"
 #include "client/session/USessionData.h"
 
@@ -205,6 +207,47 @@ void TDeskChartArea::OpenSymbolChart(const std::string& Symbol) {
   if (!DM_.Session->Products.Find(Symbol, Product)) return;
   ChartMng_->OpenChart(Product->sName, Product->Symbol, kNewChartPeriod, Product->Digit, Product->DSymbol);
   // Reopening the active tab's product raises no change of tab; the buttons follow it all the same.
+  ChartSymbolChanged(ChartMng_->ActiveChart()->Symbol);
+  CheckChartPeriod();
+}
+
+void TDeskChartArea::SaveWorkspace(TWorkspace& Workspace) const {
+  Workspace.Charts.clear();
+  Workspace.ActiveChart = 0;
+  for (int I = 0; I < ChartMng_->count(); ++I) {
+    const TQVChartTabSheet& Sheet = *ChartMng_->Sheet(I);
+    if (Sheet.Symbol.empty()) continue;
+    if (I == ChartMng_->currentIndex()) Workspace.ActiveChart = int(Workspace.Charts.size());
+    Workspace.Charts.push_back(SaveChartTab(Sheet, ChartMng_->Library()));
+  }
+}
+
+void TDeskChartArea::RestoreCharts(const TWorkspace& Workspace, QStringList& Missing) {
+  int Active = -1;
+  bool Opened = false;
+  for (size_t K = 0; K < Workspace.Charts.size(); ++K) {
+    const TWorkspaceChart& Saved = Workspace.Charts[K];
+    TProductItem* Product = nullptr;
+    if (!DM_.Session->Products.Find(Saved.Symbol.toStdString(), Product)) {
+      Missing << Saved.Symbol;
+      continue;
+    }
+    const int Period = PeriodCaption(Saved.Period).empty() ? kNewChartPeriod : Saved.Period;
+    // A second tab of one product and period would only bring the first to the front.
+    bool Twice = false;
+    for (int I = 0; I < ChartMng_->count(); ++I)
+      Twice = Twice || (SameSymbol(ChartMng_->Sheet(I)->Symbol, Product->Symbol) && ChartMng_->Sheet(I)->Period == Period);
+    if (Twice || ChartMng_->count() >= TQVChartXMng::MaxTabs) continue;
+    ChartMng_->OpenChart(Product->sName, Product->Symbol, Period, Product->Digit, Product->DSymbol);
+    TWorkspaceChart Restored = Saved;
+    Restored.OpenedPeriod = PeriodCaption(Saved.OpenedPeriod).empty() ? Period : Saved.OpenedPeriod;
+    RestoreChartTab(*ChartMng_->Sheet(ChartMng_->currentIndex()), Restored, ChartMng_->Library());
+    if (Saved.Live) ChartMng_->SetPeriod(0);
+    if (int(K) == Workspace.ActiveChart) Active = ChartMng_->currentIndex();
+    Opened = true;
+  }
+  if (!Opened) return;
+  if (Active >= 0) ChartMng_->setCurrentIndex(Active);
   ChartSymbolChanged(ChartMng_->ActiveChart()->Symbol);
   CheckChartPeriod();
 }

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <string>
 
@@ -15,6 +16,7 @@ class TAppDM;
 class TQVChartXMng;
 class TfrmStockChart;
 struct TTick;
+struct TWorkspace;
 
 class TDeskChartArea : public QWidget {
   Q_OBJECT
@@ -30,6 +32,11 @@ class TDeskChartArea : public QWidget {
   void OpenSymbolChart(const std::string& Symbol);
   void ApplyTick(const TTick& Tick);
   void SetTradingEnabled(bool Enabled);
+  // The tabs as the workspace keeps them.
+  void SaveWorkspace(TWorkspace& Workspace) const;
+  // Opens the workspace's tabs in their order, each with what it kept, and makes its active one
+  // active; a product the account no longer has is skipped and added to Missing.
+  void RestoreCharts(const TWorkspace& Workspace, QStringList& Missing);
 
   TQVChartXMng* ChartMng() const { return ChartMng_; }
   // The active chart's product, the one the Sell and Buy buttons trade.

@@ -29,6 +29,7 @@
 #include "client/desk/main/UDeskJournal.h"
 #include "client/desk/main/UDeskQuoteArea.h"
 #include "client/desk/main/UDeskStatusLine.h"
+#include "client/desk/main/UDeskWorkspace.h"
 #include "client/desk/main/UfrmAbout.h"
 #include "client/desk/main/UfrmBroadcastDlg.h"
 #include "client/desk/orders/UTradeDialogs.h"
@@ -79,6 +80,10 @@ TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), D
   AccountTabs_ = new TDeskAccountTabs(DM_);
   AssembleAreas();
   StatusLine_ = new TDeskStatusLine(DM_, *this, actAccountRefresh, AccountTabs_->Journal());
+  Workspace_ = new TDeskWorkspace(DM_, *this, {*QuoteArea_, *ChartArea_, *AccountTabs_});
+  QMenu* File = menuBar()->findChild<QMenu*>("mnuFile");
+  File->insertAction(actSysExit, Workspace_->RestoreAction());
+  File->insertSeparator(actSysExit);
 
   mnuFundCustody->setVisible(!DM_.Distribution->TradeHost5B.empty());
   LocalizeForm(this, *DM_.Resources);
@@ -94,6 +99,7 @@ TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), D
   BindAlerts();
   ApplyTradeRules();
   ReadExternalPrograms();
+  Workspace_->Restore();
 
   Timer_Idle = new QTimer(this);
   Timer_Idle->setObjectName("Timer_Idle");
@@ -104,6 +110,7 @@ TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), D
 }
 
 TfrmExplorer::~TfrmExplorer() {
+  Workspace_->Save();
   if (ObserverAdded_) DM_.TickContainer->RemoveObserver(Observer_.get());
   Observer_->OnTickUpdate = nullptr;
 }
@@ -489,6 +496,7 @@ void TfrmExplorer::Timer_IdleTimer() {
   std::string Unused;
   DM_.StartSession(Observer_.get(), Unused);
   ObserverAdded_ = true;
+  Workspace_->RestoreCharts();
   ChartArea_->OpenFirstChart();
   AccountTabs_->StartNews();
   actTrade_CloseALL->setVisible(DM_.Session->BatchCloseAll);

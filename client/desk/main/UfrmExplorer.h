@@ -18,6 +18,7 @@ class TDeskAccountTabs;
 class TDeskChartArea;
 class TDeskQuoteArea;
 class TDeskStatusLine;
+class TDeskWorkspace;
 class TfrmBroadcastDlg;
 class TQVChartXMng;
 class TTickUpdateObserver;
@@ -82,6 +83,7 @@ class TfrmExplorer : public QMainWindow {
   TDeskAccountTabs* AccountTabs_;
   TDeskStatusLine* StatusLine_;
   TDeskAlerts* Alerts_;
+  TDeskWorkspace* Workspace_;
   TfrmBroadcastDlg* BroadcastDlg_ = nullptr;
   // The trade actions that were enabled when the session stopped being current.
   std::vector<QAction*> Suspended_;
