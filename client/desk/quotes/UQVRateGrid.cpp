@@ -21,6 +21,8 @@
 namespace {
 
 constexpr const char* kDefaultTitle[] = {"", "商品", "卖价", "买价", "图表", "点差", "最高", "最低", "涨跌%", "时间"};
+constexpr int kWidths[] = {20, 90, 78, 78, 28, 44, 78, 78, 70, 84};
+static_assert(std::size(kWidths) == TQVRateGrid::kColumns, "a width for every column");
 constexpr int64_t kDaySeconds = 86400;
 
 int64_t DayOf(int64_t Seconds) { return Seconds >= 0 ? Seconds / kDaySeconds : (Seconds + 1) / kDaySeconds - 1; }
@@ -42,13 +44,17 @@ bool IsChartlessSymbol(const std::string& Symbol, bool CaseSensitive) {
 
 TQVRateGrid::TQVRateGrid(QWidget* Parent) : TQVColGrid("TQVRateGrid", Parent) {
   SetDataColCount(kColumns);
-  SetColumnWidths({20, 90, 78, 78, 28, 50, 78, 78, 64, 70});
+  SetColumnWidths(std::vector<int>(std::begin(kWidths), std::end(kWidths)));
   const Qt::Alignment aligns[kColumns] = {Qt::AlignHCenter, Qt::AlignLeft,  Qt::AlignRight, Qt::AlignRight,
                                           Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight, Qt::AlignRight,
                                           Qt::AlignRight,   Qt::AlignHCenter};
   for (int c = 0; c < kColumns; ++c) SetColumnAlignment(c, aligns[c]);
-  // The quote list as the dealer lays it out until the trader asks for more.
-  for (int c = kFirstOptional; c < kColumns; ++c) setColumnHidden(c, true);
+  // The quote list as the dealer lays it out until the trader asks for more; what is asked for
+  // is never cut.
+  for (int c = kFirstOptional; c < kColumns; ++c) {
+    setColumnHidden(c, true);
+    SetColumnFitsCells(c, true);
+  }
   horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, &TQVRateGrid::ShowColumnMenu);
   SetColumnFlicker(colBid, true);
@@ -146,8 +152,16 @@ bool TQVRateGrid::ColumnShown(int Col) const { return !isColumnHidden(Col); }
 void TQVRateGrid::SetColumnShown(int Col, bool Shown) {
   if (Col < kFirstOptional || Col >= kColumns || Shown == ColumnShown(Col)) return;
   setColumnHidden(Col, !Shown);
-  if (Shown)
-    for (size_t r = 0; r < Rows_.size(); ++r) WriteOptional(int(r));
+  // The dealer's columns fit the quote area; the trader's may need scrolling to.
+  bool anyShown = false;
+  for (int c = kFirstOptional; c < kColumns; ++c) anyShown = anyShown || ColumnShown(c);
+  setHorizontalScrollBarPolicy(anyShown ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  if (!Shown) return;
+  // A hidden column was given no room: it takes its own width and its title's, then its texts'.
+  setColumnWidth(Col, kWidths[Col]);
+  SetColumnTitle(Col, ColumnTitle(Col));
+  for (size_t r = 0; r < Rows_.size(); ++r) WriteOptional(int(r));
+  FitColumnToCells(Col);
 }
 
 void TQVRateGrid::ShowColumnMenu(const QPoint& At) {
