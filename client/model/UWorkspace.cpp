@@ -67,7 +67,7 @@ class TReader {
   }
 
   bool Text(const QJsonValue& V, const QString& Path, int MaxChars, QString& Out) {
-    if (!V.isString()) return Fail(Path, "not a text");
+    if (!V.isString() || !V.toString().isValidUtf16()) return Fail(Path, "not a text");
     if (V.toString().size() > MaxChars) return Fail(Path, "too long");
     Out = V.toString();
     return true;

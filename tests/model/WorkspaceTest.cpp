@@ -113,6 +113,9 @@ TEST(Workspace, AnyFaultyFieldRefusesTheFile) {
        "charts.tabs[0].shapes[0].points[0].value"},
       {"text without text", Shape({{"kind", 24}, {"size", 8}}), "charts.tabs[0].shapes[0].text"},
       {"text too long", Shape({{"kind", 24}, {"size", 8}, {"text", QString(1001, 'x')}}), "charts.tabs[0].shapes[0].text"},
+      // It would not be written back as it was read.
+      {"half a character", Shape({{"kind", 24}, {"size", 8}, {"text", QString(QChar(0xD800))}}),
+       "charts.tabs[0].shapes[0].text"},
       {"indicator without name", Tab({{"indicators", QJsonArray{QJsonObject{}}}}), "charts.tabs[0].indicators[0].name"},
       {"parameter value as number",
        Tab({{"indicators", QJsonArray{QJsonObject{{"name", "MA"}, {"values", QJsonObject{{"M1", 5}}}}}}}),
