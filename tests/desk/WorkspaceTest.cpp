@@ -237,26 +237,25 @@ TEST_F(Workspace, AChartKeepsTheIndicatorValuesItShowed) {
   EXPECT_EQ(Short(*Mng_->Sheet(1)->StockChart()), "8");
 }
 
-// A file the desk cannot use is named in the journal and the desk starts as the default desk;
-// one that is no JSON is set aside; at exit a good file takes its place.
+// A file the desk cannot use is named in the journal with what is wrong with it, set aside, and
+// the desk starts as the default desk; at exit a good file takes its place.
 TEST_F(Workspace, UnusableFileGivesTheDefaultDeskAndAJournalLine) {
   struct Case {
     const char* Name;
     QByteArray Bytes;
     const char* Journal;  // what the journal line names
-    bool SetAside;
   };
   const Case Cases[] = {
-      {"truncated", R"({"version": 1, "charts": {"tabs": [{"symbol": "EURUSD", "per)", "workspace.json.broken", true},
-      {"binary", QByteArray("\x00\xff\xfe\x01{[", 6), "workspace.json.broken", true},
+      {"truncated", R"({"version": 1, "charts": {"tabs": [{"symbol": "EURUSD", "per)", "workspace.json.broken"},
+      {"binary", QByteArray("\x00\xff\xfe\x01{[", 6), "workspace.json.broken"},
       {"larger than the bound", "{\"pad\": \"" + QByteArray(TWorkspace::kMaxFileBytes, 'x') + "\"}",
-       "workspace.json.broken", true},
+       "workspace.json.broken"},
       {"hostile values",
        R"({"version": 1, "quotes": {"width": 99999999, "hidden": ["EURUSD"]}, "charts": {"tabs": []}})",
-       "quotes.width", false},
+       "quotes.width"},
       {"a drawing tool of nobody's",
        R"({"version": 1, "charts": {"tabs": [{"symbol": "EURUSD", "period": 60, "shapes": [{"kind": 666}]}]}})",
-       "charts.tabs[0].shapes[0].kind", false},
+       "charts.tabs[0].shapes[0].kind"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -267,7 +266,9 @@ TEST_F(Workspace, UnusableFileGivesTheDefaultDeskAndAJournalLine) {
     const QStringList Lines = JournalLines().filter(QStringLiteral("工作区文件无法使用"));
     ASSERT_EQ(Lines.size(), 1) << JournalLines().join('\n').toStdString();
     EXPECT_TRUE(Lines[0].contains(QLatin1String(C.Journal))) << Lines[0].toStdString();
-    EXPECT_EQ(QFile::exists(Files().PathOf("workspace.json.broken")), C.SetAside);
+    QFile Aside(Files().PathOf("workspace.json.broken"));
+    ASSERT_TRUE(Aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Aside.readAll(), C.Bytes);
     Stop();
     QString Complaint, Fault;
     TWorkspace Written;

@@ -1,6 +1,7 @@
 #include "client/desk/main/UDeskWorkspace.h"
 
 #include <QAction>
+#include <QFile>
 #include <QSplitter>
 #include <QTimer>
 #include <algorithm>
@@ -67,10 +68,14 @@ void TDeskWorkspace::Read() {
   QString Complaint;
   const QJsonObject Object = Files_.ReadObject(TWorkspace::kFileName, TWorkspace::kMaxFileBytes, Complaint);
   QString Fault;
-  if (Complaint.isEmpty() && !Object.isEmpty() && !ParseWorkspace(Object, Read_, Fault))
-    Complaint = QStringLiteral("%1: %2").arg(Files_.PathOf(TWorkspace::kFileName), Fault);
+  if (Complaint.isEmpty() && !Object.isEmpty() && !ParseWorkspace(Object, Read_, Fault)) {
+    // Set aside as a file that is no JSON is, for whoever wants to see what was wrong with it.
+    const QString Path = Files_.PathOf(TWorkspace::kFileName), Aside = Path + QStringLiteral(".broken");
+    QFile::remove(Aside);
+    QFile::rename(Path, Aside);
+    Complaint = QStringLiteral("%1 set aside as %2: %3").arg(Path, Aside, Fault);
+  }
   if (Complaint.isEmpty()) return;
-  Read_ = TWorkspace();
   Journal_.Add(Texts_[wtUnusable].arg(Complaint));
   DebugLog("Workspace: " + Complaint.toStdString());
 }
@@ -109,8 +114,16 @@ void TDeskWorkspace::RestoreLayout() {
     if (Tabs.widget(I)->objectName() == Read_.BottomTab) Tabs.setCurrentIndex(I);
 }
 
+// The window's own grids, not those of a dialog it has open.
+std::vector<TQVColGrid*> TDeskWorkspace::Grids() const {
+  std::vector<TQVColGrid*> Own;
+  for (TQVColGrid* Grid : Window_.findChildren<TQVColGrid*>())
+    if (Grid->window() == &Window_) Own.push_back(Grid);
+  return Own;
+}
+
 void TDeskWorkspace::RestoreGrids() {
-  for (TQVColGrid* Grid : Window_.findChildren<TQVColGrid*>()) {
+  for (TQVColGrid* Grid : Grids()) {
     const auto Saved = Read_.Grids.find(QString::fromStdString(Grid->ResourceOwner));
     if (Saved != Read_.Grids.end()) Grid->RestoreColumns(Saved->second.Widths, Saved->second.Order);
   }
@@ -150,7 +163,7 @@ void TDeskWorkspace::Capture(TWorkspace& Workspace) const {
     Workspace.WorkSplitter = {Sizes[0], Sizes[1]};
   }
   if (const QWidget* Page = Areas_.Tabs.currentWidget()) Workspace.BottomTab = Page->objectName();
-  for (const TQVColGrid* Grid : Window_.findChildren<TQVColGrid*>()) {
+  for (const TQVColGrid* Grid : Grids()) {
     TWorkspaceGrid& Saved = Workspace.Grids[QString::fromStdString(Grid->ResourceOwner)];
     Saved.Order = Grid->ColumnOrder();
     for (int Width : Grid->ColumnWidths()) Saved.Widths.push_back(std::clamp(Width, 0, TWorkspace::kMaxPixels));

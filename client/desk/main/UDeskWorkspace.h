@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "client/model/UAccountFiles.h"
 #include "client/model/UWorkspace.h"
@@ -20,6 +21,7 @@ class TDeskAccountTabs;
 class TDeskChartArea;
 class TDeskJournal;
 class TDeskQuoteArea;
+class TQVColGrid;
 
 class TDeskWorkspace : public QObject {
   Q_OBJECT
@@ -48,6 +50,7 @@ class TDeskWorkspace : public QObject {
   void Capture(TWorkspace& Workspace) const;
   void RestoreLayout();
   void RestoreGrids();
+  std::vector<TQVColGrid*> Grids() const;
   void KeepOffered(QStringList& Symbols);
   void TellMissing();
 
