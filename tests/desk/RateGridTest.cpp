@@ -256,6 +256,8 @@ TEST_F(RateGridFixture, HiddenProductsAndTheTradersOrderOutlastANewProductList) 
   Grid.MoveRow(Grid.IndexOfSymbol("USDX"), 0);
   EXPECT_EQ(Grid.SymbolOrder(), (std::vector<std::string>{"USDX", "EURUSD", "USDJPY"}));
   Grid.HideSymbol("eurusd");
+  Grid.HideSymbol("EURUSD");
+  EXPECT_EQ(Grid.HiddenSymbols(), std::vector<std::string>{"EURUSD"});
   EXPECT_EQ(ShownNames(), (std::vector<std::string>{"美元指数", "美元日元"}));
   EXPECT_EQ(Grid.CurrentSymbol(), "USDX");
   ASSERT_FALSE(selected.empty());

@@ -184,8 +184,7 @@ void TQVRateGrid::SetFilter(const QString& Text) {
 void TQVRateGrid::ApplyRowFilter() {
   for (size_t r = 0; r < Rows_.size(); ++r) {
     const TRowDatas& row = Rows_[r];
-    const bool hidden = std::any_of(Hidden_.begin(), Hidden_.end(),
-                                    [&](const std::string& Symbol) { return SameSymbol(Symbol, row.Symbol); });
+    const bool hidden = IsHidden(row.Symbol);
     const bool found = Filter_.isEmpty() || QString::fromStdString(row.Symbol).contains(Filter_, Qt::CaseInsensitive) ||
                        GetDataCell(colName, int(r)).contains(Filter_, Qt::CaseInsensitive);
     setRowHidden(int(r), hidden || !found);
@@ -194,7 +193,7 @@ void TQVRateGrid::ApplyRowFilter() {
 
 void TQVRateGrid::HideSymbol(const std::string& Symbol) {
   const int hiddenRow = IndexOfSymbol(Symbol);
-  if (hiddenRow < 0) return;
+  if (hiddenRow < 0 || IsHidden(Symbol)) return;
   Hidden_.push_back(Rows_[size_t(hiddenRow)].Symbol);
   ApplyRowFilter();
   ChooseShownRow();
@@ -203,14 +202,15 @@ void TQVRateGrid::HideSymbol(const std::string& Symbol) {
 // The window acts on the chosen product: one the trader hid passes the choice to the first row
 // in view.
 void TQVRateGrid::ChooseShownRow() {
-  const int chosen = IndexOfSymbol(CurrentSymbol_);
-  if (chosen < 0 || !std::count_if(Hidden_.begin(), Hidden_.end(),
-                                   [&](const std::string& S) { return SameSymbol(S, CurrentSymbol_); }))
-    return;
+  if (IndexOfSymbol(CurrentSymbol_) < 0 || !IsHidden(CurrentSymbol_)) return;
   for (int v = 0; v < int(Rows_.size()); ++v) {
     const int r = verticalHeader()->logicalIndex(v);
     if (!isRowHidden(r)) return SelectDataRow(r);
   }
+}
+
+bool TQVRateGrid::IsHidden(const std::string& Symbol) const {
+  return std::any_of(Hidden_.begin(), Hidden_.end(), [&](const std::string& S) { return SameSymbol(S, Symbol); });
 }
 
 void TQVRateGrid::ShowAllSymbols() {

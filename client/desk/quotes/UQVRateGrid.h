@@ -108,6 +108,7 @@ class TQVRateGrid : public TQVColGrid {
   void WriteOptional(int Row);
   void ApplyRowFilter();
   void ChooseShownRow();
+  bool IsHidden(const std::string& Symbol) const;
   void ShowColumnMenu(const QPoint& At);
   // The place a row dropped at the point would take, between 0 and the row count.
   int PlaceAt(const QPoint& At) const;
