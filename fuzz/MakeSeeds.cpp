@@ -159,6 +159,21 @@ void TextSeeds() {
        "<item><title>伦敦金回落至2034.56</title><link>http://127.0.0.1/news/2</link>"
        "<description><![CDATA[<p>伦敦金报2034.56。</p>]]></description>"
        "<pubDate>Smarch 31,</pubDate></item>\n</channel></rss>\n");
+  Seed("fuzz_workspace", "empty", R"({"version": 1})");
+  Seed("fuzz_workspace", "desk", R"({
+    "version": 1, "restore": true, "bottomTab": "JournalList", "splitter": [469, 231],
+    "charts": {"active": 1, "tabs": [
+      {"symbol": "EURUSD", "period": 60, "openedAt": 30, "live": false, "kind": "bars",
+       "indicators": [{"name": "MA", "values": {"M1": "5", "M2": "10"}}, {"name": "MACD"}],
+       "shapes": [{"kind": 2, "color": "#c0c0c0", "points": [{"at": "2026.12.11 10:00", "value": 1.0842},
+                                                              {"at": "2026.12.11 14:00", "value": 1.0871}]},
+                  {"kind": 24, "pane": 1, "color": "#ff0000", "text": "回调", "size": 9,
+                   "points": [{"at": "2026.12.10 08:00", "value": -3.5}, {"at": "2026.12.10 08:00", "value": 0}]}]},
+      {"symbol": "XAUUSD", "period": 30, "live": true}]},
+    "quotes": {"view": "list", "width": 400, "columns": ["spread", "change", "time"],
+               "hidden": ["USDX"], "order": ["XAUUSD", "EURUSD"]},
+    "grids": {"TQVRateGrid": {"widths": [20, 90, 78, 78, 28, 0, 0, 0, 0, 0], "order": [0, 1, 3, 2, 4, 5, 6, 7, 8, 9]}}
+  })");
 }
 
 }  // namespace
