@@ -11,14 +11,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTest>
 #include <QMenu>
 #include <QToolButton>
+#include <algorithm>
 #include <iterator>
 
 #include "DeskSim.h"
@@ -26,6 +29,7 @@
 #include "client/desk/base/UDeskSkin.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/news/UFormNewsDetail.h"
+#include "client/desk/news/UNewsHtml.h"
 #include "client/desk/news/UQVRSSNewsGrid.h"
 #include "client/desk/news/URSSFeed.h"
 #include "client/desk/main/UfrmBroadcastDlg.h"
@@ -287,6 +291,109 @@ TEST(NewsDetail, LoadsNoPictureOrStyleSheetTheItemNames) {
   EXPECT_FALSE(Detail.HtmlViewer->toPlainText().contains("ran"));
   QTest::qWait(300);
   EXPECT_EQ(Server.Requests("/pic.png"), 0);
+}
+
+// The simple markup of a description reaches the viewer as written; attributes, addresses other
+// than web ones and every other element do not, their text does.
+TEST(NewsDetail, SimpleMarkupIsKeptAndOnlyTheTextOfTheRest) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"<p>Gold <b>climbs</b>.</p>", "<p>Gold <b>climbs</b>.</p>"},
+      {"<p>EURUSD <i>eases</i>, <u>see</u> <em>the</em> <strong>data</strong><br>Next</p>",
+       "<p>EURUSD <i>eases</i>, <u>see</u> <em>the</em> <strong>data</strong><br>Next</p>"},
+      {"<ul><li>One</li><li>Two</li></ul><ol><li>Three</li></ol>", "<ul><li>One</li><li>Two</li></ul><ol><li>Three</li></ol>"},
+      {"<p>See <a href=\"https://news.example.com/a?x=1&amp;y=2\">the chart</a></p>",
+       "<p>See <a href=\"https://news.example.com/a?x=1&amp;y=2\">the chart</a></p>"},
+      {"<P ALIGN=center>Upper <B>case</B><BR/></P>", "<p>Upper <b>case</b><br></p>"},
+      {"<p style=\"font-size:400px\" onclick=\"x()\">Styled</p>", "<p>Styled</p>"},
+      {"<a href=' http://a.example.com/ '>web</a> <a href=\"javascript:alert(1)\">script</a> <a href=file:///etc/passwd>file</a>",
+       "<a href=\"http://a.example.com/\">web</a> script file"},
+      {"<p>One<p>Two<ul><li>A<li>B</ul>", "<p>One</p><p>Two<ul><li>A</li><li>B</li></ul></p>"},
+      {"a < b & c > d</b>", "a &lt; b & c &gt; d"},
+      {"<b>open <i>to the end", "<b>open <i>to the end</i></b>"},
+      {"text <img src=\"x.png\"><span class=\"n\">more</span><font color=red>!</font>", "text more!"},
+      {"<html><head><title>T</title><style>p {}</style></head><body>Body<script>document.write('ran')</script>"
+       "<!-- <b>note</b> --><?php x ?></body></html>", "Body"},
+      {"cut <b class=\"x", "cut "},
+  };
+  for (const auto& [Description, Shown] : Cases) EXPECT_EQ(SafeNewsHtml(Description), Shown) << Description;
+}
+
+// How deep the elements of Html nest; a line break counts as none.
+int Nesting(const QString& Html) {
+  static const QRegularExpression Tag("<(/?)([a-z]+)[^>]*>");
+  int Depth = 0;
+  int Deepest = 0;
+  for (auto M = Tag.globalMatch(Html); M.hasNext();) {
+    const auto Match = M.next();
+    if (Match.captured(2) == "br") continue;
+    Depth += Match.captured(1).isEmpty() ? 1 : -1;
+    Deepest = std::max(Deepest, Depth);
+  }
+  return Deepest;
+}
+
+// The lines a viewer shows for Html, blanks simplified and empty lines left out.
+QStringList ShownLines(const QString& Html) {
+  QTextDocument Document;
+  Document.setHtml(Html);
+  QStringList Lines;
+  for (const QString& Line : Document.toPlainText().split(u'\n')) {
+    if (!Line.simplified().isEmpty()) Lines << Line.simplified();
+  }
+  return Lines;
+}
+
+// Descriptions whose layout held the desk for seconds to minutes keep their text and reach the
+// viewer without tables, nested a few levels at most.
+TEST(NewsDetail, HostileDescriptionsKeepTheirTextWithoutTablesOrDeepNesting) {
+  const auto Nested = [](const char* Open, const char* Close, int Levels) {
+    return QString(Open).repeated(Levels) + "x" + QString(Close).repeated(Levels);
+  };
+  struct Case {
+    const char* What;
+    QString Description;
+    QStringList Lines;
+  } Cases[] = {
+      {"nested tables", Nested("<table><tr><td>", "</td></tr></table>", 300), {"x"}},
+      {"cells and rows", "<table><tr><th>Gold</th><td>1950.20</td></tr><tr><td>Silver</td><td>23.10</td></tr></table>",
+       {"Gold 1950.20", "Silver 23.10"}},
+      {"nested lists", Nested("<ul><li>", "</li></ul>", 2000), {"x"}},
+      {"nested divisions", Nested("<div><blockquote>", "</blockquote></div>", 2000), {"x"}},
+      {"nested bold", Nested("<b>", "</b>", 60000), {"x"}},
+      {"nested everything", Nested("<p><b><i><ul><li><a href=\"http://a.example.com/\"><table><tr><td>",
+                                   "</td></tr></table></a></li></ul></i></b></p>", 100),
+       {"x"}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const QString Shown = SafeNewsHtml(C.Description);
+    EXPECT_EQ(ShownLines(Shown), C.Lines);
+    EXPECT_LE(Nesting(Shown), kMaxNewsNesting);
+    EXPECT_FALSE(Shown.contains("<t", Qt::CaseInsensitive)) << Shown.left(200).toStdString();
+  }
+
+  // The detail window lays out what is left: no table reaches its document.
+  TFormNewsDetail Detail;
+  Detail.ShowNews("2013.03.05 14:20", "Tables", Nested("<table><tr><td>", "</td></tr></table>", 12));
+  EXPECT_TRUE(Detail.HtmlViewer->document()->rootFrame()->childFrames().isEmpty());
+  EXPECT_EQ(Detail.HtmlViewer->toPlainText().trimmed(), "x");
+}
+
+// However much a description holds, the viewer gets a bounded part of it, cut where it says so.
+TEST(NewsDetail, LongDescriptionsAreCutVisibly) {
+  const QString Cases[] = {
+      QString("Gold climbs. ").repeated(int(kMaxFeedBytes / 13)),
+      QString("<p>Gold <b>climbs</b>.</p>").repeated(int(kMaxFeedBytes / 26)),
+      QString("x<br>").repeated(int(kMaxFeedBytes / 5)),
+  };
+  for (const QString& Description : Cases) {
+    SCOPED_TRACE(Description.left(30).toStdString());
+    const QString Shown = SafeNewsHtml(Description);
+    EXPECT_LE(Shown.size(), kMaxNewsHtmlLength + 64);
+    EXPECT_LE(ShownLines(Shown).size(), kMaxNewsLines + 1);  // and the mark of the cut
+    EXPECT_TRUE(ShownLines(Shown).last().endsWith(u'…')) << ShownLines(Shown).last().toStdString();
+    EXPECT_TRUE(Shown.startsWith(Description.left(20)));
+  }
 }
 
 // ---- The main window over the dealer simulator -------------------------------------------

@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "client/desk/news/UNewsHtml.h"
+
 namespace {
 
 // The item's HTML comes from a server outside the dealer's programs and may name any address
@@ -76,7 +78,7 @@ TFormNewsDetail::TFormNewsDetail(QWidget* Parent)
 
 void TFormNewsDetail::ShowNews(const QString& Date, const QString& Title, const QString& Html) {
   lblTitle->setText(QStringLiteral("%1  %2").arg(Date, Title));
-  HtmlViewer->setHtml(Html);
+  HtmlViewer->setHtml(SafeNewsHtml(Html));
   if (!isVisible()) {
     QRect Frame = geometry();
     Frame.moveCenter(parentWidget() ? parentWidget()->window()->geometry().center() : Frame.center());

@@ -1,5 +1,6 @@
-// One news item: its date and title over its text. The text is the feed's HTML, shown as a
-// document only: nothing in it runs, and no picture or style sheet is fetched, remote or local.
+// One news item: its date and title over its text. The text is the feed's HTML with its simple
+// markup only (SafeNewsHtml), shown as a document: nothing in it runs, no picture or style sheet
+// is fetched, remote or local, and no description holds the desk's thread in its layout.
 #pragma once
 
 #include <QWidget>
