@@ -95,6 +95,18 @@ const TReportBlock& FirstTable(const TReportOutput& Output, bool Plain = false) 
   return *std::find_if(Blocks.begin(), Blocks.end(), [](const TReportBlock& B) { return B.Kind == TReportBlock::TKind::Table; });
 }
 
+// Variables V0 to V(Levels-1), each using the one before Uses times, V0 using the date.
+std::string VariableChain(int Levels, int Uses) {
+  std::string Layout;
+  for (int Level = 0; Level < Levels; ++Level) {
+    const std::string Used = Level == 0 ? "[date]" : "[V" + std::to_string(Level - 1) + "]";
+    Layout += "var V" + std::to_string(Level) + " |";
+    for (int I = 0; I < Uses; ++I) Layout += Used;
+    Layout += "\n";
+  }
+  return Layout;
+}
+
 int PdfPages(const QString& Pdf) {
   QProcess P;
   P.start("pdfinfo", {Pdf});
@@ -235,11 +247,13 @@ TEST_F(Statement, LayoutFileReplacesTheBuiltInLayout) {
     const char* Expect;  // the first block's text, the message, or the editor's text
   };
   const std::string Dealer = GbkToUtf8(DM_->Session->RootCompany.CName);
+  const std::string Chain = VariableChain(3, 64) + "text [V2]\n";
   const Case Cases[] = {
       {"", false, Dealer.c_str()},  // the built-in layout heads with the dealer's name
       {"title Statement of [DBCustomer.CustId] from [startdt]\n", false, "Statement of 100001 from 2026-"},
       {"title ok\ntable DBNoSuch\ncolumn A | [X]\nend\n", false, "line 2: no dataset \"DBNoSuch\""},
       {"title [DBCustomer.CustId\n", false, "line 1: a [ without its ]"},
+      {Chain.c_str(), false, "line 3: the statement grows beyond 2 MiB"},
       {"title in the editor\n", true, "title in the editor"},
   };
   for (const Case& C : Cases) {
@@ -266,6 +280,43 @@ TEST_F(Statement, LayoutFileReplacesTheBuiltInLayout) {
     ShowCustomerReport(*DM_, Today(), Today() - 1, nullptr);
     const QString All = Seen + Answerer.Texts.join("|");
     EXPECT_TRUE(All.contains(QString::fromUtf8(C.Expect))) << All.toStdString();
+  }
+}
+
+// A statement that renders from no layout is a message naming the fault, not a silent nothing.
+TEST_F(Statement, StatementThatCannotBeShownIsToldToTheTrader) {
+  const QString NotShown = QStringLiteral("报表无法显示。");
+  struct Case {
+    const char* Layout;  // "" for none
+    QStringList Told;    // the start of each message, in order
+  };
+  const Case Cases[] = {
+      {"", {NotShown + "\nline 1: no dataset \"DBCompany\""}},
+      {"frame x\n", {QString::fromStdString(Folder_->File("qmx_RptCustSingle_cs.dat")) + "\nline 1: unknown keyword",
+                      NotShown + "\nline 1: no dataset \"DBCompany\""}},
+  };
+  TReportData Empty;  // a statement without the datasets the built-in layout reads
+  Empty.LayoutName = "qmx_RptCustSingle";
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Layout);
+    QFile::remove(QString::fromStdString(Folder_->File("qmx_RptCustSingle_cs.dat")));
+    if (*C.Layout) Folder_->Write("qmx_RptCustSingle_cs.dat", C.Layout);
+    bool Previewed = false;
+    TModalAnswerer Answerer(QMessageBox::Ok);
+    QTimer Closer;
+    QObject::connect(&Closer, &QTimer::timeout, [&] {
+      for (QWidget* W : QApplication::topLevelWidgets())
+        if (auto* P = qobject_cast<TfrmReportPreview*>(W); P && P->isVisible()) {
+          Previewed = true;
+          P->close();
+        }
+    });
+    Closer.start(50);
+    ShowStatement(*DM_, Empty, nullptr);
+    EXPECT_FALSE(Previewed);
+    ASSERT_EQ(Answerer.Texts.size(), C.Told.size()) << Answerer.Texts.join("|").toStdString();
+    for (qsizetype I = 0; I < C.Told.size(); ++I)
+      EXPECT_TRUE(Answerer.Texts[I].startsWith(C.Told[I])) << Answerer.Texts[I].toStdString();
   }
 }
 
@@ -349,6 +400,57 @@ TEST(StatementLayout, BadTemplatesAreRefusedWithTheirLine) {
   }
   EXPECT_THROW(TReportLayout::Compile(std::string(TReportLayout::kMaxBytes + 1, '#')), TReportLayoutError);
   EXPECT_THROW(TReportLayout::Compile("text " + std::string(TReportLayout::kMaxLineLength, 'x')), TReportLayoutError);
+}
+
+// A few hundred bytes of variables used in one another asked for megabytes to gigabytes of text
+// (and the desk for minutes of layout); all a run writes together, table cells included, is
+// bounded, and the line that goes past the bound is named before anything that large is held.
+TEST(StatementLayout, TextGrowingBeyondTheBoundIsRefusedWithItsLine) {
+  const std::string Notes = "title Notes\ntable DBNotes\ncolumn Note | [Note]\nend\n";
+  std::string ManyUses = VariableChain(2, 64);  // V1 is 40 KiB
+  for (int I = 0; I < 40; ++I) ManyUses += "text [V1]\n";
+  struct Case {
+    const char* What;
+    std::string Layout;
+    int Rows;             // of 1000 bytes each in DBNotes
+    const char* Refusal;  // empty when the layout runs
+  };
+  const Case Cases[] = {
+      {"three levels, 2.5 MiB", VariableChain(3, 64) + "text [V2]\n", 0, "line 3: the statement grows beyond 2 MiB"},
+      {"five levels, 10 GiB", VariableChain(5, 64) + "text [V4]\n", 0, "line 3: the statement grows beyond 2 MiB"},
+      {"one variable used often, 1.6 MiB", ManyUses, 0, ""},
+      {"rows of long notes, 2.4 MiB", Notes, 2500, "line 2: the statement grows beyond 2 MiB"},
+      {"rows of long notes, 1.4 MiB", Notes, 1500, ""},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TReportData Data;
+    TDataTable& Rows = Data.AddDataset("DBNotes");
+    Rows.AddField("Note", TFieldType::String);
+    Rows.Open();
+    for (int I = 0; I < C.Rows; ++I) {
+      Rows.Append();
+      Rows.SetString("Note", std::string(1000, 'n'));
+      Rows.Post();
+    }
+    const TReportLayout Layout = TReportLayout::Compile(C.Layout);
+    if (*C.Refusal) {
+      try {
+        Layout.Run(Data);
+        ADD_FAILURE() << "ran";
+      } catch (const TReportLayoutError& E) {
+        EXPECT_NE(std::string(E.what()).find(C.Refusal), std::string::npos) << E.what();
+      }
+      continue;
+    }
+    const TReportOutput Output = Layout.Run(Data);
+    size_t Written = 0;
+    for (const TReportBlock& Block : Output.Blocks) {
+      Written += Block.Text.size();
+      for (const auto& Row : Block.Rows) Written += Row.at(0).size();
+    }
+    EXPECT_GT(Written, TReportLayout::kMaxTextBytes / 2);
+  }
 }
 
 TEST(StatementLayout, ShippedExampleIsTheBuiltInCustomerLayout) {

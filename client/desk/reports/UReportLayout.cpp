@@ -151,18 +151,18 @@ class TRunner {
     return X;
   }
 
-  std::string Text(const TParts& Parts, const TDataTable* RowTable, int Row, int Line) const {
+  std::string Text(const TParts& Parts, const TDataTable* RowTable, int Row, int Line) {
     std::string S;
     for (const TPart& Part : Parts) {
       if (!Part.Variable.empty()) {
-        S += Variables_.at(Part.Variable);
+        Append(S, Variables_.at(Part.Variable), Line);
       } else if (Part.Field.empty()) {
-        S += Part.Literal;
+        Append(S, Part.Literal, Line);
       } else if (Part.Dataset.empty()) {
-        S += Value(Part, *RowTable, Row, Line);
+        Append(S, Value(Part, *RowTable, Row, Line), Line);
       } else {
         const TDataTable& T = Table(Part.Dataset, Line);
-        S += Value(Part, T, T.RecordCount() > 0 ? 0 : -1, Line);
+        Append(S, Value(Part, T, T.RecordCount() > 0 ? 0 : -1, Line), Line);
       }
     }
     return S;
@@ -225,9 +225,18 @@ class TRunner {
     }
   }
 
+  // Counted before it is added, so that the string never grows past the limit.
+  void Append(std::string& S, const std::string& Piece, int Line) {
+    if (Piece.size() > TReportLayout::kMaxTextBytes - Written_)
+      Fail(Line, "the statement grows beyond " + std::to_string(TReportLayout::kMaxTextBytes >> 20) + " MiB of text");
+    Written_ += Piece.size();
+    S += Piece;
+  }
+
   const TReportData& Data_;
   const bool PlainNumbers_;
   std::map<std::string, std::string> Variables_;
+  size_t Written_ = 0;
 };
 
 }  // namespace

@@ -43,14 +43,18 @@ class TReportLayout {
   static constexpr size_t kMaxBlocks = 2000;
   static constexpr size_t kMaxColumns = 32;
   static constexpr size_t kMaxPlaceholders = 64;  // per line
+  // What one run may write, all its texts together: variables used in one another multiply, and
+  // a layout of a few hundred bytes could ask for gigabytes.
+  static constexpr size_t kMaxTextBytes = 2 * 1024 * 1024;
 
   // Throws TReportLayoutError naming the line and the fault.
   static TReportLayout Compile(const std::string& Text);
   // The layout compiled into the program for "qmx_RptCustSingle" or "qmx_RptCustTrade".
   static const std::string& BuiltInText(const std::string& LayoutName);
 
-  // Throws TReportLayoutError when the data lacks a dataset or field the layout names. A field
-  // the data leaves empty (null) prints nothing, whatever its format.
+  // Throws TReportLayoutError when the data lacks a dataset or field the layout names, or when
+  // the texts would grow beyond kMaxTextBytes (checked before each piece is added). A field the
+  // data leaves empty (null) prints nothing, whatever its format.
   TReportOutput Run(const TReportData& Data) const;
 
   struct TPart {

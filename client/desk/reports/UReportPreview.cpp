@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "Public/AnsiCodec.h"
+#include "Public/DebugLog.h"
 #include "Public/ToolsUtils.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/ULocalizeForm.h"
@@ -157,6 +158,8 @@ void TfrmReportDesigner::Apply() {
     ShowPicture(View_, *Pages_, PageBox_->value() - 1, 1.0);
   } catch (const TReportLayoutError& E) {
     Error_->setText(QString::fromStdString(E.what()));
+  } catch (const std::bad_alloc&) {
+    Error_->setText("the statement does not fit in memory");
   }
 }
 
@@ -183,7 +186,21 @@ std::string LoadReportLayout(const std::string& ProgramDir, const std::string& L
 
 namespace {
 
-void ShowReport(TAppDM& DM, const TReportData& Data, QWidget* Parent) {
+std::unique_ptr<TReportPages> StatementPages(const std::string& Text, const TReportData& Data) {
+  return std::make_unique<TReportPages>(TReportLayout::Compile(Text).Run(Data));
+}
+
+// The built-in layout failing as well, or a statement too large for the computer's memory:
+// reaching the message loop, the fault would only be logged and the trader left without a window.
+void TellNotShown(TAppDM& DM, const TReportData& Data, const std::exception& E, const std::string& Why,
+                  QWidget* Parent) {
+  DebugLogFmt("Statement %s not shown: %s", Data.LayoutName.c_str(), E.what());
+  ShowInfo(Parent, GbkToQString(DM.Resources->GetText("frmReportPreview", "NotShown", Utf8ToGbk("报表无法显示。")) + "\n" + Why));
+}
+
+}  // namespace
+
+void ShowStatement(TAppDM& DM, const TReportData& Data, QWidget* Parent) {
   const std::string LayoutFile = JoinPath({DM.ProgramDir, Data.LayoutName + "_cs.dat"});
   std::string Error;
   std::string Text = LoadReportLayout(DM.ProgramDir, Data.LayoutName, Error);
@@ -191,21 +208,29 @@ void ShowReport(TAppDM& DM, const TReportData& Data, QWidget* Parent) {
     TfrmReportDesigner(Data, LayoutFile, Text, Parent).exec();
     return;
   }
+  const std::string& BuiltIn = TReportLayout::BuiltInText(Data.LayoutName);
   std::unique_ptr<TReportPages> Pages;
   try {
-    if (!Error.empty()) throw TReportLayoutError(Error);
-    Pages = std::make_unique<TReportPages>(TReportLayout::Compile(Text).Run(Data));
-  } catch (const TReportLayoutError& E) {
-    // A broken layout file must not cost the customer the statement: say why and use the
-    // built-in layout.
-    ShowInfo(Parent, QString::fromStdString(LayoutFile + "\n" + E.what()));
-    Pages = std::make_unique<TReportPages>(
-        TReportLayout::Compile(TReportLayout::BuiltInText(Data.LayoutName)).Run(Data));
+    try {
+      if (!Error.empty()) throw TReportLayoutError(Error);
+      Pages = StatementPages(Text, Data);
+    } catch (const TReportLayoutError& E) {
+      if (Error.empty() && Text == BuiltIn) throw;
+      // A broken layout file must not cost the customer the statement: say why and use the
+      // built-in layout.
+      ShowInfo(Parent, QString::fromStdString(LayoutFile + "\n" + E.what()));
+      Pages = StatementPages(BuiltIn, Data);
+    }
+  } catch (const std::bad_alloc& E) {
+    const std::string Why = Utf8ToGbk("报表太大，本机内存不足；请选择较短的期间。");
+    TellNotShown(DM, Data, E, DM.Resources->GetText("frmReportPreview", "OutOfMemory", Why), Parent);
+    return;
+  } catch (const std::exception& E) {
+    TellNotShown(DM, Data, E, Utf8ToGbk(E.what()), Parent);
+    return;
   }
   TfrmReportPreview(std::move(Pages), *DM.Resources, Parent).exec();
 }
-
-}  // namespace
 
 void ShowCustomerReport(TAppDM& DM, TDateTime EndDate, TDateTime StartDate, QWidget* Parent) {
   TReportData Data;
@@ -213,7 +238,7 @@ void ShowCustomerReport(TAppDM& DM, TDateTime EndDate, TDateTime StartDate, QWid
     TWaitGuard Wait;
     PrepareCustomerReport(*DM.Trading, *DM.Session, EndDate, StartDate, Data);
   }
-  ShowReport(DM, Data, Parent);
+  ShowStatement(DM, Data, Parent);
 }
 
 void ShowActivityReport(TAppDM& DM, TDateTime EndDate, TDateTime StartDate, QWidget* Parent) {
@@ -222,5 +247,5 @@ void ShowActivityReport(TAppDM& DM, TDateTime EndDate, TDateTime StartDate, QWid
     TWaitGuard Wait;
     PrepareActivityReport(*DM.Trading, *DM.Session, EndDate, StartDate, Data);
   }
-  ShowReport(DM, Data, Parent);
+  ShowStatement(DM, Data, Parent);
 }

@@ -73,7 +73,12 @@ class TfrmReportDesigner : public QDialog {
 // built-in one; Error holds a file that cannot be read (the built-in text is returned then).
 std::string LoadReportLayout(const std::string& ProgramDir, const std::string& LayoutName, std::string& Error);
 
-// Prepare the statement of the logged-in account for the period and show it: in the preview,
-// or in the layout editor when the configuration's debug flag is on.
+// Shows the statement of Data in the preview, from the layout file when it renders and from the
+// built-in layout otherwise, or in the layout editor when the configuration's debug flag is on.
+// A statement that renders from neither, or does not fit in memory, is no window but a message
+// that tells the trader why.
+void ShowStatement(TAppDM& DM, const TReportData& Data, QWidget* Parent);
+
+// Prepare the statement of the logged-in account for the period and show it (ShowStatement).
 void ShowCustomerReport(TAppDM& DM, TDateTime EndDate, TDateTime StartDate, QWidget* Parent);
 void ShowActivityReport(TAppDM& DM, TDateTime EndDate, TDateTime StartDate, QWidget* Parent);
