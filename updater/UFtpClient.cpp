@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "Public/DebugLog.h"
+
 namespace {
 
 // A poll slice short enough that the window never looks frozen during a transfer.
@@ -81,7 +83,12 @@ std::optional<int64_t> TFtpClient::Size(const std::string& RemoteName) {
 bool TFtpClient::Get(const std::string& RemoteName,
                      const std::function<bool(const char*, size_t)>& Sink) {
   if (!Connected_) return false;
-  Sink_ = &Sink;
+  Received_ = 0;
+  const std::function<bool(const char*, size_t)> Counted = [this, &Sink](const char* Data, size_t Len) {
+    Received_ += int64_t(Len);
+    return Sink(Data, Len);
+  };
+  Sink_ = &Counted;
   bool Ok = Perform(RemoteName, false) == TOutcome::Done;
   Sink_ = nullptr;
   return Ok;
@@ -105,7 +112,9 @@ TFtpClient::TOutcome TFtpClient::Perform(const std::string& RemoteName, bool NoB
   curl_multi_add_handle(Multi, Easy);
   CURLcode Result = CURLE_ABORTED_BY_CALLBACK;
   int Running = 1;
-  while (!Aborted_ && TClock::now() < Deadline_ && curl_multi_perform(Multi, &Running) == CURLM_OK) {
+  const TClock::time_point Start = TClock::now();
+  while (!Aborted_ && TClock::now() < Deadline_ && !(Sink_ && TooSlow(Start)) &&
+         curl_multi_perform(Multi, &Running) == CURLM_OK) {
     if (Running == 0) {
       int Queued = 0;
       while (CURLMsg* Msg = curl_multi_info_read(Multi, &Queued))
@@ -126,6 +135,15 @@ TFtpClient::TOutcome TFtpClient::Perform(const std::string& RemoteName, bool NoB
     default:
       return TOutcome::Failed;
   }
+}
+
+bool TFtpClient::TooSlow(TClock::time_point Start) const {
+  const auto Ran = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - Start);
+  if (MinBytesPerSecond_ <= 0 || Ran < MinRateAfter_ || Received_ * 1000 >= MinBytesPerSecond_ * Ran.count())
+    return false;
+  DebugLogFmt("Transfer below %lld bytes a second: %lld bytes in %lld ms", static_cast<long long>(MinBytesPerSecond_),
+              static_cast<long long>(Received_), static_cast<long long>(Ran.count()));
+  return true;
 }
 
 std::string TFtpClient::Url(const std::string& RemoteName) const {

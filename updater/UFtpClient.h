@@ -42,14 +42,21 @@ class TFtpClient {
   bool Aborted() const { return Aborted_; }
 
   using TClock = std::chrono::steady_clock;
-  // Every operation, connecting included, fails once this moment has passed: a server that
-  // trickles its bytes slips under any speed guard, not under a deadline.
+  // Every operation, connecting included, fails once this moment has passed.
   void SetDeadline(TClock::time_point Deadline) { Deadline_ = Deadline; }
+  // A download that has run for After and brought less than BytesPerSecond on average since it
+  // began fails: a line that trickles would otherwise hold the transfer until the deadline.
+  // 0 bytes a second checks nothing.
+  void SetMinRate(int64_t BytesPerSecond, std::chrono::milliseconds After) {
+    MinBytesPerSecond_ = BytesPerSecond;
+    MinRateAfter_ = After;
+  }
 
  private:
   struct TCurl;
   enum class TOutcome { Done, Missing, Failed };
   TOutcome Perform(const std::string& RemoteName, bool NoBody);
+  bool TooSlow(TClock::time_point Start) const;
   std::string Url(const std::string& RemoteName) const;
 
   std::unique_ptr<TCurl> Curl_;
@@ -57,4 +64,7 @@ class TFtpClient {
   bool Connected_ = false;
   bool Aborted_ = false;
   TClock::time_point Deadline_ = TClock::time_point::max();
+  int64_t MinBytesPerSecond_ = 0;
+  std::chrono::milliseconds MinRateAfter_{0};
+  int64_t Received_ = 0;  // by the running download
 };

@@ -153,6 +153,11 @@ void TfrmUpdateClient::EngineStateChanged(TUpdateState State) {
     case TUpdateState::Downloading:
       Timer2->start();
       break;
+    case TUpdateState::TargetStarted:
+      // The program runs now: the window gives way, and the update ends out of sight.
+      Timer2->stop();
+      hide();
+      break;
     case TUpdateState::Finished:
       // Stopped however the downloads ended: the animation must not overwrite the final status.
       Timer2->stop();

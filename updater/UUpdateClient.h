@@ -23,6 +23,8 @@ class TfrmUpdateClient : public QWidget {
   void RunUpdate();
   void LaunchTarget();
   void SetStatus(const QString& Text);
+  // The run the window shows; its limits may be set before the run starts.
+  TUpdateEngine& Engine() { return *Engine_; }
 
  signals:
   void StatusChanged(const QString& Text);

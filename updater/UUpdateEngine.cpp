@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include <QProcess>
 #include <QString>
@@ -30,6 +31,8 @@ const char* const kClientProgram = "qmxpro";
 
 // Marks a download's temporary file, so that a run can tell what an interrupted one left.
 const char* const kPartSuffix = ".qmxtum-part";
+// Marks a file downloaded whole after the target had started, to be installed by the next run.
+const char* const kStagedSuffix = ".qmxtum-new";
 
 // An update list is a few records per file; anything near this size is not one.
 constexpr int64_t kMaxUpdateListSize = 16 << 20;
@@ -100,28 +103,43 @@ class TPartFile {
   int Fd_;
 };
 
-// The new file replaces Target only once it is complete and holds what the list says: a cut
-// transfer or a wrong file leaves the installed one in place.
-bool DownloadToFile(TFtpClient& Ftp, const std::string& Remote, const std::string& Target,
-                    const std::string& CheckSum, mode_t Mode) {
-  TPartFile Part(Target);
+// Fills Part from the server; true when it is complete and holds what the list says. A cut
+// transfer, one longer than listed or a wrong file answer false, and the file in place stays.
+bool DownloadToPart(TFtpClient& Ftp, const std::string& Remote, const TUpdateItem& Item, mode_t Mode, TPartFile& Part) {
   if (!Part.Opened()) return false;
   const int Fd = Part.Fd();
-  bool Ok = Ftp.Get(Remote, [Fd](const char* Data, size_t Len) { return WriteAll(Fd, Data, Len); });
+  int64_t Written = 0;
+  bool TooLong = false;
+  bool Ok = Ftp.Get(Remote, [&](const char* Data, size_t Len) {
+    Written += int64_t(Len);
+    TooLong = Written > Item.FileSize;
+    return !TooLong && WriteAll(Fd, Data, Len);
+  });
+  if (TooLong) DebugLogFmt("%s grows beyond the %d bytes the update list declares", Remote.c_str(), Item.FileSize);
   Ok = fchmod(Fd, Mode) == 0 && Ok;
   Ok = Part.Close() && Ok;
-  if (Ok && !SameText(FileMD5(Part.Name()), CheckSum)) {
-    DebugLogFmt("%s does not match its checksum %s", Remote.c_str(), CheckSum.c_str());
+  if (Ok && !SameText(FileMD5(Part.Name()), Item.CheckSum)) {
+    DebugLogFmt("%s does not match its checksum %s", Remote.c_str(), Item.CheckSum.c_str());
     return false;
   }
-  return Ok && Part.MoveTo(Target);
+  return Ok;
 }
 
-bool IsPartFile(const std::filesystem::directory_entry& Entry) {
+bool HasSuffix(const std::filesystem::directory_entry& Entry, const char* Suffix) {
   const std::string Name = Entry.path().filename().string();
-  const size_t Len = strlen(kPartSuffix);
+  const size_t Len = strlen(Suffix);
   std::error_code Error;
-  return Entry.is_regular_file(Error) && Name.size() > Len && Name.compare(Name.size() - Len, Len, kPartSuffix) == 0;
+  return Entry.is_regular_file(Error) && Name.size() > Len && Name.compare(Name.size() - Len, Len, Suffix) == 0;
+}
+
+void InstallStaged(const std::filesystem::path& Staged) {
+  std::filesystem::path Target = Staged;
+  Target.replace_extension();  // the staged suffix is the name's last extension
+  std::error_code Error;
+  std::filesystem::rename(Staged, Target, Error);
+  if (!Error) return;
+  DebugLogFmt("Cannot install %s: %s", Staged.c_str(), Error.message().c_str());
+  RemoveFile(Staged);
 }
 
 }  // namespace
@@ -134,6 +152,7 @@ TUpdateEngine::TUpdateEngine(const std::string& ProgramDir)
   const std::string ManifestFile = JoinPath({ProgramDir_, "Distribution.dst"});
   if (!Distribution_->LoadFromFile(ManifestFile)) DebugLogFmt("%s does not decode", ManifestFile.c_str());
   FtpClient_->OnWork = [this] {
+    StartTargetWhenDue();
     if (OnWork) OnWork();
   };
 }
@@ -142,8 +161,12 @@ TUpdateEngine::~TUpdateEngine() = default;
 
 bool TUpdateEngine::RunUpdate() {
   Running_ = true;
-  RunEnd_ = std::chrono::steady_clock::now() + RunDeadline;
-  RemoveLeftovers();
+  TargetStarted_ = false;
+  const auto Now = std::chrono::steady_clock::now();
+  RunEnd_ = Now + RunDeadline;
+  StartDue_ = Now + StartDeadline;
+  FtpClient_->SetMinRate(MinBytesPerSecond, MinRateAfter);
+  FinishEarlierRuns();
   bool Ok = false;
   try {
     Ok = CheckForUpdates() && DownloadAll();
@@ -213,20 +236,25 @@ bool TUpdateEngine::UpdateFile(const TUpdateItem& Item) {
     DebugLogFmt("No answer about %s", Remote.c_str());
     return false;
   }
-  if (*Size <= 0) return !Installed || RemoveFile(Local);
-  if (DownloadToFile(*FtpClient_, Remote, Local, Item.CheckSum, Mode)) return true;
+  // Once the target runs, a file gone from the server goes at the next start: it may be in use.
+  if (*Size <= 0) return !Installed || TargetStarted_ || RemoveFile(Local);
+  // Whether the target has started is known only once the download is done.
+  TPartFile Part(Local);
+  if (DownloadToPart(*FtpClient_, Remote, Item, Mode, Part) && Part.MoveTo(TargetStarted_ ? Local + kStagedSuffix : Local))
+    return true;
   DebugLogFmt("Download of %s failed", Remote.c_str());
   return false;
 }
 
 bool TUpdateEngine::LaunchTarget() {
+  if (TargetStarted_) return true;
   const char* Target = ProgramExists(kAdminProgram)     ? kAdminProgram
                        : ProgramExists(kManagerProgram) ? kManagerProgram
                                                         : kClientProgram;
   const QString Program = QString::fromStdString(JoinPath({ProgramDir_, ProgramFile(Target)}));
-  if (QProcess::startDetached(Program, {kLaunchSwitch}, QString::fromStdString(ProgramDir_))) return true;
-  DebugLogFmt("Cannot start %s", Program.toLocal8Bit().constData());
-  return false;
+  TargetStarted_ = QProcess::startDetached(Program, {kLaunchSwitch}, QString::fromStdString(ProgramDir_));
+  if (!TargetStarted_) DebugLogFmt("Cannot start %s", Program.toLocal8Bit().constData());
+  return TargetStarted_;
 }
 
 void TUpdateEngine::Abort() { FtpClient_->Abort(); }
@@ -235,14 +263,28 @@ void TUpdateEngine::StartFileClock() {
   FtpClient_->SetDeadline(std::min(RunEnd_, std::chrono::steady_clock::now() + FileDeadline));
 }
 
-// A killed run cannot clean up after itself; its temporary files lie beside their targets,
-// anywhere in the program folder.
-void TUpdateEngine::RemoveLeftovers() const {
+// Past the deadline the installed target starts, once; the run goes on behind it.
+void TUpdateEngine::StartTargetWhenDue() {
+  if (!Running_ || std::chrono::steady_clock::now() < StartDue_) return;
+  StartDue_ = std::chrono::steady_clock::time_point::max();
+  if (LaunchTarget()) SetState(TUpdateState::TargetStarted);
+}
+
+// What earlier runs left beside their targets, anywhere in the program folder: the temporary
+// files of downloads they did not finish go (a killed run cannot clean up after itself), and the
+// files they staged, each complete and checked, take their places before the target starts.
+void TUpdateEngine::FinishEarlierRuns() const {
   namespace fs = std::filesystem;
+  std::vector<fs::path> Parts;
+  std::vector<fs::path> Staged;
   std::error_code Error;
   fs::recursive_directory_iterator It(ProgramDir_, fs::directory_options::skip_permission_denied, Error);
-  for (; !Error && It != fs::recursive_directory_iterator(); It.increment(Error))
-    if (IsPartFile(*It)) RemoveFile(It->path());
+  for (; !Error && It != fs::recursive_directory_iterator(); It.increment(Error)) {
+    if (HasSuffix(*It, kPartSuffix)) Parts.push_back(It->path());
+    if (HasSuffix(*It, kStagedSuffix)) Staged.push_back(It->path());
+  }
+  for (const fs::path& Part : Parts) RemoveFile(Part);
+  for (const fs::path& File : Staged) InstallStaged(File);
 }
 
 void TUpdateEngine::SetState(TUpdateState State) {

@@ -50,13 +50,15 @@ inline QByteArray StandIn(const char* Tag) {
          " $(basename \"$0\") $*\" > \"$(dirname \"$0\")/launched.txt\"\n";
 }
 
+// The list's record of a file that holds Content: its checksum and size.
 inline TUpdateItem Item(const std::string& SourcePath, const std::string& DesPath, const std::string& FileName,
-                        const std::string& CheckSum) {
+                        const QByteArray& Content) {
   TUpdateItem Result;
   Result.SourcePath = SourcePath;
   Result.DesPath = DesPath;
   Result.FileName = FileName;
-  Result.CheckSum = CheckSum;
+  Result.CheckSum = Md5(Content);
+  Result.FileSize = int32_t(Content.size());
   return Result;
 }
 

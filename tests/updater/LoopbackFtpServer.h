@@ -9,6 +9,7 @@
 struct TFtpServerShape {
   int BytesPerSecond = 0;  // > 0: sent in small steady pieces at this rate
   int CutAfter = 0;        // > 0: the data connection drops after this many bytes
+  bool Endless = false;    // claims 1 TiB and is sent again and again without end
   QString Only;            // not empty: only the file of this name is shaped
 };
 
@@ -21,6 +22,7 @@ class TFtpServer {
     QStringList Args{UPDATER_TEST_DIR "/ftpserver.py", Root};
     if (Shape.BytesPerSecond > 0) Args << "--rate" << QString::number(Shape.BytesPerSecond);
     if (Shape.CutAfter > 0) Args << "--cut-after" << QString::number(Shape.CutAfter);
+    if (Shape.Endless) Args << "--endless";
     if (!Shape.Only.isEmpty()) Args << "--only" << Shape.Only;
     Process_.setStandardErrorFile(QProcess::nullDevice());
     Process_.start("/usr/bin/python3", Args);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Public/AnsiCodec.h"
 #include "tests/updater/Installation.h"
 #include "updater/UUpdateClient.h"
+#include "updater/UUpdateEngine.h"
 
 namespace {
 
@@ -41,10 +43,13 @@ class TAppEnvironment : public testing::Environment {
 const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new TAppEnvironment);
 
 // Runs the window's whole sequence, from its start timer to the program launch, and
-// answers the statuses it showed. During returns to the event loop, OnWork runs.
-std::vector<std::string> RunForm(const TInstallation& I, const std::function<void(TfrmUpdateClient&)>& OnWork = {}) {
+// answers the statuses it showed. During returns to the event loop, OnWork runs; Setup prepares
+// the window's run.
+std::vector<std::string> RunForm(const TInstallation& I, const std::function<void(TfrmUpdateClient&)>& OnWork = {},
+                                 const std::function<void(TUpdateEngine&)>& Setup = {}) {
   std::vector<std::string> Statuses;
   TfrmUpdateClient Form(I.Prog().toStdString());
+  if (Setup) Setup(Form.Engine());
   QEventLoop Loop;
   QObject::connect(&Form, &TfrmUpdateClient::StatusChanged, [&](const QString& Text) {
     Statuses.push_back(Text.toStdString());
@@ -67,7 +72,7 @@ TEST(UpdateClient, TransferAnimatesAndClosePictureAbortsIt) {
   const QByteArray Big(1 << 20, 'x');
   WriteFile(I.Server("files/big.dat"), Big);
   WriteFile(I.Server("files/c.dat"), "new c");
-  I.WriteList("client.lst", {Item("files", "", "big.dat", Md5(Big)), Item("files", "", "c.dat", Md5("new c"))});
+  I.WriteList("client.lst", {Item("files", "", "big.dat", Big), Item("files", "", "c.dat", "new c")});
   I.StartServer({.BytesPerSecond = 64 * 1024});
 
   bool Clicked = false;
@@ -106,6 +111,30 @@ TEST(UpdateClient, TransferAnimatesAndClosePictureAbortsIt) {
   EXPECT_EQ(I.ProgEntries(), QStringList({"Distribution.dst", "big.dat", "c.dat", "launched.txt", "qmxpro"}));
   EXPECT_EQ(ReadFile(I.Prog("big.dat")), "old big");
   EXPECT_EQ(ReadFile(I.Prog("c.dat")), "old c");
+}
+
+// The client started at the start deadline is not covered by the window while the run goes on.
+TEST(UpdateClient, WindowGivesWayToTheClientStartedAtTheStartDeadline) {
+  using namespace std::chrono_literals;
+  TInstallation I;
+  I.InstallStandIn("qmxpro");
+  const QByteArray Big(16 * 1024, 'x');
+  WriteFile(I.Server("files/big.dat"), Big);
+  I.WriteList("client.lst", {Item("files", "", "big.dat", Big)});
+  I.StartServer({.BytesPerSecond = 8 * 1024, .Only = "big.dat"});
+
+  bool HiddenWhileDownloading = false;
+  const auto Statuses = RunForm(
+      I,
+      [&](TfrmUpdateClient& Form) {
+        if (!Form.isVisible() && !QDir(I.Prog()).entryList({"big.dat.*"}).isEmpty()) HiddenWhileDownloading = true;
+      },
+      [](TUpdateEngine& Engine) { Engine.StartDeadline = 300ms; });
+
+  EXPECT_TRUE(HiddenWhileDownloading);
+  EXPECT_EQ(Statuses, std::vector<std::string>({kChecking, kDone}));
+  EXPECT_EQ(I.Launched(), "old qmxpro -QMXUM");
+  EXPECT_EQ(ReadFile(I.Prog("big.dat.qmxtum-new")), Big);
 }
 
 TEST(UpdateClient, MissingManifestStopsWindowCreation) {

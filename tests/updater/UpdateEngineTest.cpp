@@ -1,6 +1,7 @@
 // The update run without a window, against a real FTP server on loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <ostream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -17,7 +19,7 @@
 #include "updater/UUpdateItem.h"
 
 void PrintTo(TUpdateState State, std::ostream* Out) {
-  const char* const Names[] = {"Checking", "Downloading", "Finished"};
+  const char* const Names[] = {"Checking", "Downloading", "TargetStarted", "Finished"};
   *Out << Names[int(State)];
 }
 
@@ -51,9 +53,9 @@ TEST(UpdateEngine, UpToDateInstallationDownloadsNothing) {
   I.InstallStandIn("qmxpro");
   WriteFile(I.Prog("Chart.ind"), "local library");
   WriteFile(I.Server("files/Chart.ind"), "server library");
-  const std::string LocalSum = QString::fromStdString(Md5("local library")).toUpper().toStdString();
-  I.WriteList("client.lst", {Item("files", "", "Chart.ind", LocalSum),
-                             Item("files", "", "qmxpro", Md5(StandIn("old")))});
+  TUpdateItem Chart = Item("files", "", "Chart.ind", "local library");
+  Chart.CheckSum = QString::fromStdString(Chart.CheckSum).toUpper().toStdString();
+  I.WriteList("client.lst", {Chart, Item("files", "", "qmxpro", StandIn("old"))});
   I.StartServer();
 
   const TRun Run = RunEngine(I);
@@ -72,10 +74,10 @@ TEST(UpdateEngine, ChangedFilesAreReplacedAndFilesGoneFromServerDeleted) {
   WriteFile(I.Server("v2/lang/Simplified.lng"), "new texts");
   WriteFile(I.Prog("retired.dat"), "stale");
   WriteFile(I.Server("v2/added.dat"), "added");
-  I.WriteList("client.lst", {Item("v2", "", "qmxpro", Md5(StandIn("new"))),
-                             Item("v2\\lang", "lang", "Simplified.lng", Md5("new texts")),
-                             Item("v2", "", "retired.dat", Md5("retired")),
-                             Item("/v2/", "./", "added.dat", Md5("added"))});
+  I.WriteList("client.lst", {Item("v2", "", "qmxpro", StandIn("new")),
+                             Item("v2\\lang", "lang", "Simplified.lng", "new texts"),
+                             Item("v2", "", "retired.dat", "retired"),
+                             Item("/v2/", "./", "added.dat", "added")});
   I.StartServer();
 
   EXPECT_TRUE(RunEngine(I).Ok);
@@ -107,7 +109,9 @@ TEST(UpdateEngine, FailedDownloadKeepsTheInstalledFile) {
     TInstallation I;
     I.InstallStandIn("qmxpro");
     WriteFile(I.Server("v2/qmxpro"), NewClient);
-    I.WriteList("client.lst", {Item("v2", "", "qmxpro", C.CheckSum)});
+    TUpdateItem Listed = Item("v2", "", "qmxpro", NewClient);
+    Listed.CheckSum = C.CheckSum;
+    I.WriteList("client.lst", {Listed});
     I.StartServer(C.Shape);
 
     const TRun Run = RunEngine(I, {}, [&](TUpdateState State) {
@@ -140,7 +144,7 @@ TEST(UpdateEngine, TrickleFailsAtTheDeadlineAndTheClientStarts) {
     TInstallation I;
     I.InstallStandIn("qmxpro");
     WriteFile(I.Server("v2/qmxpro"), StandIn("new"));
-    I.WriteList("client.lst", {Item("v2", "", "qmxpro", Md5(StandIn("new")))});
+    I.WriteList("client.lst", {Item("v2", "", "qmxpro", StandIn("new"))});
     I.StartServer({.BytesPerSecond = 2, .Only = C.Trickled});
 
     // Far beyond either deadline: when it strikes, the run did not end by itself.
@@ -164,12 +168,134 @@ TEST(UpdateEngine, TrickleFailsAtTheDeadlineAndTheClientStarts) {
   }
 }
 
+// A server may claim any size and send without end: what is written stops at the size the update
+// list declares, and the installed file stays.
+TEST(UpdateEngine, DownloadStopsAsSoonAsItOutgrowsTheListedSize) {
+  const QByteArray NewClient = StandIn("new") + "#" + QByteArray(64 * 1024, 'x') + "\n";
+  struct Case {
+    const char* Name;
+    TFtpServerShape Shape;
+    int32_t Listed;
+  };
+  const Case Cases[] = {
+      {"endless download claiming 1 TiB", {.Endless = true, .Only = "qmxpro"}, int32_t(NewClient.size())},
+      {"file longer than the list says", {}, int32_t(NewClient.size()) - 1},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TInstallation I;
+    I.InstallStandIn("qmxpro");
+    WriteFile(I.Server("v2/qmxpro"), NewClient);
+    TUpdateItem Listed = Item("v2", "", "qmxpro", NewClient);
+    Listed.FileSize = C.Listed;
+    I.WriteList("client.lst", {Listed});
+    I.StartServer(C.Shape);
+
+    // The largest temporary file seen; one beyond the listed size ends the run at once, so that
+    // a broken bound cannot fill the disk.
+    qint64 Largest = 0;
+    const TRun Run = RunEngine(I, [&](TUpdateEngine& Engine) {
+      Engine.OnWork = [&] {
+        for (const QFileInfo& Part : QDir(I.Prog()).entryInfoList({"qmxpro.*"}, QDir::Files))
+          Largest = std::max(Largest, Part.size());
+        if (Largest > C.Listed) Engine.Abort();
+      };
+    });
+
+    EXPECT_LE(Largest, C.Listed);
+    EXPECT_FALSE(Run.Ok);
+    EXPECT_EQ(I.Launched(), "old qmxpro -QMXUM");
+    EXPECT_EQ(I.ProgEntries(), QStringList({"Distribution.dst", "launched.txt", "qmxpro"}));
+  }
+}
+
+// Once a transfer has run a while, a line slower than the minimum rate fails it rather than
+// holding the start until a deadline; a slow but steady one is left to finish.
+TEST(UpdateEngine, TransferBelowTheMinimumRateFails) {
+  using namespace std::chrono_literals;
+  const QByteArray NewClient = StandIn("new") + "#" + QByteArray(24 * 1024, 'x') + "\n";
+  struct Case {
+    const char* Name;
+    int BytesPerSecond;
+    bool Ok;
+    const char* Launched;
+  };
+  const Case Cases[] = {
+      {"trickle of 2 bytes a second", 2, false, "old qmxpro -QMXUM"},
+      {"slow but steady line of 16 KiB a second", 16 * 1024, true, "new qmxpro -QMXUM"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TInstallation I;
+    I.InstallStandIn("qmxpro");
+    WriteFile(I.Server("v2/qmxpro"), NewClient);
+    I.WriteList("client.lst", {Item("v2", "", "qmxpro", NewClient)});
+    I.StartServer({.BytesPerSecond = C.BytesPerSecond, .Only = "qmxpro"});
+
+    // Far beyond the time the rate is judged after: when it strikes, the run did not end by itself.
+    bool Hung = false;
+    const TRun Run = RunEngine(I, [&](TUpdateEngine& Engine) {
+      Engine.MinBytesPerSecond = 1024;
+      Engine.MinRateAfter = 1s;
+      const auto GiveUp = std::chrono::steady_clock::now() + 30s;
+      Engine.OnWork = [&Engine, &Hung, GiveUp] {
+        if (std::chrono::steady_clock::now() < GiveUp) return;
+        Hung = true;
+        Engine.Abort();
+      };
+    });
+
+    EXPECT_FALSE(Hung);
+    EXPECT_EQ(Run.Ok, C.Ok);
+    EXPECT_EQ(I.Launched(), C.Launched);
+    EXPECT_EQ(I.ProgEntries(), QStringList({"Distribution.dst", "launched.txt", "qmxpro"}));
+  }
+}
+
+// The run holds the client's start for the start deadline at most: then the installed client
+// starts and the run goes on behind it, leaving what it downloads beside the files in use. The
+// next start puts those in place before the client starts again.
+TEST(UpdateEngine, ClientStartsAtTheStartDeadlineAndTheNextStartInstallsWhatFollowed) {
+  using namespace std::chrono_literals;
+  TInstallation I;
+  I.InstallStandIn("qmxpro");
+  WriteFile(I.Prog("retired.dat"), "stale");
+  const QByteArray NewClient = StandIn("new") + "#" + QByteArray(8 * 1024, 'x') + "\n";
+  WriteFile(I.Server("v2/qmxpro"), NewClient);
+  I.WriteList("client.lst", {Item("v2", "", "qmxpro", NewClient), Item("v2", "", "retired.dat", "retired")});
+  I.StartServer({.BytesPerSecond = 4096, .Only = "qmxpro"});  // about two seconds
+
+  std::string StartedAtTheDeadline;
+  const TRun First = RunEngine(
+      I, [](TUpdateEngine& Engine) { Engine.StartDeadline = 300ms; },
+      [&](TUpdateState State) {
+        if (State != TargetStarted) return;
+        StartedAtTheDeadline = I.Launched();
+        QFile::remove(I.Prog("launched.txt"));
+      });
+
+  EXPECT_TRUE(First.Ok);
+  EXPECT_EQ(First.States, std::vector<TUpdateState>({Checking, Downloading, TargetStarted, Finished}));
+  EXPECT_EQ(StartedAtTheDeadline, "old qmxpro -QMXUM");
+  // The files in use stay as they were; the new client waits beside the old one, whole.
+  EXPECT_EQ(ReadFile(I.Prog("qmxpro")), StandIn("old"));
+  EXPECT_EQ(ReadFile(I.Prog("qmxpro.qmxtum-new")), NewClient);
+  EXPECT_EQ(I.ProgEntries(), QStringList({"Distribution.dst", "qmxpro", "qmxpro.qmxtum-new", "retired.dat"}));
+
+  const TRun Second = RunEngine(I);
+
+  EXPECT_TRUE(Second.Ok);
+  EXPECT_EQ(Second.States, std::vector<TUpdateState>({Checking, Downloading, Finished}));
+  EXPECT_EQ(I.Launched(), "new qmxpro -QMXUM");
+  EXPECT_EQ(I.ProgEntries(), QStringList({"Distribution.dst", "launched.txt", "qmxpro"}));
+}
+
 TEST(UpdateEngine, NextRunRemovesWhatAKilledRunLeftBehind) {
   TInstallation I;
   I.InstallStandIn("qmxpro");
   ASSERT_TRUE(QFile::copy(QMX_BUILD_DIR "/updater/qmxtum", I.Prog("qmxtum")));
   WriteFile(I.Server("v2/Simplified.lng"), QByteArray(1024, 't'));
-  I.WriteList("client.lst", {Item("v2", "lang", "Simplified.lng", Md5(QByteArray(1024, 't')))});
+  I.WriteList("client.lst", {Item("v2", "lang", "Simplified.lng", QByteArray(1024, 't'))});
   QDir(I.Prog()).mkpath("lang");
   I.StartServer({.BytesPerSecond = 2, .Only = "Simplified.lng"});
 
@@ -202,9 +328,9 @@ TEST(UpdateEngine, FailingRecordLeavesTheRestUnexamined) {
   const Case Cases[] = {
       {"local copy cannot be replaced",
        [](TInstallation& I) { WriteFile(I.Prog("b.dat/inside"), "x"); },
-       Item("files", "", "b.dat", Md5("new b"))},
+       Item("files", "", "b.dat", "new b")},
       {"name outside the program folder", [](TInstallation&) {},
-       Item("files", "../", "b.dat", Md5("new b"))},
+       Item("files", "../", "b.dat", "new b")},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -215,8 +341,7 @@ TEST(UpdateEngine, FailingRecordLeavesTheRestUnexamined) {
     for (const char* Name : {"a.dat", "b.dat", "c.dat"})
       WriteFile(I.Server(QString("files/") + Name), QByteArray("new ") + Name[0]);
     C.Prepare(I);
-    I.WriteList("client.lst", {Item("files", "", "a.dat", Md5("new a")), C.B,
-                               Item("files", "", "c.dat", Md5("new c"))});
+    I.WriteList("client.lst", {Item("files", "", "a.dat", "new a"), C.B, Item("files", "", "c.dat", "new c")});
     I.StartServer();
 
     const TRun Run = RunEngine(I);
@@ -242,7 +367,7 @@ TEST(UpdateEngine, HostileListWritesNothingOutsideProgramFolder) {
     I.InstallStandIn("qmxpro");
     WriteFile(I.Server("files/evil"), "evil");
     WriteFile(I.Server("evil"), "evil");
-    I.WriteList("client.lst", {Item("files", C.DesPath, C.FileName, Md5("evil"))});
+    I.WriteList("client.lst", {Item("files", C.DesPath, C.FileName, "evil")});
     I.StartServer();
 
     EXPECT_FALSE(RunEngine(I).Ok);
@@ -271,7 +396,7 @@ TEST(UpdateEngine, InstalledProgramChoosesListAndTarget) {
     for (const char* List : {"client.lst", "admin.lst", "manage.lst"}) {
       const std::string Marker = std::string("from-") + List;
       WriteFile(I.Server(QString::fromStdString(Marker)), "marker");
-      I.WriteList(List, {Item("", "", Marker, Md5("marker"))});
+      I.WriteList(List, {Item("", "", Marker, "marker")});
     }
     I.StartServer();
 
@@ -300,7 +425,7 @@ TEST(UpdateEngine, ListThatDoesNotDecodeIsNotApplied) {
   I.InstallStandIn("qmxpro");
   WriteFile(I.Server("files/new.dat"), "new");
   // A whole record followed by a string count that runs past the end.
-  I.WriteList("client.lst", {Item("files", "", "new.dat", Md5("new"))}, QByteArray("\x10\0\0\0abc", 7));
+  I.WriteList("client.lst", {Item("files", "", "new.dat", "new")}, QByteArray("\x10\0\0\0abc", 7));
   I.StartServer();
 
   const TRun Run = RunEngine(I);
