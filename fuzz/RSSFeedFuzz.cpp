@@ -1,11 +1,14 @@
 // News feeds as a server might send them: any bytes parse or are refused without touching the
 // caller's items; a refused feed leaves them as they were; every item's date lists as
 // "yyyy.mm.dd" with or without " hh:nn", and no listed title is longer than the item's own.
+// Every description, and the bytes themselves taken as one, reach the detail window within its
+// bounds and without a table.
 #include <QByteArray>
 #include <QString>
 #include <cstdlib>
 #include <vector>
 
+#include "client/desk/news/UNewsHtml.h"
 #include "client/desk/news/URSSFeed.h"
 
 namespace {
@@ -29,6 +32,13 @@ void CheckListing(const QString& PubDate, const QString& Title) {
   if (NewsTitleText(Title).size() > Title.size()) std::abort();
 }
 
+// Past the length bound only the mark of the cut and the end tags of what is open may follow.
+void CheckShown(const QString& Description) {
+  const QString Shown = SafeNewsHtml(Description);
+  if (Shown.size() > kMaxNewsHtmlLength + 1 + kMaxNewsNesting * qsizetype(sizeof("</strong>"))) std::abort();
+  if (Shown.contains(QStringLiteral("<table"), Qt::CaseInsensitive)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -36,12 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const QString Sentinel = QStringLiteral("kept");
   std::vector<TRSSItem> Items{TRSSItem{Sentinel, {}, {}, {}}};
   if (ParseRSS(Document, Items)) {
-    for (const TRSSItem& Item : Items) CheckListing(Item.PubDate, Item.Title);
+    for (const TRSSItem& Item : Items) {
+      CheckListing(Item.PubDate, Item.Title);
+      CheckShown(Item.Description);
+    }
   } else if (Items.size() != 1 || Items[0].Title != Sentinel) {
     std::abort();
   }
   // The same bytes as a bare date and title.
   const QString Text = QString::fromUtf8(Document.left(256));
   CheckListing(Text, Text);
+  CheckShown(QString::fromUtf8(Document));
   return 0;
 }
