@@ -12,9 +12,9 @@
 #include "Public/AnsiCodec.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
-#include "client/desk/base/UWaitGuard.h"
 #include "client/desk/orders/UBigPricePanel.h"
 #include "client/desk/orders/UOrderDlgParts.h"
+#include "client/desk/orders/UOrderSend.h"
 #include "client/desk/orders/UPriceSpinEdit.h"
 #include "client/desk/orders/UQtyBox.h"
 #include "client/desk/orders/UStopLimitRow.h"
@@ -348,9 +348,8 @@ bool TfrmOrderNewDlgEx::Validate(int Side) {
   const TStopLimitRow& Limit = Pending ? *PendingLimit_ : *MarketLimit_;
   if (Stop.Asked()) Input.Stop = LevelAtDistance(Side, true, Base, Stop.Value());
   if (Limit.Asked()) Input.Limit = LevelAtDistance(Side, false, Base, Limit.Value());
-  BuildOrder(Input, *P, *C, *Order_);
   TOrderBound Bound;
-  const TOrderFault Fault = CheckOrder(*Order_, *P, &Bound);
+  const TOrderFault Fault = PrepareOrder(Input, *P, *C, *Order_, &Bound);
   ShowFault(Fault, Bound, P->Digit);
   Refused_ = Fault != TOrderFault::None;
   return !Refused_;
@@ -365,13 +364,7 @@ void TfrmOrderNewDlgEx::Recheck() {
 void TfrmOrderNewDlgEx::Submit(int Side) {
   if (!Validate(Side) || !Trading()) return;
   std::string ErrorText;
-  bool Sent = false;
-  {
-    // With the link down the send connects first, and that wait turns the event loop.
-    TWaitGuard Wait;
-    Sent = Trading()->PlaceOrder(*Order_, ErrorText);
-  }
-  if (Sent)
+  if (SendNewOrder(*Trading(), this, *Order_, ErrorText))
     Pages_.ShowWaiting();
   else
     Pages_.ShowFailed(GbkToQString(ErrorText));

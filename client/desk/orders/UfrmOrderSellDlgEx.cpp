@@ -14,6 +14,7 @@
 #include "client/desk/base/UWaitGuard.h"
 #include "client/desk/orders/UBigPricePanel.h"
 #include "client/desk/orders/UOrderDlgParts.h"
+#include "client/desk/orders/UOrderSend.h"
 #include "client/desk/orders/UQtyBox.h"
 #include "client/desk/orders/UStopLimitRow.h"
 #include "client/model/UCompanys.h"
@@ -307,16 +308,11 @@ void TfrmOrderSellDlgEx::SubmitClick() {
     return;
   }
   if (!ValidLevels(*Position)) return;
-  // A copy travels: the list's record may be replaced while the request waits.
-  TCustBillItem Changed;
-  Changed.Assign(*Position);
-  Changed.Stop = Stop;
-  Changed.Limit = Limit;
   std::string ErrorText;
   bool Done = false;
   {
     TWaitGuard Wait;
-    Done = Trading()->ModifyOrder(Changed, ErrorText);
+    Done = SendStopLimit(*Trading(), *Position, Stop, Limit, ErrorText);
   }
   if (Done)
     accept();
