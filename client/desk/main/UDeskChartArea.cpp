@@ -115,6 +115,7 @@ TDeskChartArea::TDeskChartArea(TAppDM& DM, QWidget* Parent) : QWidget(Parent), D
   for (QPushButton* Button : {btnSell_, btnBuy_}) Button->setMinimumWidth(110);
   connect(btnSell_, &QPushButton::clicked, this, &TDeskChartArea::OnSellClick);
   connect(btnBuy_, &QPushButton::clicked, this, &TDeskChartArea::OnBuyClick);
+  Band_ = Panel.BandLayout;
   Panel.BandLayout->addWidget(Icon);
   Panel.BandLayout->addWidget(lblChartKHint_, 1);
   Panel.BandLayout->addWidget(btnSell_);
@@ -261,6 +262,8 @@ void TDeskChartArea::SetTradingEnabled(bool Enabled) {
   btnSell_->setEnabled(Enabled);
   btnBuy_->setEnabled(Enabled);
 }
+
+void TDeskChartArea::AddToTradeButtons(QWidget* Widget) { Band_->insertWidget(Band_->indexOf(btnSell_), Widget); }
 
 // The period buttons show the period of the chart in view, or "live" while its tick line is in
 // front; the empty tab the area starts with has no period to show.

@@ -10,6 +10,7 @@
 #include <string>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class TAppDM;
@@ -37,6 +38,8 @@ class TDeskChartArea : public QWidget {
   // Opens the workspace's tabs in their order, each with what it kept, and makes its active one
   // active; a product the account no longer has is skipped and added to Missing.
   void RestoreCharts(const TWorkspace& Workspace, QStringList& Missing);
+  // A control of the band, before the Sell and Buy buttons.
+  void AddToTradeButtons(QWidget* Widget);
 
   TQVChartXMng* ChartMng() const { return ChartMng_; }
   // The active chart's product, the one the Sell and Buy buttons trade.
@@ -60,6 +63,7 @@ class TDeskChartArea : public QWidget {
   void SetTradeButtons(double Bid, double Ask);
 
   TAppDM& DM_;
+  QHBoxLayout* Band_;
   QLabel* lblChartKHint_;
   QPushButton* btnSell_;
   QPushButton* btnBuy_;

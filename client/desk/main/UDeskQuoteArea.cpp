@@ -39,6 +39,7 @@ TDeskQuoteArea::TDeskQuoteArea(TAppDM& DM, QWidget* Parent) : QWidget(Parent), D
   edtQuoteSearch_->setPlaceholderText(Global("QuoteSearch", "搜索商品"));
   edtQuoteSearch_->setClearButtonEnabled(true);
   edtQuoteSearch_->setMaximumWidth(140);
+  Header_ = Panel.BandLayout;
   Panel.BandLayout->addWidget(cmbProListType_);
   Panel.BandLayout->addWidget(lblTickHint, 1);
   Panel.BandLayout->addWidget(edtQuoteSearch_);
@@ -96,7 +97,10 @@ void TDeskQuoteArea::CreateViews(QMenu* Popup) {
       emit OnSymbolTrade(Symbol);
     };
     connect(RateGrid_, &TQVRateGrid::OnSymbolTrade, this, Trade);
-    connect(RatePanel_, &TQVRatePanel::OnSymbolTrade, this, Trade);
+    connect(RatePanel_, &TQVRatePanel::OnSymbolTrade, this, [this](QObject*, const std::string& Symbol, TTradeType Type) {
+      Choose(Symbol);
+      emit OnTileTrade(Symbol, Type == TTradeType::ttSell ? 0 : 1);
+    });
   }
   // The list's chart column and the tiles' chart box both open the product's chart.
   const auto NewChart = [this](QObject*, const std::string& Symbol) { emit OnSymbolNewChart(Symbol); };
@@ -113,6 +117,10 @@ void TDeskQuoteArea::ApplyTick(const TTick& Tick) {
   RateGrid_->ApplyTick(Tick);
   RatePanel_->ApplyTick(Tick);
 }
+
+void TDeskQuoteArea::SetTileTrading(bool OneClick, bool Enabled) { RatePanel_->SetTrading(OneClick, Enabled); }
+
+void TDeskQuoteArea::AddToHeader(QWidget* Widget) { Header_->insertWidget(1, Widget); }
 
 void TDeskQuoteArea::Choose(const std::string& Symbol) {
   ChosenSymbol_ = Symbol;

@@ -10,6 +10,7 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
+class QHBoxLayout;
 class QMenu;
 class QStackedWidget;
 class TAppDM;
@@ -29,14 +30,20 @@ class TDeskQuoteArea : public QWidget {
   void Reload();
   void ApplyTick(const TTick& Tick);
   const std::string& ChosenSymbol() const { return ChosenSymbol_; }
+  // Whether the tiles' price halves send an order at a click, and take clicks at all.
+  void SetTileTrading(bool OneClick, bool Enabled);
+  // A control of the quote area's header, after the choice of view.
+  void AddToHeader(QWidget* Widget);
 
   // The view, the list's columns, hidden products and order.
   void SaveWorkspace(TWorkspace& Workspace) const;
   void RestoreWorkspace(const TWorkspace& Workspace);
 
  signals:
-  // A double-click on a price, in the list or on a tile.
+  // A double-click on a price in the list.
   void OnSymbolTrade(const std::string& Symbol);
+  // A click on a tile's price half: Side 0 its bid (sell), 1 its ask (buy).
+  void OnTileTrade(const std::string& Symbol, int Side);
   void OnSymbolNewChart(const std::string& Symbol);
 
  private:
@@ -50,6 +57,7 @@ class TDeskQuoteArea : public QWidget {
   QAction* actHideProduct_;
   QAction* actShowProducts_;
   QString ShowProductsText_;  // its caption in the language picked, without the count
+  QHBoxLayout* Header_;
   QStackedWidget* QuoteStack_;
   QWidget* pnRateGrid_;
   TQVRateGrid* RateGrid_ = nullptr;

@@ -16,6 +16,8 @@ class TAppDM;
 class TDeskAlerts;
 class TDeskAccountTabs;
 class TDeskChartArea;
+class TDeskOneClick;
+class TDeskTradingFile;
 class TDeskQuoteArea;
 class TDeskStatusLine;
 class TDeskWorkspace;
@@ -55,6 +57,11 @@ class TfrmExplorer : public QMainWindow {
   void BindAlerts();
   void ApplyTradeRules();
   void ReadExternalPrograms();
+  // One-click trading, with the account's file that keeps its switch.
+  void CreateTradingAids();
+  void BindTradingAids();
+  void ChartTrade(int Side);
+  void TileTrade(const std::string& Symbol, int Side);
   QString GlobalText(const char* Key, const char* Default) const;
   void ExplainNoPaymentAddress();
 
@@ -85,6 +92,8 @@ class TfrmExplorer : public QMainWindow {
   TDeskAlerts* Alerts_;
   TDeskWorkspace* Workspace_;
   TfrmBroadcastDlg* BroadcastDlg_ = nullptr;
+  std::unique_ptr<TDeskTradingFile> TradingFile_;
+  TDeskOneClick* OneClick_;
   // The trade actions that were enabled when the session stopped being current.
   std::vector<QAction*> Suspended_;
 

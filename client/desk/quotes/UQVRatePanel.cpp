@@ -86,6 +86,16 @@ void TQVRatePanel::SelectSymbol(const std::string& Symbol) {
   MarkChosen();
 }
 
+void TQVRatePanel::SetTrading(bool OneClick, bool Enabled) {
+  OneClick_ = OneClick;
+  TradeEnabled_ = Enabled;
+  for (TQVTickControl* tile : Tiles_) {
+    tile->OneClick = OneClick;
+    tile->TradeEnabled = Enabled;
+    tile->update();
+  }
+}
+
 void TQVRatePanel::Choose(TQVTickControl* Tile) {
   CurrentSymbol_ = Tile->Symbol();
   MarkChosen();
@@ -106,6 +116,8 @@ TQVTickControl* TQVRatePanel::NewTile(const std::string& Symbol) {
   tile->UpImage = UpImage;
   tile->DownImage = DownImage;
   tile->ClockShift = ClockShift;
+  tile->OneClick = OneClick_;
+  tile->TradeEnabled = TradeEnabled_;
   connect(tile, &TQVTickControl::OnTrade, this, [this, tile](const std::string& Symbol, TTradeType Type) {
     Choose(tile);
     emit OnSymbolTrade(tile, Symbol, Type);

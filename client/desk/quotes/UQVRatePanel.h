@@ -37,6 +37,8 @@ class TQVRatePanel : public QScrollArea {
   const std::string& CurrentSymbol() const { return CurrentSymbol_; }
   // Chooses the product's tile without reporting it: the other quote view chose it already.
   void SelectSymbol(const std::string& Symbol);
+  // The tiles' price halves send an order at a click (OneClick) and take clicks at all (Enabled).
+  void SetTrading(bool OneClick, bool Enabled);
   int TileCount() const { return int(Tiles_.size()); }
   TQVTickControl* Tile(int Index) const { return Tiles_[size_t(Index)]; }
 
@@ -59,4 +61,6 @@ class TQVRatePanel : public QScrollArea {
   TProducts* Products_ = nullptr;      // not owned
   std::vector<TQVTickControl*> Tiles_;  // children of the canvas
   std::string CurrentSymbol_;
+  bool OneClick_ = false;
+  bool TradeEnabled_ = true;
 };

@@ -95,6 +95,19 @@ void TQVTickControl::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   DrawArrow(p, Edges(w / 2 - 20, 37, w / 2, 42));
   DrawArrow(p, Edges(w - 20, 37, w - 1, 42));
+  if (OneClick && Tradable) DrawOneClickHalves(p);
+}
+
+// The halves that trade at once, the sell in red and the buy in green as the order dialog's
+// panels; grey while they take no clicks.
+void TQVTickControl::DrawOneClickHalves(QPainter& P) const {
+  const auto outline = [&](const QRect& Half, QRgb Colour) {
+    P.setPen(QPen(TradeEnabled ? QColor(Colour) : QColor(DeskColors::Inactive), 1.5));
+    P.setBrush(Qt::NoBrush);
+    P.drawRoundedRect(QRectF(Half).adjusted(3.5, 2.5, -3.5, -2.5), 4, 4);
+  };
+  outline(BidHalf(), DeskColors::Rise);
+  outline(AskHalf(), DeskColors::Fall);
 }
 
 void TQVTickControl::DrawBigFigure(QPainter& P, double Value, const QRect& Rect) const {
@@ -136,9 +149,9 @@ void TQVTickControl::DrawArrow(QPainter& P, const QRect& Rect) const {
 void TQVTickControl::mouseReleaseEvent(QMouseEvent* Event) {
   const QPoint at = Event->position().toPoint();
   const std::string symbol = Symbol();
-  if (Tradable && BidHalf().contains(at)) {
+  if (Trades() && BidHalf().contains(at)) {
     emit OnTrade(symbol, TTradeType::ttSell);
-  } else if (Tradable && AskHalf().contains(at)) {
+  } else if (Trades() && AskHalf().contains(at)) {
     emit OnTrade(symbol, TTradeType::ttBuy);
   } else if (ChartBox().contains(at)) {
     if (!IsChartlessSymbol(symbol, true)) emit OnNewChart(symbol);
@@ -149,6 +162,6 @@ void TQVTickControl::mouseReleaseEvent(QMouseEvent* Event) {
 
 void TQVTickControl::mouseMoveEvent(QMouseEvent* Event) {
   const QPoint at = Event->position().toPoint();
-  const bool hand = ChartBox().contains(at) || (Tradable && (BidHalf().contains(at) || AskHalf().contains(at)));
+  const bool hand = ChartBox().contains(at) || (Trades() && (BidHalf().contains(at) || AskHalf().contains(at)));
   setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

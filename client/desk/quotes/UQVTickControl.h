@@ -44,6 +44,10 @@ class TQVTickControl : public QWidget {
   int SmallFontSize = 7;
   // The product the trader chose: framed in the skin's accent.
   bool Chosen = false;
+  // The price halves send an order at a click: each is outlined in its side's colour.
+  bool OneClick = false;
+  // The price halves take clicks; not while the trading session is not current.
+  bool TradeEnabled = true;
   TTick CurrentTick{};
   // Seconds from the machine's clock, which quotes are stamped with, to the dealer's, which the
   // desk shows.
@@ -77,4 +81,6 @@ class TQVTickControl : public QWidget {
   QRect TitleBar() const;
   void DrawBigFigure(QPainter& P, double Price, const QRect& Rect) const;
   void DrawArrow(QPainter& P, const QRect& Rect) const;
+  void DrawOneClickHalves(QPainter& P) const;
+  bool Trades() const { return Tradable && TradeEnabled; }
 };
