@@ -61,6 +61,7 @@
 #include "client/desk/orders/UfrmOrderNewDlgEx.h"
 #include "client/desk/orders/UfrmOrderSellDlgEx.h"
 #include "client/desk/orders/UfrmTradePendDlg.h"
+#include "client/desk/orders/UfrmTrailingStop.h"
 #include "client/desk/login/UfrmWarningDlg.h"
 #include "client/model/UCustBills.h"
 #include "client/model/UProducts.h"
@@ -225,6 +226,7 @@ class Languages : public TDealerSimSuite {
         [&] { return std::make_unique<TfrmTradePendDlg>(DM, Window_.get()); },
         [&] { return std::make_unique<TfrmPriceAlert>(DM, *Window_->findChild<TDeskAlerts*>(), Window_.get()); },
         [&] { return std::make_unique<TfrmPriceAlerts>(DM, *Window_->findChild<TDeskAlerts*>(), Window_.get()); },
+        [&] { return std::make_unique<TfrmTrailingStop>(DM, Window_.get()); },
     };
     for (const auto& Make : Makers) {
       const std::unique_ptr<QDialog> Dialog = Make();

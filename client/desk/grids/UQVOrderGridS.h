@@ -2,6 +2,9 @@
 // margin and floating profit of the positions in the quoted product.
 #pragma once
 
+#include <QPixmap>
+#include <QString>
+#include <map>
 #include <string>
 
 #include "client/desk/grids/UQVBillGrid.h"
@@ -18,6 +21,9 @@ class TQVOrderGridS : public TQVBillGrid {
   void DataCellDblClick(int DataRow, int DataCol) override;
   void DataRowSelected(int DataRow) override;
   void ApplyLook() override;
+  // Positions whose stop the terminal trails, by ticket, each with the tip its stop cell shows
+  // beside the marker.
+  void ShowTrailing(std::map<std::string, QString> Tips);
 
  signals:
   void OnBillCloseTradeEvent(QObject* Sender, const std::string& BillId);
@@ -27,4 +33,11 @@ class TQVOrderGridS : public TQVBillGrid {
  protected:
   QString TypeText(const TCustBillItem& Bill) override;
   bool ShowsValuation() const override { return true; }
+  bool viewportEvent(QEvent* Event) override;
+
+ private:
+  void MarkTrailing();
+
+  std::map<std::string, QString> TrailingTips_;
+  QPixmap TrailingMarker_;
 };

@@ -174,6 +174,7 @@ void TDeskAccountTabs::ReloadBills() { BillGrid_->Reload(); }
 void TDeskAccountTabs::ReloadPendBills() { PendGrid_->Reload(); }
 void TDeskAccountTabs::ReloadHistorys() { HistGrid_->Reload(); }
 void TDeskAccountTabs::RefreshAccount() { AccountGrid_->Refresh(); }
+void TDeskAccountTabs::ShowTrailing(std::map<std::string, QString> Tips) { BillGrid_->ShowTrailing(std::move(Tips)); }
 
 std::string TDeskAccountTabs::PositionTicket() const {
   TCustBillItem* Found = nullptr;

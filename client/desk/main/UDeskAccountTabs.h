@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QTabWidget>
+#include <map>
 #include <string>
 
 class QAction;
@@ -36,6 +37,8 @@ class TDeskAccountTabs : public QTabWidget {
   void ReloadPendBills();
   void ReloadHistorys();
   void RefreshAccount();
+  // The positions whose stop the terminal trails, by ticket with the tip of their marker.
+  void ShowTrailing(std::map<std::string, QString> Tips);
 
   TDeskJournal& Journal() const { return *Journal_; }
   // The selected position, or the first one when none is selected.

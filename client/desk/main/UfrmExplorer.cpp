@@ -30,6 +30,7 @@
 #include "client/desk/main/UDeskJournal.h"
 #include "client/desk/main/UDeskOneClick.h"
 #include "client/desk/main/UDeskTradingFile.h"
+#include "client/desk/main/UDeskTrailing.h"
 #include "client/desk/main/UDeskQuoteArea.h"
 #include "client/desk/main/UDeskStatusLine.h"
 #include "client/desk/main/UDeskWorkspace.h"
@@ -421,6 +422,8 @@ void TfrmExplorer::CreateTradingAids() {
   qobject_cast<QToolButton*>(Band->widgetForAction(OneClick_->Switch()))->setToolButtonStyle(Qt::ToolButtonTextOnly);
   ChartArea_->AddToTradeButtons(OneClick_->NewLotsBox("lblChartLots", "cmbChartLots"));
   QuoteArea_->AddToHeader(OneClick_->NewLotsBox("lblTileLots", "cmbTileLots"));
+  Trailing_ = new TDeskTrailing(DM_, *TradingFile_, Journal, this);
+  Trailing_->AddToMenu(BillPopup_, [this] { return AccountTabs_->PositionTicket(); });
 }
 
 void TfrmExplorer::BindTradingAids() {
@@ -429,6 +432,8 @@ void TfrmExplorer::BindTradingAids() {
   connect(OneClick_, &TDeskOneClick::OnSwitched, this,
           [this](bool On) { QuoteArea_->SetTileTrading(On, SessionCurrent()); });
   QuoteArea_->SetTileTrading(OneClick_->On(), SessionCurrent());
+  connect(Trailing_, &TDeskTrailing::OnChanged, this, [this] { AccountTabs_->ShowTrailing(Trailing_->Tips()); });
+  AccountTabs_->ShowTrailing(Trailing_->Tips());
 }
 
 // The chart's Sell and Buy buttons and the tiles' price halves: at once with one-click trading,
@@ -492,6 +497,7 @@ void TfrmExplorer::TradeLinkChanged(int State) {
 void TfrmExplorer::SuspendTrading(bool Suspend) {
   ChartArea_->SetTradingEnabled(!Suspend);
   OneClick_->SetSessionCurrent(!Suspend);
+  Trailing_->SetSessionCurrent(!Suspend);
   QuoteArea_->SetTileTrading(OneClick_->On(), !Suspend);
   if (!Suspend) {
     for (QAction* Action : Suspended_) Action->setEnabled(true);
@@ -555,6 +561,7 @@ void TfrmExplorer::DoTickUpdate(const TTick& Tick) {
   ChartArea_->ApplyTick(Tick);
   AccountTabs_->ApplyPendingTick(Tick);
   Alerts_->ApplyTick(Tick);
+  Trailing_->ApplyTick(Tick);
   if (DM_.Session->Bills.Changed || DM_.Session->PendBills.Changed) {
     DM_.Session->Customer.RecalcIfChanged();
     AccountTabs_->ApplyTick(Tick);

@@ -17,10 +17,11 @@ class TDeskAlerts;
 class TDeskAccountTabs;
 class TDeskChartArea;
 class TDeskOneClick;
-class TDeskTradingFile;
 class TDeskQuoteArea;
 class TDeskStatusLine;
 class TDeskWorkspace;
+class TDeskTradingFile;
+class TDeskTrailing;
 class TfrmBroadcastDlg;
 class TQVChartXMng;
 class TTickUpdateObserver;
@@ -57,7 +58,7 @@ class TfrmExplorer : public QMainWindow {
   void BindAlerts();
   void ApplyTradeRules();
   void ReadExternalPrograms();
-  // One-click trading, with the account's file that keeps its switch.
+  // One-click trading and the trailing stops, with the account's file that keeps them.
   void CreateTradingAids();
   void BindTradingAids();
   void ChartTrade(int Side);
@@ -94,6 +95,7 @@ class TfrmExplorer : public QMainWindow {
   TfrmBroadcastDlg* BroadcastDlg_ = nullptr;
   std::unique_ptr<TDeskTradingFile> TradingFile_;
   TDeskOneClick* OneClick_;
+  TDeskTrailing* Trailing_;
   // The trade actions that were enabled when the session stopped being current.
   std::vector<QAction*> Suspended_;
 
