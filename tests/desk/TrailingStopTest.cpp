@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QJsonArray>
 #include <QLabel>
@@ -28,6 +31,7 @@
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/grids/UQVOrderGridS.h"
 #include "client/desk/main/UfrmExplorer.h"
+#include "client/model/UAccountFiles.h"
 #include "client/model/UCustBills.h"
 #include "client/session/UAppDM.h"
 #include "client/session/UClientTrading.h"
@@ -222,6 +226,29 @@ TEST_F(TrailingStops, ARefusedMoveIsJournaledOnce) {
   }
   EXPECT_EQ(Journal().filter(QStringLiteral("#999999 未能把止损移到")).size(), 1) << Journal().join("\n").toStdString();
   EXPECT_EQ(StopOf("999999"), 0);
+}
+
+// A file left with a refused entry beside a good one: the desk starts with what it could take, the
+// trader's file is kept aside and the journal says so.
+TEST_F(TrailingStops, AFileWithRefusedFieldsIsSetAsideAndWhatPassedIsKept) {
+  Open();
+  ASSERT_TRUE(Quote("EURUSD", 1.0900));
+  const std::string Ticket = AdminOpen("EURUSD", "buy", 1);
+  const QString Path = TAccountFiles(TAccountFiles::DefaultRoot(), std::stoi(Account_)).PathOf("trading.json");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(Path).absolutePath()));
+  QFile File(Path);
+  ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+  File.write(QStringLiteral(R"({"oneClick": true, "trailingStops": [{"ticket": "%1", "points": 20},
+                                {"ticket": "%1x", "points": -4}]})").arg(QString::fromStdString(Ticket)).toUtf8());
+  File.close();
+  Reopen();
+  EXPECT_TRUE(QFile::exists(Path + ".broken"));
+  EXPECT_FALSE(Journal().filter(QStringLiteral("交易设置文件")).isEmpty()) << Journal().join("\n").toStdString();
+  // One-click was never confirmed there: it stays off.
+  EXPECT_FALSE(Action("actOneClick")->isChecked());
+  ASSERT_TRUE(Quote("EURUSD", 1.0910));
+  ASSERT_TRUE(WaitFor([&] { return StopIs(Ticket, 1.0890); })) << StopOf(Ticket);
+  EXPECT_EQ(KeptPoints(Ticket), 20);
 }
 
 // The pieces a trader sees, in each language: the distance dialog refusing a short distance, the

@@ -25,7 +25,11 @@ TDeskTradingFile::TDeskTradingFile(const std::string& CustId, TSYSResources& Res
   if (!Complaint.isEmpty()) Journal_.Add(Texts_[tfFault].arg(Complaint));
   QStringList Faults;
   Settings_ = TTradingSettings::FromJson(Object, Faults);
-  for (const QString& Fault : Faults) Journal_.Add(Texts_[tfFault].arg(Fault));
+  if (Faults.isEmpty()) return;
+  // The file is kept aside as the trader left it, and what passed its checks is written in its place,
+  // so that the next start finds it.
+  Journal_.Add(Texts_[tfFault].arg(Files_.SetAside(TTradingSettings::FileName, Faults.join(QStringLiteral("; ")))));
+  Save();
 }
 
 void TDeskTradingFile::Save() {

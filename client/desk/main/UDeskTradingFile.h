@@ -1,6 +1,6 @@
 // The account's trading switches on disk ("trading.json"): read when the main window opens,
-// written at every change. A file that cannot be read or written is told in the journal; it never
-// stops the desk.
+// written at every change. A file that cannot be read, or whose fields are refused, is set aside
+// and told in the journal, as one that cannot be written; none of it stops the desk.
 #pragma once
 
 #include <QStringList>
