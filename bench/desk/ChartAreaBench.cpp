@@ -38,15 +38,6 @@ namespace {
 constexpr int kWarmUpMs = 3000;
 constexpr int kMeasureMs = 10000;
 
-QApplication& App() {
-  static int Argc = 1;
-  static char Name[] = "bench_chart_area";
-  static char* Argv[] = {Name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication Application(Argc, Argv);
-  return Application;
-}
-
 double Percentile(std::vector<double> Samples, double P) {
   if (Samples.empty()) return -1;
   std::sort(Samples.begin(), Samples.end());
@@ -97,7 +88,7 @@ class TPaintClock : public QObject {
 };
 
 void BM_ChartAreaUnderQuoteStream(benchmark::State& State) {
-  App();
+  LoadApp();
   ApplyDeskSkin(*qApp);
   TDealerSimProcess Sim(LoadExtraProducts(), kLoadTickMs);
   if (!Sim.Running()) return State.SkipWithError("the dealer simulator did not start");

@@ -1,5 +1,6 @@
 #include "ChartAreaLoad.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include "DeskSim.h"
@@ -15,6 +16,15 @@ namespace {
 constexpr int kExtraProducts = 19;
 constexpr int kChartsLoadMs = 20000;
 }  // namespace
+
+QApplication& LoadApp() {
+  static int Argc = 1;
+  static char Name[] = "bench_desk_load";
+  static char* Argv[] = {Name, nullptr};
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static auto* Application = new QApplication(Argc, Argv);
+  return *Application;
+}
 
 std::string LoadExtraProducts() {
   std::string Seed;

@@ -5,12 +5,17 @@
 
 #include <string>
 
+class QApplication;
 class TAppDM;
 class TfrmExplorer;
 class TProgramFolder;
 
 constexpr int kLoadTickMs = 60;
 constexpr int kLoadCharts = 5;
+
+// The benchmark program's application, offscreen. Never destroyed: the web engine's clean-up at
+// the exit of a program whose application outlives main crashes.
+QApplication& LoadApp();
 
 // Seed sections of the products beside the 11 of the shipped seed: dollar-quoted pairs that move on
 // every quote step like the shipped ones.

@@ -49,15 +49,6 @@ constexpr int kReloginMs = 60000;
 constexpr int kCliMs = 20000;
 constexpr const char* kTradedSymbol = "X10USD";
 
-QApplication& App() {
-  static int Argc = 1;
-  static char Name[] = "bench_soak";
-  static char* Argv[] = {Name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication Application(Argc, Argv);
-  return Application;
-}
-
 int EnvInt(const char* Name, int Default) {
   bool Ok = false;
   const int Value = qEnvironmentVariableIntValue(Name, &Ok);
@@ -184,7 +175,7 @@ void BM_DeskSoak(benchmark::State& State) {
   const int Minutes = EnvInt("QMX_SOAK_MINUTES", 60);
   const int RestartEveryMinutes = EnvInt("QMX_SOAK_RESTART_MINUTES", 10);
   const QString CsvName = qEnvironmentVariable("QMX_SOAK_CSV", QStringLiteral("soak.csv"));
-  App();
+  LoadApp();
   ApplyDeskSkin(*qApp);
   TDealerSimProcess Sim(LoadExtraProducts(), kLoadTickMs, true);
   if (!Sim.Running()) return State.SkipWithError("the dealer simulator did not start");
