@@ -105,6 +105,7 @@ class TPartFile {
 
 // Fills Part from the server; true when it is complete and holds what the list says. A cut
 // transfer, one longer than listed or a wrong file answer false, and the file in place stays.
+// A list that gives no size (0) bounds the transfer by its rate and deadlines alone.
 bool DownloadToPart(TFtpClient& Ftp, const std::string& Remote, const TUpdateItem& Item, mode_t Mode, TPartFile& Part) {
   if (!Part.Opened()) return false;
   const int Fd = Part.Fd();
@@ -112,7 +113,7 @@ bool DownloadToPart(TFtpClient& Ftp, const std::string& Remote, const TUpdateIte
   bool TooLong = false;
   bool Ok = Ftp.Get(Remote, [&](const char* Data, size_t Len) {
     Written += int64_t(Len);
-    TooLong = Written > Item.FileSize;
+    TooLong = Item.FileSize > 0 && Written > Item.FileSize;
     return !TooLong && WriteAll(Fd, Data, Len);
   });
   if (TooLong) DebugLogFmt("%s grows beyond the %d bytes the update list declares", Remote.c_str(), Item.FileSize);

@@ -209,6 +209,24 @@ TEST(UpdateEngine, DownloadStopsAsSoonAsItOutgrowsTheListedSize) {
   }
 }
 
+// A list that gives no size for a file still updates it: the size bounds a download only where
+// the list declares one.
+TEST(UpdateEngine, FileListedWithoutASizeIsStillUpdated) {
+  TInstallation I;
+  I.InstallStandIn("qmxpro");
+  const QByteArray NewClient = StandIn("new");
+  WriteFile(I.Server("v2/qmxpro"), NewClient);
+  TUpdateItem Listed = Item("v2", "", "qmxpro", NewClient);
+  Listed.FileSize = 0;
+  I.WriteList("client.lst", {Listed});
+  I.StartServer();
+
+  const TRun Run = RunEngine(I);
+
+  EXPECT_TRUE(Run.Ok);
+  EXPECT_EQ(I.Launched(), "new qmxpro -QMXUM");
+}
+
 // Once a transfer has run a while, a line slower than the minimum rate fails it rather than
 // holding the start until a deadline; a slow but steady one is left to finish.
 TEST(UpdateEngine, TransferBelowTheMinimumRateFails) {
