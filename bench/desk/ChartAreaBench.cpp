@@ -7,7 +7,6 @@
 // - the terminal's CPU share: this process's user and system time over wall time, in percent of
 //   one core (the simulator runs in a process of its own and is not counted).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -42,13 +41,6 @@ double Percentile(std::vector<double> Samples, double P) {
   if (Samples.empty()) return -1;
   std::sort(Samples.begin(), Samples.end());
   return Samples[std::min(Samples.size() - 1, size_t(P * double(Samples.size())))];
-}
-
-double CpuSeconds() {
-  rusage Usage{};
-  getrusage(RUSAGE_SELF, &Usage);
-  return double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
-         double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
 }
 
 // One watched widget: the oldest tick it has not shown yet, and the latencies of its paints.

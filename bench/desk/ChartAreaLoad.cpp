@@ -1,5 +1,7 @@
 #include "ChartAreaLoad.h"
 
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QFile>
 
@@ -24,6 +26,13 @@ QApplication& LoadApp() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static auto* Application = new QApplication(Argc, Argv);
   return *Application;
+}
+
+double CpuSeconds() {
+  rusage Usage{};
+  getrusage(RUSAGE_SELF, &Usage);
+  return double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+         double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
 }
 
 std::string LoadExtraProducts() {

@@ -17,6 +17,9 @@ constexpr int kLoadCharts = 5;
 // the exit of a program whose application outlives main crashes.
 QApplication& LoadApp();
 
+// This process's user and system time so far, in seconds.
+double CpuSeconds();
+
 // Seed sections of the products beside the 11 of the shipped seed: dollar-quoted pairs that move on
 // every quote step like the shipped ones.
 std::string LoadExtraProducts();

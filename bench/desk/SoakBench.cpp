@@ -10,7 +10,6 @@
 // order tickets. Counters report the growth after warm-up and the restarts that did not agree.
 // QMX_SOAK_MINUTES and QMX_SOAK_RESTART_MINUTES shorten the run and the time between restarts. Not part of the test suite: bench/desk/soak runs it and plots.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
@@ -64,13 +63,6 @@ double RssMb() {
 }
 
 int OpenDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).count()) - 2; }
-
-double CpuSeconds() {
-  rusage Usage{};
-  getrusage(RUSAGE_SELF, &Usage);
-  return double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
-         double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
-}
 
 // The console client against the simulator's trading port, as a second program of the trader's.
 class TConsoleClient {
