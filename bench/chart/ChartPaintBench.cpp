@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -81,6 +83,97 @@ void BM_PaintPriceAndMacdPanes(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_PaintPriceAndMacdPanes)->Unit(benchmark::kMillisecond);
+
+// The floor under the repaint: the same candles, lines and sticks, at the same place in the
+// same images, drawn by the plainest QPainter loop with nothing else (no scales, texts or
+// legend): one call for each colour's lines, the upright ones as boxes, the cheapest way the
+// painter has to draw them.
+class TFloorPane {
+ public:
+  TFloorPane(QImage& Image, int Left, int Top, int Right, int Bottom)
+      : P_(&Image), Left_(Left), Bottom_(Bottom), Top_(Top) {
+    // Drawing clipped to the plot costs the raster engine less than drawing unclipped.
+    P_.setClipRect(QRect(QPoint(Left, Top), QPoint(Right, Bottom)));
+  }
+
+  void Scale(std::initializer_list<const double*> Series, bool FromZero) {
+    Low_ = FromZero ? 0 : 1e10;
+    High_ = FromZero ? 0 : -1e10;
+    for (const double* S : Series)
+      for (int I = 0; I < Bars; ++I) {
+        Low_ = std::min(Low_, S[I]);
+        High_ = std::max(High_, S[I]);
+      }
+    High_ *= 1.005;
+    PerValue_ = (Bottom_ - Top_) / (High_ - Low_);
+  }
+  int X(int Bar) const { return Left_ + Bar; }
+  int Y(double V) const { return int(Bottom_ - (V - Low_) * PerValue_); }
+
+  void Candles(const double* O, const double* H, const double* L, const double* C) {
+    std::vector<QRect> Lines[2];
+    for (int I = 0; I < Bars; ++I) Lines[C[I] > O[I]].push_back(Upright(X(I), Y(H[I]), Y(L[I])));
+    Draw(Lines, QColor(0, 201, 0), QColor(255, 0, 0));
+  }
+  void Line(const double* V, QColor Color) {
+    P_.setPen(Color);
+    std::vector<QPoint> Points;
+    for (int I = 0; I < Bars; ++I) Points.emplace_back(X(I), Y(V[I]));
+    P_.drawPolyline(Points.data(), int(Points.size()));
+  }
+  void Sticks(const double* V) {
+    std::vector<QRect> Lines[2];
+    for (int I = 0; I < Bars; ++I) Lines[V[I] > 0].push_back(Upright(X(I), Y(0), Y(V[I])));
+    Draw(Lines, QColor(0, 255, 255), QColor(255, 0, 0));
+  }
+
+ private:
+  // An upright one-pixel line as the box it covers: the cheapest way QPainter has to draw it.
+  static QRect Upright(int X, int Y1, int Y2) {
+    return QRect(QPoint(X, std::min(Y1, Y2)), QPoint(X, std::max(Y1, Y2)));
+  }
+  void Draw(const std::vector<QRect> (&Lines)[2], QColor Down, QColor Up) {
+    P_.setPen(Qt::NoPen);
+    P_.setBrush(Down);
+    P_.drawRects(Lines[0].data(), int(Lines[0].size()));
+    P_.setBrush(Up);
+    P_.drawRects(Lines[1].data(), int(Lines[1].size()));
+    P_.setBrush(Qt::NoBrush);
+  }
+
+  QPainter P_;
+  int Left_, Bottom_, Top_;
+  double Low_ = 0, High_ = 1, PerValue_ = 1;
+};
+
+void BM_PaintFloor(benchmark::State& State) {
+  TChart Chart;
+  // The plot rectangles the panes' own paint leaves.
+  Chart.Paint();
+  const TGSPlot Pp = Chart.PriceView.Plot, Mp = Chart.MacdView.Plot;
+  const auto V = [&](TGS& Gs, const char* Name) { return Gs.FindSeries(Name)->Data(Bars); };
+  const double *O = V(Chart.Price, "open"), *H = V(Chart.Price, "high"), *L = V(Chart.Price, "low"),
+               *C = V(Chart.Price, "close"), *Ma5 = V(Chart.Price, "ma5"),
+               *Ma10 = V(Chart.Price, "ma10"), *Ma20 = V(Chart.Price, "ma20"),
+               *Dif = V(Chart.Macd, "dif"), *Dea = V(Chart.Macd, "dea"), *Macd = V(Chart.Macd, "macd");
+  for (auto _ : State) {
+    Chart.PriceImage.fill(Qt::black);
+    TFloorPane Price(Chart.PriceImage, Pp.Left, Pp.Top, Pp.Right, Pp.Bottom);
+    Price.Scale({H, L, Ma5, Ma10, Ma20}, false);
+    Price.Candles(O, H, L, C);
+    Price.Line(Ma5, Qt::white);
+    Price.Line(Ma10, Qt::yellow);
+    Price.Line(Ma20, Qt::magenta);
+    Chart.MacdImage.fill(Qt::black);
+    TFloorPane Lower(Chart.MacdImage, Mp.Left, Mp.Top, Mp.Right, Mp.Bottom);
+    Lower.Scale({Dif, Dea, Macd}, true);
+    Lower.Line(Dif, Qt::white);
+    Lower.Line(Dea, Qt::yellow);
+    Lower.Sticks(Macd);
+    benchmark::DoNotOptimize(Chart.PriceImage.constBits());
+  }
+}
+BENCHMARK(BM_PaintFloor)->Unit(benchmark::kMillisecond);
 
 // A tick into the last bar: the store extends it, the chart replaces the forming bar's
 // values, every shown engine runs, both panes repaint.
