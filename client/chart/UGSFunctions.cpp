@@ -248,35 +248,84 @@ void FnBackSet(const TWindow& Op) {
       for (int64_t K = std::max<int64_t>(0, int64_t(I) - N); K <= I; ++K) R[K] = 1;
 }
 
-// The measures of a window's spread: from the sum of squared and of absolute deviations
-// from the mean of M values.
-double Std(double SS, double, int M) { return std::sqrt(SS / (M - 1)); }
-double Stdp(double SS, double, int M) { return std::sqrt(SS / M); }
-double Var(double SS, double, int M) { return SS / (M - 1); }
-double Varp(double SS, double, int M) { return SS / M; }
-double DevSq(double SS, double, int) { return SS; }
-double AveDev(double, double AD, int) { return AD; }
+// The measures of a window's spread, from the sum of squared deviations from the mean of
+// M values.
+double Std(double SS, int M) { return std::sqrt(SS / (M - 1)); }
+double Stdp(double SS, int M) { return std::sqrt(SS / M); }
+double Var(double SS, int M) { return SS / (M - 1); }
+double Varp(double SS, int M) { return SS / M; }
+double DevSq(double SS, int) { return SS; }
 
-template <double (*Measure)(double SS, double AD, int M)>
-void FnStatistics(const TWindow& Op) {
+// The mean and squared deviations of the M values that end at bar I, summed directly.
+struct TDeviations {
+  double Mean = 0, SS = 0;
+
+  void Sum(const double* In, int I, int M) {
+    double Total = 0;
+    for (int K = I - M + 1; K <= I; ++K) Total += In[K];
+    Mean = Total / M;
+    SS = 0;
+    for (int K = I - M + 1; K <= I; ++K) SS += (In[K] - Mean) * (In[K] - Mean);
+  }
+  // The window moves on by one bar: Out leaves it, New enters. Returns a bound on the size
+  // of the terms the step rounded, relative to which its rounding error stays below 1e-15.
+  double Slide(double Out, double New, int M) {
+    const double Prev = Mean;
+    Mean += (New - Out) / M;
+    SS += (New - Out) * (New - Mean + Out - Prev);
+    return std::fabs(New - Out) * (std::fabs(New) + std::fabs(Out) + 2 * std::fabs(Mean));
+  }
+};
+
+// The window holds N-1 values; its first result is copied back over the earlier bars.
+template <double (*Measure)(double SS, int M)>
+void FnSpread(const TWindow& Op) {
   const auto& [In, R, Count, N, Nv] = Op;
   if (N > Count) return;
-  // The window holds N-1 values; its first result is copied back over the earlier bars.
   const int M = N - 1;
   if (M <= 0) {
     FillMissing(R, Count);
     return;
   }
+  // Sliding the sums costs a few steps a bar where summing the window costs 2M, but each
+  // slide rounds in proportion to the values that pass, not to their spread. The window is
+  // summed afresh every M bars, and whenever the slides' rounding could reach 1e-11 of the
+  // sum (a spike left the window, or the values lie close together far from zero), so that
+  // the results keep the summed ones' precision. Flat data slides without rounding: 0 stays 0.
+  TDeviations D;
+  double Rounded = 0;  // the slides' bound since the window was last summed
+  int Slides = M;
   for (int I = M; I < Count; ++I) {
-    double Sum = 0;
-    for (int K = I - M + 1; K <= I; ++K) Sum += In[K];
-    const double Mean = Sum / M;
-    double SS = 0, AD = 0;
-    for (int K = I - M + 1; K <= I; ++K) {
-      SS += (In[K] - Mean) * (In[K] - Mean);
-      AD += std::fabs(In[K] - Mean);
+    const bool Fresh = Slides == M;
+    if (!Fresh) {
+      Rounded += D.Slide(In[I - M], In[I], M);
+      ++Slides;
     }
-    R[I] = Checked(Measure(SS, AD, M));
+    if (Fresh || !(D.SS * 1e4 >= Rounded)) {
+      D.Sum(In, I, M);
+      Rounded = 0;
+      Slides = 0;
+    }
+    R[I] = Checked(Measure(D.SS, M));
+  }
+  if (M < Count) std::fill(R, R + M, R[M]);
+}
+
+// AVEDEV: the mean absolute deviation has no running form, each window is summed.
+void FnAveDev(const TWindow& Op) {
+  const auto& [In, R, Count, N, Nv] = Op;
+  if (N > Count) return;
+  const int M = N - 1;
+  if (M <= 0) {
+    FillMissing(R, Count);
+    return;
+  }
+  TDeviations D;
+  for (int I = M; I < Count; ++I) {
+    D.Sum(In, I, M);
+    double AD = 0;
+    for (int K = I - M + 1; K <= I; ++K) AD += std::fabs(In[K] - D.Mean);
+    R[I] = Checked(AD);
   }
   if (M < Count) std::fill(R, R + M, R[M]);
 }
@@ -649,9 +698,9 @@ const TEntry Library[] = {
     {"expma", Windowed<FnEma>}, {"hhv", Windowed<FnExtreme<true>>},
     {"llv", Windowed<FnExtreme<false>>}, {"ma", Windowed<FnMa>}, {"sma", FnSma},
     {"dma", Windowed<FnDma>}, {"ref", Windowed<FnRef>}, {"if", FnIf},
-    {"var", Windowed<FnStatistics<Var>>}, {"varp", Windowed<FnStatistics<Varp>>},
-    {"std", Windowed<FnStatistics<Std>>}, {"stdp", Windowed<FnStatistics<Stdp>>},
-    {"devsq", Windowed<FnStatistics<DevSq>>}, {"avedev", Windowed<FnStatistics<AveDev>>},
+    {"var", Windowed<FnSpread<Var>>}, {"varp", Windowed<FnSpread<Varp>>},
+    {"std", Windowed<FnSpread<Std>>}, {"stdp", Windowed<FnSpread<Stdp>>},
+    {"devsq", Windowed<FnSpread<DevSq>>}, {"avedev", Windowed<FnAveDev>},
     {"max", FnTwoValues<Max>}, {"min", FnTwoValues<Min>}, {"sum", Windowed<FnSum>},
     {"pow", FnTwoValues<Pow>}, {"mod", FnTwoValues<Mod>}, {"cross", FnCross},
     {"sin", FnOneValue<Sin>}, {"abs", FnOneValue<Abs>}, {"cos", FnOneValue<Cos>},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "tests/chart/GSTestUtil.h"
 
@@ -111,6 +112,68 @@ TEST(GSFunctions, ComputeEveryBar) {
     EXPECT_TRUE(Capture.Messages.empty()) << C.Program << ": " << Gs.LastError;
     ExpectSeries(SeriesValues(Gs, "x"), C.Expected, C.Program);
   }
+}
+
+// The spread of each window summed on its own, as the definitions read: STD, STDP, VAR, VARP
+// and DEVSQ of the N-1 values that end at each bar.
+Values DirectSpread(const std::string& Function, const Values& X, int N) {
+  const int Count = int(X.size()), M = N - 1;
+  if (M <= 0) return Values(X.size(), Miss);
+  Values R(X.size());
+  for (int I = M; I < Count; ++I) {
+    double Sum = 0, SS = 0;
+    for (int K = I - M + 1; K <= I; ++K) Sum += X[size_t(K)];
+    for (int K = I - M + 1; K <= I; ++K) SS += (X[size_t(K)] - Sum / M) * (X[size_t(K)] - Sum / M);
+    const double V = Function == "STD"    ? std::sqrt(SS / (M - 1))
+                     : Function == "STDP" ? std::sqrt(SS / M)
+                     : Function == "VAR"  ? SS / (M - 1)
+                     : Function == "VARP" ? SS / M
+                                          : SS;
+    R[size_t(I)] = std::isfinite(V) ? V : Miss;
+  }
+  std::fill(R.begin(), R.begin() + M, R[size_t(M)]);
+  return R;
+}
+
+TEST(GSFunctions, SpreadsAgreeWithSummingEachWindow) {
+  std::mt19937 Gen(3);
+  std::normal_distribution<double> Step(0, 0.004);
+  const auto Shape = [&](double Level, double Noise, int Count, int SpikeAt) {
+    Values X;
+    double P = Level;
+    for (int I = 0; I < Count; ++I) {
+      P += Noise * Step(Gen);
+      X.push_back(I == SpikeAt ? Level * 1e4 : P);
+    }
+    return X;
+  };
+  struct Case {
+    const char* Data;
+    Values Close;
+  };
+  const Case Cases[] = {
+      {"walk", Shape(1.3, 1, 3000, -1)},
+      {"flat", Shape(1.2345, 0, 400, -1)},
+      {"spike in flat", Shape(1.3, 0, 400, 137)},
+      {"spike in a walk", Shape(1.3, 1, 400, 137)},
+      {"index points", Shape(2e4, 2e3, 3000, -1)},
+  };
+  for (const Case& C : Cases)
+    for (int N : {1, 2, 3, 21, 101, 1001}) {
+      if (N > int(C.Close.size())) continue;
+      for (const std::string Function : {"STD", "STDP", "VAR", "VARP", "DEVSQ"}) {
+        const std::string Program = "X:=" + Function + "(C," + std::to_string(N) + ")";
+        TGS Gs;
+        Feed(Gs, "close", C.Close);
+        ASSERT_TRUE(Gs.CompileText(Program)) << Program;
+        const Values Actual = SeriesValues(Gs, "x"), Expected = DirectSpread(Function, C.Close, N);
+        ASSERT_EQ(Actual.size(), Expected.size());
+        for (size_t I = 0; I < Expected.size(); ++I)
+          ASSERT_LE(std::fabs(Actual[I] - Expected[I]), 1e-9 * std::fabs(Expected[I]))
+              << Program << " on " << C.Data << ", bar " << I << ": " << Actual[I] << " for "
+              << Expected[I];
+      }
+    }
 }
 
 TEST(GSFunctions, DefineNamedConstants) {
