@@ -141,14 +141,30 @@ void Extreme(const Series& X, int N, bool High, Series& R) {
   }
 }
 
-// STD(X, N) of the engine: the sample deviation of the last N-1 values.
+// STD(X, N) of the engine: the sample deviation of the last N-1 values, the window's sums
+// slid from bar to bar and summed afresh every N-1 bars or where the slides' rounding grew.
 void Std(const Series& X, int N, Series& R) {
   const size_t M = size_t(N - 1);
+  double Mean = 0, SS = 0, Rounded = 0;
+  size_t Slides = M;
   for (size_t I = M; I < X.size(); ++I) {
-    double Sum = 0, SS = 0;
-    for (size_t K = I - M + 1; K <= I; ++K) Sum += X[K];
-    const double Mean = Sum / double(M);
-    for (size_t K = I - M + 1; K <= I; ++K) SS += (X[K] - Mean) * (X[K] - Mean);
+    const bool Fresh = Slides == M;
+    if (!Fresh) {
+      const double Out = X[I - M], In = X[I], Prev = Mean;
+      Mean += (In - Out) / double(M);
+      SS += (In - Out) * (In - Mean + Out - Prev);
+      Rounded += std::fabs(In - Out) * (std::fabs(In) + std::fabs(Out) + 2 * std::fabs(Mean));
+      ++Slides;
+    }
+    if (Fresh || !(SS * 1e4 >= Rounded)) {
+      double Sum = 0;
+      for (size_t K = I - M + 1; K <= I; ++K) Sum += X[K];
+      Mean = Sum / double(M);
+      SS = 0;
+      for (size_t K = I - M + 1; K <= I; ++K) SS += (X[K] - Mean) * (X[K] - Mean);
+      Rounded = 0;
+      Slides = 0;
+    }
     R[I] = std::sqrt(SS / double(M - 1));
   }
   std::fill(R.begin(), R.begin() + long(M), R[M]);
