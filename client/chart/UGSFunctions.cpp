@@ -386,7 +386,16 @@ bool FnOperator(const TGSCall& C) {
   if (!C.Value(0, A)) return C.Undefined(0);
   if (!C.Value(1, B)) return C.Undefined(1);
   double* Out = R.Data(N);
-  for (int I = 0; I < N; ++I) Out[I] = Op(A[I], B[I]);
+  // A loop for each mix of series and number: asking on every bar which operand is a series
+  // costs more than the operation.
+  if (A.S && B.S)
+    for (int I = 0; I < N; ++I) Out[I] = Op(A.S[I], B.S[I]);
+  else if (A.S)
+    for (int I = 0; I < N; ++I) Out[I] = Op(A.S[I], B.V);
+  else if (B.S)
+    for (int I = 0; I < N; ++I) Out[I] = Op(A.V, B.S[I]);
+  else
+    std::fill(Out, Out + N, Op(A.V, B.V));
   return true;
 }
 
