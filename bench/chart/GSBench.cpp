@@ -136,7 +136,7 @@ void Extreme(const Series& X, int N, bool High, Series& R) {
   for (size_t I = 0; I < X.size(); ++I) {
     double Best = High ? -1000000.0 : 1000000.0;
     for (size_t K = I > size_t(N) ? I - size_t(N) : 0; K <= I; ++K)
-      Best = High ? std::max(Best, X[K]) : std::min(Best, X[K]);
+      if (High ? X[K] > Best : X[K] < Best) Best = X[K];
     R[I] = Best;
   }
 }
