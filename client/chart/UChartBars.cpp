@@ -124,6 +124,26 @@ bool ReadHistoryReply(const uint8_t* Data, size_t Len, const THistoryRequest& Re
   return true;
 }
 
+TBarQuote ApplyQuote(std::vector<TChartData>& Bars, int32_t Period, uint32_t Time, double Bid, double Ask) {
+  if (Bars.empty() || !PricePlausible(Bid) || !PricePlausible(Ask)) return TBarQuote::Refused;
+  TChartData& Last = Bars.back();
+  if (SameBar(Period, Last.Time, Time)) {
+    Last.Bid = Bid;
+    Last.Ask = Ask;
+    Last.High = std::max(Last.High, Bid);
+    Last.Low = std::min(Last.Low, Bid);
+    Last.Close = Bid;
+    return TBarQuote::Extended;
+  }
+  TChartData Bar;
+  Bar.Bid = Bid;
+  Bar.Ask = Ask;
+  Bar.Time = BarStart(Period, Time);
+  Bar.Open = Bar.High = Bar.Low = Bar.Close = Bid;
+  Bars.push_back(Bar);
+  return TBarQuote::Started;
+}
+
 uint32_t BarStart(int32_t Period, uint32_t Time) {
   const int64_t T = Time, DayStart = T - T % Day, Minute = T % Day / 60;
   switch (Period) {

@@ -41,6 +41,13 @@ constexpr double kMaxBarPrice = 1e9;
 bool ReadHistoryReply(const uint8_t* Data, size_t Len, const THistoryRequest& Request,
                       int64_t Oldest, std::vector<TChartData>& Bars, size_t& Implausible);
 
+enum class TBarQuote { Refused, Extended, Started };
+
+// Applies a live quote at Time to Bars: the newest bar takes it when Time falls into its
+// interval, otherwise a bar starts at the start of the interval that holds Time. Without bars,
+// or with a bid or ask the history reply would refuse as a price, nothing changes (Refused).
+TBarQuote ApplyQuote(std::vector<TChartData>& Bars, int32_t Period, uint32_t Time, double Bid, double Ask);
+
 // Start of the Period-minute interval that holds Time (Time itself for an unknown period).
 uint32_t BarStart(int32_t Period, uint32_t Time);
 // Whether Time falls into the interval that starts at BarTime.

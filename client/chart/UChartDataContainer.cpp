@@ -41,23 +41,11 @@ void TChartDataContainer::ReadReply(const uint8_t* Data, size_t Len) {
 
 void TChartDataContainer::ApplyTick(const TTick& Tick) {
   if (Bars_.empty() || !SameSymbol(TickSymbol(Tick), Symbol)) return;
-  const int32_t Period = RequestPeriod(HistoryRequest);
-  const uint32_t Time = uint32_t(Tick.Time);
-  TChartData& Last = Bars_.back();
-  if (SameBar(Period, Last.Time, Time)) {
-    Last.Bid = Tick.Bid;
-    Last.Ask = Tick.Ask;
-    if (Last.High < Tick.Bid) Last.High = Tick.Bid;
-    if (Last.Low == 0 || Last.Low > Tick.Bid) Last.Low = Tick.Bid;
-    Last.Close = Tick.Bid;
-    emit OnBarTick(Tick, false, Last);
+  const TBarQuote Applied =
+      ApplyQuote(Bars_, RequestPeriod(HistoryRequest), uint32_t(Tick.Time), Tick.Bid, Tick.Ask);
+  if (Applied == TBarQuote::Refused) {
+    DebugLogFmt("TChartDataContainer: tick of %s dropped, price out of range", Symbol.c_str());
     return;
   }
-  TChartData Bar;
-  Bar.Bid = Tick.Bid;
-  Bar.Ask = Tick.Ask;
-  Bar.Time = BarStart(Period, Time);
-  Bar.Open = Bar.High = Bar.Low = Bar.Close = Tick.Bid;
-  Bars_.push_back(Bar);
-  emit OnBarTick(Tick, true, Bars_.back());
+  emit OnBarTick(Tick, Applied == TBarQuote::Started, Bars_.back());
 }

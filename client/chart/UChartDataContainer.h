@@ -1,5 +1,6 @@
 // The bar store of one chart: its own connection to the chart-data server, the history of
-// one data symbol and period, and the newest bar extended or started by every live tick.
+// one data symbol and period, and the newest bar extended or started by every live tick that
+// carries a usable price.
 #pragma once
 
 #include <QObject>

@@ -225,6 +225,47 @@ TEST(ChartData, BarsWithoutAUsablePriceAreDroppedAndLogged) {
   EXPECT_EQ(LogLinesWith("TChartDataContainer:"), AnyBefore) << "a sound reply logs nothing";
 }
 
+// The quote store lets through any finite positive price; the chart takes the same prices as
+// from its history, and a tick with any other leaves the bars and their listeners alone.
+TEST(ChartData, TicksWithoutAUsablePriceLeaveTheBars) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  const double Inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* What;
+    double Bid, Ask;
+  };
+  const Case Cases[] = {
+      {"bid not a number", NaN, 1.1},     {"ask not a number", 1.1, NaN},
+      {"infinite bid", Inf, Inf},         {"infinitely low bid", -Inf, 1.1},
+      {"bid no product has", 1e300, 1.1}, {"ask no product has", 1.1, 2 * kMaxBarPrice},
+      {"zero bid", 0.0, 1.1},             {"negative ask", 1.1, -1.1},
+  };
+  const uint32_t Now = uint32_t(UnixNow()) / Hour * Hour;
+  for (const Case& C : Cases) {
+    for (const uint32_t At : {Now + 10 * Min, Now + Hour + 10 * Min}) {
+      SCOPED_TRACE(std::string(C.What) + (At < Now + Hour ? " in the newest bar" : " in a new bar"));
+      TChartDataContainer Store;
+      Store.Symbol = "EURUSD";
+      Store.SetRequest(MakeHistoryRequest("EURUSD", 60, 4, 8));
+      Load(Store, ReplyBody("EURUSD", 60, {{Now, 1.1, 1.09, 1.12, 1.11}}));
+      int Events = 0;
+      QObject::connect(&Store, &TChartDataContainer::OnBarTick, [&] { ++Events; });
+      TTick T = Tick("EURUSD", At, C.Bid);
+      T.Ask = C.Ask;
+      Store.ApplyTick(T);
+      EXPECT_EQ(Events, 0);
+      ASSERT_EQ(Store.Count(), 1);
+      const TChartData& Last = *Store.LastBar();
+      EXPECT_EQ(Last.Open, 1.1);
+      EXPECT_EQ(Last.Low, 1.09);
+      EXPECT_EQ(Last.High, 1.12);
+      EXPECT_EQ(Last.Close, 1.11);
+      EXPECT_EQ(Last.Bid, 0);
+      EXPECT_EQ(Last.Ask, 0);
+    }
+  }
+}
+
 TEST(ChartData, RequestCarriesSymbolPeriodDigitsAndZone) {
   const THistoryRequest R = MakeHistoryRequest("XAUUSD_LONGNAME", 240, 2, -5);
   const std::string Body = HistoryRequestBody(R);
