@@ -15,7 +15,7 @@ archive=$(ls -t "$build"/orvalle-qmx-*-Linux.tar.gz | head -n 1)
 mkdir "$work/unpacked"
 tar -xzf "$archive" -C "$work/unpacked"
 app=$(echo "$work"/unpacked/orvalle-qmx-*)
-for f in qmxpro qmxtum dealersim mkmanifest qmxcli lngtool Distribution.dst Chart.ind confirm.rtf confirm_English.rtf confirm_Traditional.rtf qmxpro.svg install-desktop \
+for f in qmxpro qmxtum dealersim mkmanifest qmxcli lngtool Distribution.dst Chart.ind confirm.rtf confirm_English.rtf confirm_Traditional.rtf qmxpro.svg install-desktop orvalle-qmx.desktop \
   English.lng Traditional.lng Simplified.lng; do
   [[ -e $app/$f ]] || fail "$f missing from the archive"
 done
