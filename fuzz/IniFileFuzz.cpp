@@ -1,13 +1,12 @@
 // Ini files as found on disk: any bytes load, every value reads as text, number and flag,
 // and writing the file back keeps every section and value as it was read.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "Public/IniFile.h"
+#include "fuzz/ScratchFile.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ std::vector<std::string> Contents(const TIniFile& Ini) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  static const std::string FileName = "/tmp/fuzz_ini_file." + std::to_string(getpid()) + ".ini";
+  static const std::string FileName = ScratchFileName("fuzz_ini_file.ini");
   {
     std::ofstream Out(FileName, std::ios::binary | std::ios::trunc);
     Out.write(reinterpret_cast<const char*>(Data), std::streamsize(Size));

@@ -1,8 +1,14 @@
 // Quote frames (code 401) into a live quote store whose observers are the product list and
 // the open and pending bills: any payload is either cut into whole ticks or refused, and the
 // prices it carries, however wild, revalue the lists without undefined arithmetic.
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "Public/DebugLog.h"
 
 #include "client/model/UCustBills.h"
 #include "client/model/UProducts.h"
@@ -56,6 +62,11 @@ TQuoteSide* Side = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv) {
+  // The store logs every tick it refuses, a line a write: a run refuses millions, and its log
+  // grew by megabytes a minute and took most of the run's time. It goes nowhere.
+  const std::string Log = DebugLogFileName();
+  std::remove(Log.c_str());
+  if (symlink("/dev/null", Log.c_str()) != 0) std::perror(Log.c_str());
   static QCoreApplication App(*Argc, *Argv);
   Side = new TQuoteSide;
   return 0;
