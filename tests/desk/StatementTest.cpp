@@ -453,6 +453,43 @@ TEST(StatementLayout, TextGrowingBeyondTheBoundIsRefusedWithItsLine) {
   }
 }
 
+// A layout may give a text field a number's format: text that reads as a number prints as one,
+// other text refuses the layout with its line, as a name the data lacks does, instead of an
+// exception that no one catches.
+TEST(StatementLayout, TextInANumbersFormatPrintsOnlyWhenItIsANumber) {
+  TReportData Data;
+  TDataTable& Rows = Data.AddDataset("DBFundList");
+  Rows.AddField("Symbol", TFieldType::String);
+  Rows.AddField("Amount", TFieldType::String);
+  Rows.Open();
+  Rows.Append();
+  Rows.SetString("Symbol", "EURUSD");
+  Rows.SetString("Amount", "-1050");
+  Rows.Post();
+  const std::pair<const char*, const char*> Cases[] = {
+      {"field Amount | [DBFundList.Amount:money]\n", "(1,050.00)"},
+      {"field Side | [DBFundList.Amount:side]\n", "买"},
+      {"field Amount | [DBFundList.Symbol:money]\n", "line 1: field \"Symbol\" holds no number: \"EURUSD\""},
+      {"title x\nfield Side | [DBFundList.Symbol:side]\n", "line 2: field \"Symbol\" holds no number"},
+      {"field When | [DBFundList.Symbol:datetime]\n", "line 1: field \"Symbol\" holds no number"},
+      {"field Net | [DBFundList.Amount-Symbol:money]\n", "line 1: field \"Symbol\" holds no number"},
+      {"table DBFundList\ncolumn A | [Amount:money] | total\ncolumn S | [Symbol:int] | total\nend\n",
+       "line 1: field \"Symbol\" holds no number"},
+  };
+  for (const auto& [Text, Expect] : Cases) {
+    SCOPED_TRACE(Text);
+    std::string Seen;
+    try {
+      const TReportOutput Output = TReportLayout::Compile(Text).Run(Data);
+      ASSERT_FALSE(Output.Blocks.empty());
+      Seen = Output.Blocks.back().Text;
+    } catch (const TReportLayoutError& E) {
+      Seen = E.what();
+    }
+    EXPECT_NE(Seen.find(Expect), std::string::npos) << Seen;
+  }
+}
+
 TEST(StatementLayout, ShippedExampleIsTheBuiltInCustomerLayout) {
   QFile Example(QStringLiteral(QMX_SOURCE_DIR "/data/qmx_RptCustSingle_cs.dat.example"));
   ASSERT_TRUE(Example.open(QIODevice::ReadOnly));

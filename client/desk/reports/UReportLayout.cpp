@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <stdexcept>
 
 #include "Public/AnsiCodec.h"
 #include "Public/DataTable.h"
@@ -193,9 +194,16 @@ class TRunner {
   }
 
  private:
+  // A layout may give any field a number's format: a text field's text is read as a number, and
+  // text that is none refuses the layout as a name the data lacks does.
   double FieldNumber(const TDataTable& T, int Row, const std::string& Field, int Line) const {
     if (!T.FindField(Field)) Fail(Line, "dataset has no field \"" + Field + "\"");
-    return Row < 0 ? 0.0 : T.AsFloat(Row, Field);
+    if (Row < 0) return 0.0;
+    try {
+      return T.AsFloat(Row, Field);
+    } catch (const std::runtime_error&) {
+      Fail(Line, "field \"" + Field + "\" holds no number: \"" + GbkToUtf8(T.AsString(Row, Field)) + "\"");
+    }
   }
 
   std::string Value(const TPart& Part, const TDataTable& T, int Row, int Line) const {
@@ -204,10 +212,10 @@ class TRunner {
     if (Row < 0 || T.IsNull(Row, Part.Field)) return {};
     if (IsNumeric(Part.Format)) return Formatted(Part.Format, Number(Part, T, Row, Line), T, Row);
     switch (Part.Format) {
-      case TReportFormat::Side: return T.AsInteger(Row, Part.Field) != 0 ? "买" : "卖";
+      case TReportFormat::Side: return std::llround(FieldNumber(T, Row, Part.Field, Line)) != 0 ? "买" : "卖";
       case TReportFormat::Date:
       case TReportFormat::DateTime: {
-        const double When = T.AsFloat(Row, Part.Field);
+        const double When = FieldNumber(T, Row, Part.Field, Line);
         if (When == 0) return {};
         return FormatDateTime(Part.Format == TReportFormat::Date ? "yyyy-mm-dd" : "yyyy-mm-dd hh:nn:ss", When);
       }
