@@ -1,6 +1,7 @@
 // Writes the small seed corpus of each fuzz target: well-formed inputs made with the
 // system's own encoders, so that the fuzzers start from the shapes the decoders expect.
 // Usage: fuzz_make_seeds <corpus folder>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -10,10 +11,17 @@
 
 #include "Public/SoftDistribution.h"
 #include "Public/ToolsUtils.h"
+#include "client/chart/UChartBars.h"
+#include "client/model/UCompParams.h"
+#include "client/model/UCompanys.h"
 #include "client/model/UCustBills.h"
+#include "client/model/UCustFunds.h"
+#include "client/model/UCustHistorys.h"
 #include "client/model/UCustomer.h"
 #include "client/model/UMails.h"
 #include "client/model/UProducts.h"
+#include "client/model/USYSParams.h"
+#include "client/model/USYSResources.h"
 #include "client/model/UTick.h"
 #include "updater/UUpdateItem.h"
 
@@ -41,6 +49,16 @@ std::string Block(const TCollectionEx& List) {
   return Bytes;
 }
 
+// The record fuzzer takes its list (index) and decoding path from the input's last bytes.
+template <class TList>
+void ListSeed(const std::string& Name, char Index) {
+  TList List;
+  List.AddItem();
+  List.AddItem();
+  Seed("fuzz_record_lists", Name, Block(List) + std::string{'\0', Index});
+  Seed("fuzz_record_lists", Name + "_stream", Block(List) + std::string{'\2', Index});
+}
+
 std::string Ticks() {
   std::string Bytes;
   for (const char* Symbol : {"EURUSD", "USDJPY", "XAUUSD"}) {
@@ -54,6 +72,29 @@ std::string Ticks() {
     Bytes.append(reinterpret_cast<const char*>(&Tick), sizeof Tick);
   }
   return Bytes;
+}
+
+// The order result fuzzer cuts its steps with FuzzedDataProvider: the kind of each step and its
+// numbers come from the input's end, read backwards, and a result's bytes from its front.
+std::string OrderSteps() {
+  std::string Result(24, '\0');
+  std::memcpy(Result.data(), "B0001234", 8);
+  const double Price = 1.0842;
+  const int16_t Code = 5001;
+  std::memcpy(Result.data() + 12, &Price, 8);
+  std::memcpy(Result.data() + 20, &Code, 2);
+  enum { Send, Close, Lose, Push };
+  std::string Front, Back;  // Back in the order it is read
+  for (char Dialog : {0, 1, 4}) Back += {Send, Dialog};  // 4: an order nobody waits for
+  Back += {Close, 1};
+  for (char PushCode = 0; PushCode < 4; ++PushCode) {  // 5302, 5303, 5305, 5306
+    Back += {Push, PushCode, 24};
+    Front += Result;
+  }
+  Back += {Push, 0, 23};  // cut short
+  Front += Result.substr(0, 23);
+  Back += {Send, 2, Lose};
+  return Front + std::string(Back.rbegin(), Back.rend());
 }
 
 void TransportSeeds() {
@@ -71,13 +112,7 @@ void TransportSeeds() {
   Seed("fuzz_firewall_handshake", "socks5_password",
        std::string("\x05\x02\x01\x00\x05\x00\x00\x03\x05hosts\x22\x61rest", 20) + "\x01\x00\x02");
 
-  std::string Result(24, '\0');
-  std::memcpy(Result.data(), "B0001234", 8);
-  const double Price = 1.0842;
-  const int16_t Code = 5001;
-  std::memcpy(Result.data() + 12, &Price, 8);
-  std::memcpy(Result.data() + 20, &Code, 2);
-  Seed("fuzz_order_result", "success", Result);
+  Seed("fuzz_order_result", "orders", OrderSteps());
 }
 
 void RecordSeeds() {
@@ -100,8 +135,22 @@ void RecordSeeds() {
   TMails Mails;
   Mails.AddItem();
   Seed("fuzz_record_lists", "mails", Block(Mails) + std::string("\x00\x06", 2));
+  ListSeed<TCustomers>("customers", 2);
+  ListSeed<TCustFunds>("funds", 3);
+  ListSeed<TCustFundSumms>("fund_sums", 4);
+  ListSeed<TCustHistorys>("historys", 5);
+  ListSeed<TSYSParams>("sys_params", 7);
+  ListSeed<TSYSResources>("resources", 8);
+  ListSeed<TCompanys>("companys", 9);
+  ListSeed<TCompParams>("comp_params", 10);
 
   Seed("fuzz_tick_container", "ticks", Ticks());
+  TTick Wild{};
+  SetTickSymbol(Wild, "XAUUSD");
+  Wild.Bid = 1e300;
+  Wild.Ask = std::nan("");
+  Wild.High = -1;
+  Seed("fuzz_tick_container", "wild", Ticks() + std::string(reinterpret_cast<const char*>(&Wild), sizeof Wild));
 
   TUpdateItems Items;
   TUpdateItem& U = *Items.AddItem();
@@ -111,6 +160,13 @@ void RecordSeeds() {
   U.CheckSum = "0123456789abcdef0123456789abcdef";
   U.FileSize = 1024;
   Seed("fuzz_update_items", "one_item", Block(Items));
+  TUpdateItem& Outside = *Items.AddItem();
+  Outside.FileName = "../../etc/profile";
+  Outside.DesPath = "bin/..";
+  TUpdateItem& Absolute = *Items.AddItem();
+  Absolute.FileName = "qmxtum";
+  Absolute.DesPath = "/usr/bin";
+  Seed("fuzz_update_items", "three_items", Block(Items));
 
   TSoftDistribution Manifest;
   Manifest.SoftName = "Terminal";
@@ -141,6 +197,55 @@ std::string FormulaBars() {
     }
   }
   return std::string(Read.rbegin(), Read.rend());
+}
+
+template <class T>
+void Append(std::string& Bytes, T Value) {
+  Bytes.append(reinterpret_cast<const char*>(&Value), sizeof Value);
+}
+
+// A history reply: the request record, then 44-byte records of time and five prices.
+std::string HistoryReply(int32_t Period, uint32_t Newest, uint32_t Step) {
+  const THistoryRequest Header = MakeHistoryRequest("EURUSD", Period, 4, 8);
+  std::string Reply(reinterpret_cast<const char*>(Header.data()), Header.size());
+  const double Closes[] = {1.0842, 1.0851, std::nan(""), 1e300, 1.0838};
+  for (int I = 4; I >= 0; --I) {
+    Append(Reply, uint32_t(Newest - uint32_t(I) * Step));
+    for (double Price : {1.084, 1.083, 1.086}) Append(Reply, Price);
+    Append(Reply, Closes[I]);
+    Append(Reply, 12.0);
+  }
+  return Reply;
+}
+
+// The chart fuzzer reads a reply of a 16-bit length, then quotes of time, bid and ask.
+std::string ChartInput(int32_t Period, uint32_t Newest, uint32_t Step) {
+  const std::string Reply = HistoryReply(Period, Newest, Step);
+  std::string Input;
+  Append(Input, uint16_t(Reply.size()));
+  Input += Reply;
+  const struct {
+    uint32_t After;
+    double Bid, Ask;
+  } Quotes[] = {{1, 1.0845, 1.0847}, {2, std::nan(""), 1.0847}, {3, 1.0846, HUGE_VAL},
+                {Step, 1.0849, 1.0851}, {Step + 1, 1e300, 1.0851}, {Step + 2, -1.0, 1.0851}};
+  for (const auto& Q : Quotes) {
+    Append(Input, uint32_t(Newest + Q.After));
+    Append(Input, Q.Bid);
+    Append(Input, Q.Ask);
+  }
+  return Input;
+}
+
+void ChartSeeds() {
+  constexpr uint32_t Hour = 3600, Day = 86400;
+  constexpr uint32_t Sat0309 = 1709942400;  // Saturday 2024-03-09 00:00
+  Seed("fuzz_history_reply", "hourly", HistoryReply(60, Sat0309, Hour));
+  Seed("fuzz_chart_bars", "minutes", ChartInput(1, Sat0309, 60));
+  Seed("fuzz_chart_bars", "hourly", ChartInput(60, Sat0309, Hour));
+  Seed("fuzz_chart_bars", "daily", ChartInput(1440, Sat0309, Day));
+  Seed("fuzz_chart_bars", "weekly", ChartInput(10080, Sat0309 + Day, 7 * Day));
+  Seed("fuzz_chart_bars", "monthly", ChartInput(43200, Sat0309 - 8 * Day, 29 * Day));
 }
 
 void TextSeeds() {
@@ -186,6 +291,7 @@ int main(int Argc, char** Argv) {
   Root = Argv[1];
   TransportSeeds();
   RecordSeeds();
+  ChartSeeds();
   TextSeeds();
   return 0;
 }
