@@ -7,12 +7,18 @@
 // - the terminal's CPU share: this process's user and system time over wall time, in percent of
 //   one core (the simulator runs in a process of its own and is not counted).
 #include <benchmark/benchmark.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +30,8 @@
 #include "client/chart/UfrmStockChart.h"
 #include "client/desk/base/UDeskSkin.h"
 #include "client/desk/quotes/UQVRateGrid.h"
+#include "client/desk/quotes/UQVRatePanel.h"
+#include "client/desk/quotes/UQVTickControl.h"
 #include "client/desk/main/UfrmExplorer.h"
 #include "client/model/UProducts.h"
 #include "client/model/UTick.h"
@@ -31,6 +39,7 @@
 #include "client/model/UTickUpdateObserver.h"
 #include "client/session/UAppDM.h"
 #include "client/session/USessionData.h"
+#include "client/transport/UIPClientX.h"
 
 namespace {
 
@@ -145,5 +154,149 @@ void BM_ChartAreaUnderQuoteStream(benchmark::State& State) {
 }
 
 BENCHMARK(BM_ChartAreaUnderQuoteStream)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// A news spike: the simulator steps every 6 ms (5,000 ticks a second over the 30 products) for
+// 10 s, then once every 600 ms (50 a second) from here. Measured during the spike: tick-to-pixel
+// as above, the quote connection's unread bytes (in the socket object and in the kernel) sampled
+// every 50 ms, and a click on a quote tile's title bar from its posting to its handler, every
+// 250 ms; after it, how long the quotes in flight took to drain once the dealer paused, and the
+// resident memory before, at the end of the spike and after 10 s of the slow stream.
+constexpr int kSpikeTickMs = 6;
+constexpr int kSpikeMs = 10000;
+constexpr int kCalmStepMs = 600;
+constexpr int kCalmMs = 10000;
+constexpr int kBacklogSampleMs = 50;
+constexpr int kClickEveryMs = 250;
+
+double ResidentMiB() {
+  long Pages = 0, Resident = 0;
+  FILE* Statm = std::fopen("/proc/self/statm", "r");
+  if (!Statm) return -1;
+  const bool Read = std::fscanf(Statm, "%ld %ld", &Pages, &Resident) == 2;
+  std::fclose(Statm);
+  return Read ? double(Resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
+}
+
+// Bytes the kernel holds for the socket that the terminal has not read yet.
+qint64 KernelUnread(const QTcpSocket& Socket) {
+  int Bytes = 0;
+  return ioctl(int(Socket.socketDescriptor()), FIONREAD, &Bytes) == 0 ? Bytes : -1;
+}
+
+void BM_ChartAreaNewsSpike(benchmark::State& State) {
+  LoadApp();
+  ApplyDeskSkin(*qApp);
+  TDealerSimProcess Sim(LoadExtraProducts(), kSpikeTickMs);
+  if (!Sim.Running()) return State.SkipWithError("the dealer simulator did not start");
+  if (Sim.Admin("pause") != "ok") return State.SkipWithError("the dealer did not pause");
+  TProgramFolder Folder(Sim);
+  if (!WriteLoadIndicators(Folder)) return State.SkipWithError("no Chart.ind");
+
+  TAppDM DM(Folder.Path(), false);
+  DM.DataModuleCreate();
+  std::string Error;
+  int ServerIndex = 0, NetLine = 0;
+  if (!DM.Login(kDemoAccount, kDemoPassword, Error, ServerIndex, NetLine, 0) || !DM.DownloadAccount(Error))
+    return State.SkipWithError("login failed");
+
+  QElapsedTimer Clock;
+  Clock.start();
+  std::vector<TWatch> Watches(2);
+  int64_t Ticks = 0;
+  qint64 LastTickNs = 0;
+  TTickUpdateObserver Stamp;
+  Stamp.OnTickUpdate = [&](TTickUpdateObserver*, const TTick& Tick) {
+    ++Ticks;
+    const qint64 Now = LastTickNs = Clock.nsecsElapsed();
+    for (TWatch& W : Watches)
+      if (W.Widget && W.PendingNs < 0 && (W.Symbol.empty() || SameTickSymbol(W.Symbol, TickSymbol(Tick))))
+        W.PendingNs = Now;
+  };
+  DM.TickContainer->AddObserver(&Stamp);
+
+  TfrmExplorer Window(DM);
+  Window.resize(1600, 1000);
+  Window.show();
+  Window.Timer_IdleTimer();
+  Sim.Admin("step");
+  if (!OpenLoadCharts(Window, DM)) return State.SkipWithError("the charts did not load");
+  auto* QuoteSocket = DM.TickContainer->IPClient().findChild<QTcpSocket*>();
+  auto* Tiles = Window.findChild<TQVRatePanel*>();
+  if (!QuoteSocket || !Tiles || Tiles->TileCount() < 2) return State.SkipWithError("no quote socket or tiles");
+  TfrmStockChart& InView = *Window.ChartMng()->ActiveChart();
+  Watches[0].Widget = InView.Chart();
+  Watches[0].Symbol = InView.Symbol;
+  Watches[1].Widget = Window.findChild<TQVRateGrid*>()->viewport();
+  TPaintClock Paints(Clock, Watches);
+
+  qint64 MaxBuffered = 0, MaxKernel = 0;
+  QTimer Backlog;
+  QObject::connect(&Backlog, &QTimer::timeout, [&] {
+    MaxBuffered = std::max(MaxBuffered, QuoteSocket->bytesAvailable());
+    MaxKernel = std::max(MaxKernel, KernelUnread(*QuoteSocket));
+  });
+  TQVTickControl* Tile = Tiles->Tile(1);
+  qint64 ClickPostedNs = -1;
+  std::vector<double> ClickMs;
+  QObject::connect(Tile, &TQVTickControl::OnSelected, [&] {
+    if (ClickPostedNs >= 0) ClickMs.push_back(double(Clock.nsecsElapsed() - ClickPostedNs) / 1e6);
+    ClickPostedNs = -1;
+  });
+  QTimer Clicks;
+  QObject::connect(&Clicks, &QTimer::timeout, [&] {
+    if (ClickPostedNs >= 0) return;  // the last one is still on its way
+    const QPointF At(10, 10);
+    ClickPostedNs = Clock.nsecsElapsed();
+    QCoreApplication::postEvent(Tile, new QMouseEvent(QEvent::MouseButtonRelease, At, Tile->mapToGlobal(At),
+                                                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  });
+  QTimer CalmSteps;
+  QObject::connect(&CalmSteps, &QTimer::timeout, [&] { Sim.Admin("step"); });
+
+  for (auto _ : State) {
+    const double RssBefore = ResidentMiB();
+    Paints.Measuring = true;
+    Ticks = 0;
+    const double Cpu = CpuSeconds();
+    const qint64 Start = Clock.nsecsElapsed();
+    Sim.Admin("resume");
+    Backlog.start(kBacklogSampleMs);
+    Clicks.start(kClickEveryMs);
+    QTest::qWait(kSpikeMs);
+    Sim.Admin("pause");
+    const qint64 Paused = Clock.nsecsElapsed();
+    Clicks.stop();
+    Backlog.stop();
+    WaitFor([&] { return Clock.nsecsElapsed() - LastTickNs > 300'000'000; }, 30000);
+    const double Wall = double(Clock.nsecsElapsed() - Start) / 1e9;
+    State.counters["spike_cpu_pct"] = 100 * (CpuSeconds() - Cpu) / Wall;
+    State.counters["spike_ticks_per_s"] = double(Ticks) / (double(Paused - Start) / 1e9);
+    State.counters["drain_ms"] = double(std::max<qint64>(0, LastTickNs - Paused)) / 1e6;
+    Paints.Measuring = false;
+    const double RssSpike = ResidentMiB();
+    CalmSteps.start(kCalmStepMs);
+    QTest::qWait(kCalmMs);
+    CalmSteps.stop();
+    State.counters["rss_before_mib"] = RssBefore;
+    State.counters["rss_spike_mib"] = RssSpike;
+    State.counters["rss_calm_mib"] = ResidentMiB();
+  }
+  State.counters["chart_p50_ms"] = Percentile(Watches[0].LatenciesMs, 0.50);
+  State.counters["chart_p99_ms"] = Percentile(Watches[0].LatenciesMs, 0.99);
+  State.counters["list_p50_ms"] = Percentile(Watches[1].LatenciesMs, 0.50);
+  State.counters["list_p99_ms"] = Percentile(Watches[1].LatenciesMs, 0.99);
+  State.counters["click_p50_ms"] = Percentile(ClickMs, 0.50);
+  State.counters["click_max_ms"] = Percentile(ClickMs, 1.0);
+  State.counters["clicks"] = double(ClickMs.size());
+  State.counters["socket_max_unread"] = double(MaxBuffered);
+  State.counters["kernel_max_unread"] = double(MaxKernel);
+  DM.TickContainer->RemoveObserver(&Stamp);
+}
+
+BENCHMARK(BM_ChartAreaNewsSpike)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
