@@ -72,6 +72,7 @@ TGP::~TGP() {
 
 void TGP::RunShown() {
   for (int I = 0; I < TechWindows_; ++I) Engines_[size_t(I)]->Run();
+  RunDue_ = false;
 }
 
 void TGP::AppendSeries(const std::string& Name, const double* Values, int Count, bool Last) {
@@ -86,7 +87,7 @@ void TGP::PutValue(const std::string& Name, bool Append, double Value, bool Last
   PriceEngine().PutValue(Name, Append, Value);
   if (!Last) return;
   LeftBar_ = PriceEngine().BarCount() + 1;
-  RunShown();
+  RunDue_ = true;
   update();
 }
 
@@ -297,6 +298,7 @@ void TGP::resizeEvent(QResizeEvent*) {
 // --- painting ---------------------------------------------------------------------------------
 
 const QImage& TGP::Render() {
+  if (RunDue_) RunShown();
   if (PrevHeight_ < 0) DefaultSplit();
   Geometry();
   if (Image_.size() != size()) Image_ = QImage(size(), QImage::Format_RGB32);
@@ -307,25 +309,32 @@ const QImage& TGP::Render() {
   PriceView.StkLabel = StkLabel;
   PriceView.Week = Week;
   PriceView.TitleBack = hasFocus();
-  QPainter P(&Image_);
   for (int I = 0; I < TechWindows_; ++I) {
     const QRect R = PaneRect(I);
     if (R.height() <= 0) continue;
-    if (Scratch_.size() != R.size()) Scratch_ = QImage(R.size(), QImage::Format_RGB32);
-    Scratch_.fill(Qt::black);
+    // A pane is painted in place, through an image over the picture's rows, which are black
+    // already: clearing a pane of its own and copying it in cost more than painting it. One
+    // that reaches past the picture (a split not yet fitted to a new size) still gets its own.
+    const bool InPlace = Image_.rect().contains(R);
+    QImage Pane = InPlace ? QImage(Image_.scanLine(R.top()), R.width(), R.height(), Image_.bytesPerLine(),
+                                   Image_.format())
+                          : QImage(R.size(), QImage::Format_RGB32);
+    if (!InPlace) Pane.fill(Qt::black);
     TGS& E = *Engines_[size_t(I)];
     TGSDisplay& D = Displays_[size_t(I)];
     D.Digits = Digits;
     if (Cursor_.y() == -2)
-      PaintPane(E, D, Scratch_, LeftBar_, -2, Cursor_.x(), Scale_);
+      PaintPane(E, D, Pane, LeftBar_, -2, Cursor_.x(), Scale_);
     else if (Cursor_.y() > R.top())
-      PaintPane(E, D, Scratch_, LeftBar_, Cursor_.y() - R.top(), Cursor_.x(), Scale_);
+      PaintPane(E, D, Pane, LeftBar_, Cursor_.y() - R.top(), Cursor_.x(), Scale_);
     else
-      PaintPane(E, D, Scratch_, LeftBar_, -1, Cursor_.x(), Scale_);
-    P.drawImage(R.topLeft(), Scratch_);
+      PaintPane(E, D, Pane, LeftBar_, -1, Cursor_.x(), Scale_);
+    if (!InPlace) QPainter(&Image_).drawImage(R.topLeft(), Pane);
   }
-  if (Drawing_ && DrawPoints_ > 0) PreviewDrawing(P);
-  P.end();
+  if (Drawing_ && DrawPoints_ > 0) {
+    QPainter P(&Image_);
+    PreviewDrawing(P);
+  }
 
   TGS& Price = PriceEngine();
   const TGSPlot& Plot = PriceView.Plot;

@@ -37,7 +37,9 @@ class TGP : public QWidget {
   // How pane Index is shown, and where its last paint put things.
   const TGSDisplay& Display(int Index) const { return Displays_[size_t(Index)]; }
 
-  // Feeding: the price engine's bars; Last runs the shown engines and repaints.
+  // Feeding: the price engine's bars; Last runs the shown engines and repaints. A tick's value
+  // (PutValue) leaves the run to the next paint: a chart out of view runs its indicators once it
+  // is shown again, one in view once a frame rather than at every tick.
   void AppendSeries(const std::string& Name, const double* Values, int Count, bool Last);
   void PutValue(const std::string& Name, bool Append, double Value, bool Last);
   void ClearChart();
@@ -146,5 +148,6 @@ class TGP : public QWidget {
   std::string Text_;
   int TextSize_ = 0;
   int SelEngine_ = -1, SelObject_ = -1;
-  QImage Image_, Scratch_;
+  QImage Image_;
+  bool RunDue_ = false;  // the shown engines have not run over the last values put
 };
