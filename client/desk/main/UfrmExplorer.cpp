@@ -53,7 +53,9 @@
 
 namespace {
 
-constexpr int kIdleDelayMs = 2000;
+// The first idle tick comes as soon as the event loop runs after the window is built: quotes,
+// pushes and charts start then, not after a wait that only delayed the first price on the desk.
+constexpr int kIdleDelayMs = 0;
 constexpr int kQuoteAreaWidth = 400;
 constexpr int kAccountTabsHeight = 231;
 constexpr int kGameEntries = 4;
