@@ -232,6 +232,26 @@ TEST(GP, TextToolAsksForItsText) {
   Save(V.Gp.Render(), "view_text");
 }
 
+// A tick's close is in the indicators by the next picture of the view, which is when they run.
+TEST(GP, ATicksCloseReachesTheIndicatorsByTheNextPicture) {
+  TIndicators Lib;
+  ASSERT_TRUE(Lib.LoadFromFile(QMX_SOURCE_DIR "/data/Chart.ind"));
+  TView V(300, 800, 600);
+  V.Gp.SetIndicatorLibrary(&Lib);
+  V.Gp.AddIndicator("ma", true);
+  const auto Last = [&](const char* Name) {
+    const Tbian* Series = V.Gp.PriceEngine().FindSeries(Name);
+    const int Bars = V.Gp.PriceEngine().BarCount();
+    return Series && Bars > 0 && int(Series->Values.size()) >= Bars ? Series->Values[size_t(Bars - 1)] : -1.0;
+  };
+  const double Average = Last("ma1"), Close = Last("close");
+  ASSERT_GT(Average, 0);
+  V.Gp.PutValue("close", false, 1000, true);
+  V.Gp.grab();
+  // The last bar's five-bar average moves by a fifth of its close's move.
+  EXPECT_NEAR(Last("ma1"), Average + (1000 - Close) / 5, 1e-6);
+}
+
 TEST(GP, IndicatorsFillPanesAndTheTemplateKeepsTheirNames) {
   TIndicators Lib;
   ASSERT_TRUE(Lib.LoadFromFile(QMX_SOURCE_DIR "/data/Chart.ind"));
