@@ -129,7 +129,6 @@ void BM_DeskStartup(benchmark::State& State) {
     DM.TickContainer->RemoveObserver(&FirstQuote);
     if (!Shown) return State.SkipWithError("no quote was painted");
     State.counters["rss_login_mib"] = ResidentMiB();
-    Window.Timer_IdleTimer();
     if (!OpenLoadCharts(Window, DM)) return State.SkipWithError("the charts did not load");
     QTest::qWait(1000);
     State.counters["rss_charts_mib"] = ResidentMiB();
