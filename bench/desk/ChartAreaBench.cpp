@@ -8,7 +8,6 @@
 //   one core (the simulator runs in a process of its own and is not counted).
 #include <benchmark/benchmark.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,7 +17,6 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,15 +169,6 @@ constexpr int kCalmStepMs = 600;
 constexpr int kCalmMs = 10000;
 constexpr int kBacklogSampleMs = 50;
 constexpr int kClickEveryMs = 250;
-
-double ResidentMiB() {
-  long Pages = 0, Resident = 0;
-  FILE* Statm = std::fopen("/proc/self/statm", "r");
-  if (!Statm) return -1;
-  const bool Read = std::fscanf(Statm, "%ld %ld", &Pages, &Resident) == 2;
-  std::fclose(Statm);
-  return Read ? double(Resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
-}
 
 // Bytes the kernel holds for the socket that the terminal has not read yet.
 qint64 KernelUnread(const QTcpSocket& Socket) {

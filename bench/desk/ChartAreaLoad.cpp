@@ -1,9 +1,11 @@
 #include "ChartAreaLoad.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFile>
+#include <cstdio>
 
 #include "DeskSim.h"
 #include "client/chart/UQVChartXMng.h"
@@ -33,6 +35,15 @@ double CpuSeconds() {
   getrusage(RUSAGE_SELF, &Usage);
   return double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
          double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+}
+
+double ResidentMiB() {
+  long Pages = 0, Resident = 0;
+  FILE* Statm = std::fopen("/proc/self/statm", "r");
+  if (!Statm) return -1;
+  const bool Read = std::fscanf(Statm, "%ld %ld", &Pages, &Resident) == 2;
+  std::fclose(Statm);
+  return Read ? double(Resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
 }
 
 std::string LoadExtraProducts() {

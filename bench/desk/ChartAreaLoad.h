@@ -20,6 +20,9 @@ QApplication& LoadApp();
 // This process's user and system time so far, in seconds.
 double CpuSeconds();
 
+// This process's resident memory now, in MiB; -1 when /proc does not tell.
+double ResidentMiB();
+
 // Seed sections of the products beside the 11 of the shipped seed: dollar-quoted pairs that move on
 // every quote step like the shipped ones.
 std::string LoadExtraProducts();

@@ -49,15 +49,6 @@ double MsSinceProcessStart() {
   return double(Now.tv_sec) * 1e3 + double(Now.tv_nsec) / 1e6 - double(StartTicks) * 1e3 / double(sysconf(_SC_CLK_TCK));
 }
 
-double ResidentMiB() {
-  long Pages = 0, Resident = 0;
-  FILE* Statm = std::fopen("/proc/self/statm", "r");
-  if (!Statm) return -1;
-  const bool Read = std::fscanf(Statm, "%ld %ld", &Pages, &Resident) == 2;
-  std::fclose(Statm);
-  return Read ? double(Resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
-}
-
 // Notes the end of the first paint of a widget once Ready holds.
 class TPaintWatch : public QObject {
  public:
