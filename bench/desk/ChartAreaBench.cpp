@@ -1,6 +1,8 @@
 // The desk under a fast quote stream: the dealer simulator publishes 30 products every 60 ms
 // (500 ticks a second) to a logged-in main window with five chart tabs open, each with two
-// indicator panes. Measured, offscreen:
+// indicator panes, and the account holding ten positions and ten pending orders on the charted
+// products, each with a stop and a limit, so that every chart draws its trade levels. Measured,
+// offscreen:
 // - tick-to-pixel latency: from the tick leaving the quote store for its observers to the end of
 //   the paint that shows it, for the chart in view (ticks of its product) and for the quote list
 //   (ticks of any product); p50 and p99 in milliseconds;
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,11 +34,14 @@
 #include "client/desk/quotes/UQVRatePanel.h"
 #include "client/desk/quotes/UQVTickControl.h"
 #include "client/desk/main/UfrmExplorer.h"
+#include "client/model/UCustBills.h"
 #include "client/model/UProducts.h"
 #include "client/model/UTick.h"
 #include "client/model/UTickContainer.h"
 #include "client/model/UTickUpdateObserver.h"
 #include "client/session/UAppDM.h"
+#include "client/session/UClientTrading.h"
+#include "client/session/UOrderEntry.h"
 #include "client/session/USessionData.h"
 #include "client/transport/UIPClientX.h"
 
@@ -43,11 +49,46 @@ namespace {
 
 constexpr int kWarmUpMs = 3000;
 constexpr int kMeasureMs = 10000;
+constexpr int kOrdersPerChart = 2;  // positions, and as many pending orders
+// Levels this far from the market, in the product's last digits, stay untouched through the run.
+constexpr int kLevelPoints = 400;
 
 double Percentile(std::vector<double> Samples, double P) {
   if (Samples.empty()) return -1;
   std::sort(Samples.begin(), Samples.end());
   return Samples[std::min(Samples.size() - 1, size_t(P * double(Samples.size())))];
+}
+
+// Two positions and two pending orders on each charted product, one of each side, each with a
+// stop and a limit; false when the dealer refused one.
+bool OpenTrades(TDealerSimProcess& Sim, TAppDM& DM, const std::vector<std::string>& Symbols) {
+  TCustBills& Bills = DM.Session->Bills;
+  TCustBills& Pending = DM.Session->PendBills;
+  const int Positions = Bills.Count(), Orders = Pending.Count();
+  for (const std::string& Symbol : Symbols)
+    for (int Side = 0; Side < kOrdersPerChart; ++Side) {
+      const std::string Answer =
+          Sim.Admin("open " + std::string(kDemoAccount) + " " + Symbol + (Side ? " buy" : " sell") + " 1");
+      if (Answer.rfind("ok ", 0) != 0) return false;
+      const std::string Ticket = Answer.substr(3, Answer.find(' ', 3) - 3);
+      TCustBillItem* Position = nullptr;
+      if (!WaitFor([&] { return Bills.FindBill(Ticket, Position); })) return false;
+      const TProductItem& P = *DM.Session->Products.FindItem(Symbol);
+      const double Away = kLevelPoints * std::pow(10.0, -P.Digit);
+      TCustBillItem Levels;
+      Levels.Assign(*Position);
+      Levels.Stop = LevelAtDistance(Side, true, OpeningPrice(P, Side), Away);
+      Levels.Limit = LevelAtDistance(Side, false, OpeningPrice(P, Side), Away);
+      std::string Error;
+      if (!DM.Trading->ModifyOrder(Levels, Error)) return false;
+      TCustBillItem Order;
+      const double Entry = OpeningPrice(P, Side) + (Side ? -Away : Away);
+      const double Stop = LevelAtDistance(Side, true, Entry, Away), Limit = LevelAtDistance(Side, false, Entry, Away);
+      BuildOrder({Side, true, 1, Entry, Stop, Limit}, P, DM.Session->Customer, Order);
+      if (!DM.Trading->PlaceOrder(Order, Error)) return false;
+    }
+  const int Wanted = int(Symbols.size()) * kOrdersPerChart;
+  return WaitFor([&] { return Bills.Count() == Positions + Wanted && Pending.Count() == Orders + Wanted; });
 }
 
 // One watched widget: the oldest tick it has not shown yet, and the latencies of its paints.
@@ -123,6 +164,9 @@ void BM_ChartAreaUnderQuoteStream(benchmark::State& State) {
   if (!OpenLoadCharts(Window, DM)) return State.SkipWithError("the charts did not load");
   TQVChartXMng& Charts = *Window.ChartMng();
   auto* Quotes = Window.findChild<TQVRateGrid*>();
+  std::vector<std::string> Charted;
+  for (int I = 0; I < Charts.count(); ++I) Charted.push_back(Charts.Sheet(I)->Symbol);
+  if (!OpenTrades(Sim, DM, Charted)) return State.SkipWithError("the dealer refused a position or an order");
 
   TfrmStockChart& InView = *Charts.ActiveChart();
   Watches[0].Widget = InView.Chart();
