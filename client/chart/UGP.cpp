@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -44,6 +46,22 @@ const TTool Tools[] = {{"TrendLine", "趋势线", 2},
                        {"Text", "文字", 24}};
 
 std::string Gbk(const QString& Text) { return Utf8ToGbk(Text.toStdString()); }
+
+// How near a trade level the mouse must come to take it, in pixels.
+constexpr int kLineReach = 4;
+// A step of the mouse wheel scrolls this share of the bars in view.
+constexpr int kWheelShare = 8;
+
+// The pending orders the menu offers at a price: below the market a buy limit and a sell stop,
+// at or above it a sell limit and a buy stop. The texts are the desk's words for the order types.
+struct TOrderHere {
+  int Side;
+  bool StopEntry;
+  const char* Key;
+  const char* Caption;
+};
+const TOrderHere kBelowMarket[] = {{1, false, "BuyEL", "买入限价"}, {0, true, "SellES", "卖出止损"}};
+const TOrderHere kAboveMarket[] = {{0, false, "SellEL", "卖出限价"}, {1, true, "BuyES", "买入止损"}};
 
 }  // namespace
 
@@ -86,7 +104,8 @@ void TGP::AppendSeries(const std::string& Name, const double* Values, int Count,
 void TGP::PutValue(const std::string& Name, bool Append, double Value, bool Last) {
   PriceEngine().PutValue(Name, Append, Value);
   if (!Last) return;
-  LeftBar_ = PriceEngine().BarCount() + 1;
+  // Every completed update shows the newest bar, unless the view is meant to stay where it is.
+  if (AutoScroll_ && Following_) LeftBar_ = PriceEngine().BarCount() + 1;
   RunDue_ = true;
   update();
 }
@@ -97,6 +116,7 @@ void TGP::ClearChart() {
   StkLabel.clear();
   Week.clear();
   LeftBar_ = 0;
+  Following_ = true;
   ActivePane = 1;
   PrevScale_ = Scale_;
   update();
@@ -241,6 +261,122 @@ void TGP::DeleteDrawings() {
 void TGP::AddObject(int Pane, const XXLine& Object) {
   if (Pane < 0 || Pane >= EngineCount) return;
   Displays_[size_t(Pane)].Objects.push_back(Object);
+  update();
+}
+
+// --- trade levels and scrolling ------------------------------------------------------------------
+
+void TGP::SetPriceLines(std::vector<TChartPriceLine> Lines) {
+  std::vector<TChartPriceLine>& Shown = Displays_[0].PriceLines;
+  if (DragLine_ >= 0) {
+    TChartPriceLine Dragged = Shown[size_t(DragLine_)];
+    const auto Same = std::find_if(Lines.begin(), Lines.end(),
+                                   [&](const TChartPriceLine& L) { return L.SameLevel(Dragged); });
+    if (Same == Lines.end()) {
+      DragLine_ = -1;
+      Shown = std::move(Lines);
+      update();
+      Dragged.Price = DragFrom_;
+      emit OnPriceLineLost(Dragged);
+      return;
+    }
+    // The level as the dealer has it now is where the line goes back to.
+    DragFrom_ = Same->Price;
+    Same->Price = Dragged.Price;
+    DragLine_ = int(Same - Lines.begin());
+  }
+  if (Lines == Shown) return;
+  Shown = std::move(Lines);
+  update();
+}
+
+void TGP::SetTradeGestures(bool MoveLevels, bool PlacePending) {
+  if (!MoveLevels) CancelLineDrag();
+  MoveLevels_ = MoveLevels;
+  PlacePending_ = PlacePending;
+}
+
+void TGP::SetAutoScroll(bool Value) {
+  AutoScroll_ = Value;
+  // Switched on, the view goes to the newest bar and follows from there.
+  if (Value) {
+    Following_ = true;
+    LeftBar_ = PriceEngine().BarCount() + 1;
+  }
+  update();
+}
+
+void TGP::HandScrolled() {
+  Geometry();
+  Following_ = LeftBar_ + VisibleBars() >= PriceEngine().BarCount();
+}
+
+TValueScale TGP::PriceScale() const {
+  const TGSPlot& Plot = Displays_[0].Plot;
+  const int Top = PaneRect(0).top();
+  return {QRect(QPoint(Plot.Left, Plot.Top + Top), QPoint(Plot.Right, Plot.Bottom + Top)), Plot.HighValue,
+          Plot.LowValue};
+}
+
+double TGP::PriceAt(int Y) const {
+  const TValueScale Scale = PriceScale();
+  const double Value = Scale.Value(std::clamp(Y, Scale.Plot.top(), Scale.Plot.bottom()));
+  const double Unit = std::pow(10.0, std::clamp(Digits, 0, 8));
+  return std::round(Value * Unit) / Unit;
+}
+
+int TGP::PriceLineAt(QPoint Pt) const {
+  const TValueScale Scale = PriceScale();
+  if (PriceEngine().BarCount() == 0 || !Scale.Plot.contains(Pt)) return -1;
+  const std::vector<TChartPriceLine>& Lines = Displays_[0].PriceLines;
+  int Found = -1, Nearest = kLineReach + 1;
+  for (int I = 0; I < int(Lines.size()); ++I) {
+    const TChartPriceLine& L = Lines[size_t(I)];
+    if (!(L.Price >= Scale.Low && L.Price <= Scale.High)) continue;
+    const int Distance = std::abs(Scale.Y(L.Price) - Pt.y());
+    // Of lines drawn on one row, the one that can move is the one taken.
+    if (Distance < Nearest || (Distance == Nearest && Found >= 0 && L.Movable() && !Lines[size_t(Found)].Movable())) {
+      Found = I;
+      Nearest = Distance;
+    }
+  }
+  return Found;
+}
+
+// A stop or limit starts a drag; an entry price, which cannot be moved, says so where it is held.
+bool TGP::PressPriceLine(QPoint Pt) {
+  const int Line = MoveLevels_ ? PriceLineAt(Pt) : -1;
+  if (Line < 0) return false;
+  const TChartPriceLine& L = Displays_[0].PriceLines[size_t(Line)];
+  if (L.Kind == TChartPriceLine::OpenPrice) return false;
+  if (!L.Movable()) {
+    HoldsFixedLine_ = true;
+    QToolTip::showText(mapToGlobal(Pt),
+                       ChartCaption(SYSResources, "TGP", "EntryFixed",
+                                    "委托订单的委托价格不能移动：请删除该订单，再在新价位重新下单。"),
+                       this);
+    return true;
+  }
+  DragLine_ = Line;
+  DragFrom_ = L.Price;
+  setCursor(Qt::SizeVerCursor);
+  return true;
+}
+
+void TGP::DropPriceLine() {
+  TChartPriceLine& Line = Displays_[0].PriceLines[size_t(DragLine_)];
+  const double Price = Line.Price;
+  Line.Price = DragFrom_;
+  const TChartPriceLine Before = Line;
+  DragLine_ = -1;
+  update();
+  if (Price != DragFrom_) emit OnPriceLineMoved(Before, Price);
+}
+
+void TGP::CancelLineDrag() {
+  if (DragLine_ < 0) return;
+  Displays_[0].PriceLines[size_t(DragLine_)].Price = DragFrom_;
+  DragLine_ = -1;
   update();
 }
 
@@ -429,6 +565,7 @@ void TGP::mousePressEvent(QMouseEvent* Event) {
     }
     return;
   }
+  if (Event->button() == Qt::LeftButton && PressPriceLine(Pt)) return;
   if (WeiStyle >= wsGS1 && WeiStyle < wsGS1 + EngineCount) {
     ActivePane = WeiStyle - wsGS1 + 1;
     if (Event->button() == Qt::LeftButton) PickObject(Pt);
@@ -446,9 +583,17 @@ void TGP::mouseMoveEvent(QMouseEvent* Event) {
   }
   if (Event->buttons() == Qt::NoButton) {
     if (Press_.x() < 0) HitTest(Pt);
+    if (const int Line = MoveLevels_ ? PriceLineAt(Pt) : -1; Line >= 0 && Displays_[0].PriceLines[size_t(Line)].Movable())
+      setCursor(Qt::SizeVerCursor);
     if (ShowCursor_) repaint();
     return;
   }
+  if (DragLine_ >= 0) {
+    Displays_[0].PriceLines[size_t(DragLine_)].Price = PriceAt(Pt.y());
+    update();
+    return;
+  }
+  if (HoldsFixedLine_) return;
   if (WeiStyle == wsKSize && Splitter_ > 0) {
     const int Dy = Pt.y() - LastMove_.y();
     int& Upper = Heights_[size_t(Splitter_ - 1)];
@@ -474,7 +619,9 @@ void TGP::mouseMoveEvent(QMouseEvent* Event) {
       return;
     }
   } else {
+    Geometry();
     LeftBar_ = std::max(0, LeftBar_ + (LastMove_.x() - Pt.x()));
+    HandScrolled();
   }
   LastMove_ = Pt;
   update();
@@ -482,6 +629,8 @@ void TGP::mouseMoveEvent(QMouseEvent* Event) {
 
 void TGP::mouseReleaseEvent(QMouseEvent* Event) {
   Press_ = {-1, -1};
+  HoldsFixedLine_ = false;
+  if (DragLine_ >= 0) return DropPriceLine();
   if (!Drawing_) return;
   const QPoint Pt = Event->position().toPoint();
   Cursor_ = Pt;
@@ -530,7 +679,26 @@ void TGP::mouseDoubleClickEvent(QMouseEvent*) {
 
 void TGP::focusOutEvent(QFocusEvent*) {
   Cursor_ = Press_ = {-1, -1};
+  CancelLineDrag();
   update();
+}
+
+// The wheel scrolls through the bars, back in time when turned away from the trader; with Ctrl
+// it zooms, within the zoom commands' limits.
+void TGP::wheelEvent(QWheelEvent* Event) {
+  const QPoint Turn = Event->angleDelta();
+  WheelRest_ += Turn.y() != 0 ? Turn.y() : Turn.x();
+  const int Steps = WheelRest_ / QWheelEvent::DefaultDeltasPerStep;
+  WheelRest_ -= Steps * QWheelEvent::DefaultDeltasPerStep;
+  Event->accept();
+  if (Steps == 0) return;
+  if (Event->modifiers() & Qt::ControlModifier) {
+    for (int I = 0; I < std::abs(Steps); ++I) Steps > 0 ? ZoomIn() : ZoomOut();
+    return;
+  }
+  Geometry();
+  SetLeftBar(LeftBar_ - Steps * std::max(1, VisibleBars() / kWheelShare));
+  HandScrolled();
 }
 
 // --- keyboard ----------------------------------------------------------------------------
@@ -578,16 +746,21 @@ void TGP::keyPressEvent(QKeyEvent* Event) {
     case Qt::Key_Minus:
       return ZoomOut();
     case Qt::Key_Left:
-      if (ShowHint) MoveCursorBar(-1);
-      return;
     case Qt::Key_Right:
-      if (ShowHint) MoveCursorBar(1);
-      return;
-    case Qt::Key_Home: return SetLeftBar(0);
-    case Qt::Key_End: return SetLeftBar(PriceEngine().BarCount());
-    case Qt::Key_PageUp: return SetLeftBar(LeftBar_ - Page);
-    case Qt::Key_PageDown: return SetLeftBar(LeftBar_ + Page);
+      if (!ShowHint) return;
+      MoveCursorBar(Key == Qt::Key_Left ? -1 : 1);
+      return HandScrolled();
+    case Qt::Key_Home:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      Geometry();
+      SetLeftBar(Key == Qt::Key_Home ? 0 : LeftBar_ + (Key == Qt::Key_PageUp ? -Page : Page));
+      return HandScrolled();
+    case Qt::Key_End:
+      Following_ = true;
+      return SetLeftBar(PriceEngine().BarCount());
     case Qt::Key_Escape:
+      if (DragLine_ >= 0) return CancelLineDrag();
       Drawing_ = false;
       DrawPoints_ = 0;
       SelEngine_ = SelObject_ = -1;
@@ -606,7 +779,7 @@ void TGP::keyPressEvent(QKeyEvent* Event) {
 
 // --- context menu -----------------------------------------------------------------------------
 
-QMenu* TGP::BuildMenu() {
+QMenu* TGP::BuildMenu(QPoint At) {
   auto* Menu = new QMenu(this);
   Menu->setAttribute(Qt::WA_DeleteOnClose);
   Menu->setStyleSheet(
@@ -625,6 +798,7 @@ QMenu* TGP::BuildMenu() {
   auto Add = [&](QMenu* To, const char* Key, const char* Default, int Tag) {
     return AddText(To, Caption(Key, Default), Tag);
   };
+  AddOrderEntries(Menu, At);
   Add(Menu, "DeleteIndicators", "删除指标", mtDeleteIndicators);
   Add(Menu, "DeleteDrawings", "删除画线", mtDeleteDrawings);
   Menu->addSeparator();
@@ -668,9 +842,26 @@ QMenu* TGP::BuildMenu() {
   return Menu;
 }
 
+// Over the price pane's bars, two pending orders at the price clicked, on the sides of the market
+// (the newest close) where they are entries of their kind; then a separator.
+void TGP::AddOrderEntries(QMenu* Menu, QPoint At) {
+  Tbian* Close = PriceEngine().FindSeries("close");
+  if (!PlacePending_ || ActiveEngine_ != 0 || !Close || Close->Count == 0 || !PriceScale().Plot.contains(At)) return;
+  const double Price = PriceAt(At.y());
+  const bool Above = Price >= Close->Values[size_t(Close->Count - 1)];
+  const QString Format = ChartCaption(SYSResources, "TGP", "OrderHere", "在 %2 %1");
+  const QString PriceText = QString::number(Price, 'f', std::clamp(Digits, 0, 8));
+  for (const TOrderHere& Order : Above ? kAboveMarket : kBelowMarket) {
+    QAction* A = Menu->addAction(Format.arg(ChartCaption(SYSResources, "", Order.Key, Order.Caption), PriceText));
+    A->setObjectName(Order.Key);
+    connect(A, &QAction::triggered, this, [this, Order, Price] { emit OnPendingOrderHere(Order.Side, Order.StopEntry, Price); });
+  }
+  Menu->addSeparator();
+}
+
 void TGP::contextMenuEvent(QContextMenuEvent* Event) {
   HitTest(Event->pos());
-  BuildMenu()->popup(Event->globalPos());
+  BuildMenu(Event->pos())->popup(Event->globalPos());
 }
 
 void TGP::MenuAction(int Tag) {

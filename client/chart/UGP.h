@@ -1,6 +1,6 @@
 // The bar-chart view of a chart tab: a stack of panes, each computed and painted by a formula
-// engine of its own (pane 1 shows the prices), with zoom, panning, crosshair, keyboard,
-// drawing tools and an indicator context menu.
+// engine of its own (pane 1 shows the prices), with zoom, panning, crosshair, keyboard, mouse
+// wheel, drawing tools, an indicator context menu, and the account's trade levels over the bars.
 #pragma once
 
 #include <QImage>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/chart/UChartShapes.h"
 #include "client/chart/UGSPaint.h"
 
 class QMenu;
@@ -68,6 +69,21 @@ class TGP : public QWidget {
   void AddObject(int Pane, const XXLine& Object);
   bool Drawing() const { return Drawing_; }
 
+  // Trade levels: the lines over the price pane, replacing the ones before. A line being dragged
+  // keeps its new price; when its order is gone the drag ends (OnPriceLineLost).
+  void SetPriceLines(std::vector<TChartPriceLine> Lines);
+  const std::vector<TChartPriceLine>& PriceLines() const { return Displays_[0].PriceLines; }
+  // Whether stops and limits may be dragged, and whether the menu offers pending orders at the
+  // price clicked; neither is offered until the owner allows it.
+  void SetTradeGestures(bool MoveLevels, bool PlacePending);
+  bool DraggingLine() const { return DragLine_ >= 0; }
+
+  // Whether new bars move the view to the newest bar. While the trader keeps the view scrolled
+  // back they do not either way, until End or a scroll that shows the newest bar again.
+  bool AutoScroll() const { return AutoScroll_; }
+  void SetAutoScroll(bool Value);
+  bool Following() const { return Following_; }
+
   // Published properties.
   int LeftBar() const { return LeftBar_; }
   void SetLeftBar(int Value);
@@ -102,6 +118,12 @@ class TGP : public QWidget {
   void OnShowKLineEvent(double Open, double High, double Low, double Close, int Date, int Time);
   void ONGPDBClick(int WeiStyle);
   void OnGPDate(int Date, double Price);
+  // A stop or limit line let go at Price; Line is the level as it was.
+  void OnPriceLineMoved(const TChartPriceLine& Line, double Price);
+  // The order of the line being dragged is gone, and the drag with it.
+  void OnPriceLineLost(const TChartPriceLine& Line);
+  // The menu's pending order at the price clicked: Side 0 sells, 1 buys; a stop or a limit entry.
+  void OnPendingOrderHere(int Side, bool StopEntry, double Price);
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
@@ -110,6 +132,7 @@ class TGP : public QWidget {
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
   void focusOutEvent(QFocusEvent* Event) override;
@@ -122,8 +145,20 @@ class TGP : public QWidget {
   void MoveCursorBar(int Step);
   void FinishDrawing(QPoint Release);
   bool PickObject(QPoint P);
-  QMenu* BuildMenu();
+  QMenu* BuildMenu(QPoint At);
+  void AddOrderEntries(QMenu* Menu, QPoint At);
   void MenuAction(int Tag);
+  // The scale of the price pane as its last paint left it, in view coordinates.
+  TValueScale PriceScale() const;
+  // The price at row Y of the price pane, kept within its plot and rounded to Digits.
+  double PriceAt(int Y) const;
+  // The trade level within reach of P on the price pane, or -1.
+  int PriceLineAt(QPoint P) const;
+  bool PressPriceLine(QPoint P);
+  void DropPriceLine();
+  void CancelLineDrag();
+  // After a scroll by the trader: the view follows new bars when it shows the newest one.
+  void HandScrolled();
   void PreviewDrawing(QPainter& P);
   std::string ProgramText(const TIndicator& Indicator) const;
 
@@ -148,6 +183,13 @@ class TGP : public QWidget {
   std::string Text_;
   int TextSize_ = 0;
   int SelEngine_ = -1, SelObject_ = -1;
+  bool MoveLevels_ = false, PlacePending_ = false;
+  // The price line being dragged and its price before; a pressed line that cannot move.
+  int DragLine_ = -1;
+  double DragFrom_ = 0;
+  bool HoldsFixedLine_ = false;
+  bool AutoScroll_ = true, Following_ = true;
+  int WheelRest_ = 0;  // wheel turn not yet a whole step
   QImage Image_;
   bool RunDue_ = false;  // the shown engines have not run over the last values put
 };

@@ -141,7 +141,11 @@ void TPanePainter::Paint() {
   for (size_t I = 0; I < Entries_.size(); ++I)
     if (!Skip_[I]) Entry(*Entries_[I]);
   P_.setRenderHint(QPainter::Antialiasing, false);
-  if (Display_.PricePane) LastClose();
+  if (Display_.PricePane) {
+    // Without a scale at the right the lines' tags fall outside the pane.
+    DrawPriceLines(P_, Display_.PriceLines, Scale_, Out_.Right, ScaleWidth, Display_.Digits);
+    LastClose();
+  }
   if (Display_.ShowObjects) Objects();
   P_.setClipping(false);
   if (Display_.ShowBottom) DateScale();
@@ -678,14 +682,17 @@ void TPanePainter::Tower(const TGSDraw& E) {
   }
 }
 
+// The market, not the last visible close: the newest bar's close, its line where it lies within
+// the scale and its mark pinned to the nearer edge where it does not (the view scrolled back).
 void TPanePainter::LastClose() {
   const double* C = Series("close");
-  if (!C || Last_ < 0 || !IsValue(C[Last_])) return;
-  const double V = C[Last_];
-  if (V > Scale_.High || V < Scale_.Low) return;
-  const int Yc = Y(V);
-  P_.setPen(QColor(0, 0, 255));
-  P_.drawLine(Out_.Left, Yc, Out_.Right, Yc);
+  if (!C || Bars_ == 0 || !IsValue(C[Bars_ - 1])) return;
+  const double V = C[Bars_ - 1];
+  const int Yc = std::clamp(Y(V), Out_.Top, Out_.Bottom);
+  if (V <= Scale_.High && V >= Scale_.Low) {
+    P_.setPen(QColor(0, 0, 255));
+    P_.drawLine(Out_.Left, Yc, Out_.Right, Yc);
+  }
   P_.save();
   P_.setClipping(false);
   const QString Text = QString::number(V, 'f', std::clamp(Display_.Digits, 0, 8));

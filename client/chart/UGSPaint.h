@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/chart/UChartPriceLines.h"
 #include "client/chart/UGS.h"
 
 class QImage;
@@ -56,6 +57,8 @@ struct TGSDisplay {
   int32_t Digits = 2;
   uint8_t Period = GSNoPeriod;
   std::vector<XXLine> Objects;
+  // The trade levels over the price pane's bars, under its last-price mark.
+  std::vector<TChartPriceLine> PriceLines;
   TGSPlot Plot;
 };
 
