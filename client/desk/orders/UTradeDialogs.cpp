@@ -35,3 +35,26 @@ bool OpenPendingDialog(TAppDM& DM, QWidget* Owner, const std::string& BillId) {
   TfrmTradePendDlg Dialog(DM, Owner);
   return Dialog.ShowPendingBill(BillId);
 }
+
+bool OpenLevelDialog(TAppDM& DM, QWidget* Owner, const std::string& BillId, bool Pending, bool Stop, double Price) {
+  if (Pending) {
+    if (!Holds(DM.Session->PendBills, BillId)) return false;
+    TfrmTradePendDlg Dialog(DM, Owner);
+    Dialog.Open(BillId);
+    Dialog.PresetLevel(Stop, Price);
+    return Dialog.exec() == QDialog::Accepted;
+  }
+  TfrmOrderSellDlgEx Dialog(DM, Owner);
+  if (!Dialog.Open(BillId, true)) return false;
+  Dialog.PresetLevel(Stop, Price);
+  return Dialog.exec() == QDialog::Accepted;
+}
+
+bool OpenPendingAt(TAppDM& DM, QWidget* Owner, const std::string& Symbol, int Side, bool StopEntry, double Price) {
+  const TProductItem* Product = DM.Session->Products.FindItem(Symbol);
+  if (!Product || Product->State != 1) return false;
+  TfrmOrderNewDlgEx Dialog(DM, Owner);
+  Dialog.Open(Symbol, true);
+  Dialog.PresetEntry(Side, StopEntry, Price);
+  return Dialog.exec() == QDialog::Accepted;
+}

@@ -13,3 +13,8 @@ bool OpenNewOrder(TAppDM& DM, QWidget* Owner, const std::string& Symbol, bool Pe
 bool OpenPositionDialog(TAppDM& DM, QWidget* Owner, const std::string& BillId, bool Modify);
 // The dialog of a pending order.
 bool OpenPendingDialog(TAppDM& DM, QWidget* Owner, const std::string& BillId);
+// The modify page of a position, or the dialog of a pending order (Pending), with its stop (Stop)
+// or limit at Price for the trader to confirm; false at once when the lists no longer hold it.
+bool OpenLevelDialog(TAppDM& DM, QWidget* Owner, const std::string& BillId, bool Pending, bool Stop, double Price);
+// The new order dialog's pending page set for Side's stop or limit entry at Price.
+bool OpenPendingAt(TAppDM& DM, QWidget* Owner, const std::string& Symbol, int Side, bool StopEntry, double Price);

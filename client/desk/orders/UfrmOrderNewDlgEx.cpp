@@ -187,6 +187,15 @@ void TfrmOrderNewDlgEx::Open(const std::string& NewSymbol, bool Pending) {
   Pages_.ShowEntry(Pending ? PendingPage_ : MarketPage_);
 }
 
+void TfrmOrderNewDlgEx::PresetEntry(int Side, bool StopEntry, double Price) {
+  (Side == 1 ? BuySide_ : SellSide_)->setChecked(true);
+  {
+    const QSignalBlocker Quiet(EntryType_);
+    EntryType_->setCurrentIndex(StopEntry ? 1 : 0);
+  }
+  EntryPrice_->setValue(Price);
+}
+
 TProductItem* TfrmOrderNewDlgEx::Product() const {
   return Products() ? Products()->FindItem(Symbol_) : nullptr;
 }

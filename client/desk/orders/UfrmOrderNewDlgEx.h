@@ -34,6 +34,9 @@ class TfrmOrderNewDlgEx : public TfrmBaseDlgEx {
   bool ShowPending(const std::string& Symbol);
   // What both do before running: become the receiver of order results, load, show the page.
   void Open(const std::string& Symbol, bool Pending);
+  // The pending page set for Side's stop entry (StopEntry) or limit entry at Price: the order a
+  // chart's menu offered at the price clicked. The rules apply as to an order typed in.
+  void PresetEntry(int Side, bool StopEntry, double Price);
 
   void DoTick(QObject* Sender, const TTick& Tick) override;
   void DoOrderResult(const TOrderResult& Result) override;

@@ -153,6 +153,8 @@ bool TfrmOrderSellDlgEx::Open(const std::string& Id, bool Modify) {
   return true;
 }
 
+void TfrmOrderSellDlgEx::PresetLevel(bool Stop, double Price) { (Stop ? StopRow_ : LimitRow_)->ShowLevel(Price); }
+
 TCustBillItem* TfrmOrderSellDlgEx::Bill() const {
   TCustBillItem* Found = nullptr;
   return AppDM().Session->Bills.FindBill(BillId_, Found) ? Found : nullptr;

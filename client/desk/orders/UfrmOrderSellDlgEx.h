@@ -32,6 +32,9 @@ class TfrmOrderSellDlgEx : public TfrmBaseDlgEx {
   bool ShowModify(const std::string& BillId);
   // What both do before running: become the receiver of order results, find and show the bill.
   bool Open(const std::string& BillId, bool Modify);
+  // The modify page's stop (Stop) or limit asked for at Price: the level a chart's line was
+  // dragged to, for the trader to confirm. The rules apply as to a level typed in.
+  void PresetLevel(bool Stop, double Price);
 
   void DoTick(QObject* Sender, const TTick& Tick) override;
   void DoOrderResult(const TOrderResult& Result) override;

@@ -153,6 +153,8 @@ void TfrmTradePendDlg::Open(const std::string& Id) {
   ShowFirstPage();
 }
 
+void TfrmTradePendDlg::PresetLevel(bool Stop, double Price) { (Stop ? StopEdit_ : LimitEdit_)->setValue(Price); }
+
 void TfrmTradePendDlg::SpinStepped(TPriceSpinEdit* Edit, double Bound) {
   const double Value = Edit->value();
   if (Value == 0 || std::abs(Value - Edit->singleStep()) < Edit->singleStep() / 1000) Edit->setValue(Bound);

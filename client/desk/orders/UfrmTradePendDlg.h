@@ -28,6 +28,9 @@ class TfrmTradePendDlg : public TfrmTradeBaseDlg {
   bool ShowPendingBill(const std::string& BillId);
   // What it does before running.
   void Open(const std::string& BillId);
+  // The stop (Stop) or limit at Price: the level a chart's line was dragged to, for the trader to
+  // confirm. The bounds apply as to a level typed in.
+  void PresetLevel(bool Stop, double Price);
 
   void InitDialog() override;
 
