@@ -81,6 +81,12 @@ TQVChartTabSheet* TQVChartXMng::AddSheet() {
   NewSheet->LiveChart()->Caption = LiveCaption();
   connect(NewSheet->StockChart(), &TfrmStockChart::OnSymbolShowKLineEvent, this,
           &TQVChartXMng::OnSymbolShowKLineEvent);
+  TGP* View = NewSheet->StockChart()->Chart();
+  connect(View, &TGP::OnPriceLineMoved, this, &TQVChartXMng::OnPriceLineMoved);
+  connect(View, &TGP::OnPriceLineLost, this, &TQVChartXMng::OnPriceLineLost);
+  connect(View, &TGP::OnPendingOrderHere, this, [this, NewSheet](int Side, bool StopEntry, double Price) {
+    emit OnPendingOrderHere(NewSheet->Symbol, Side, StopEntry, Price);
+  });
   return NewSheet;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "client/chart/UChartPriceLines.h"
 #include "client/transport/UEndpoint.h"
 
 class QStackedLayout;
@@ -75,6 +76,11 @@ class TQVChartXMng : public QTabWidget {
                               double iClose, double dt);
   // A tab was opened, closed or chosen, or its period changed.
   void OnTabsChanged();
+  // Relayed from every tab's chart: a trade level let go at Price, the order of a level being
+  // dragged gone, a pending order asked for at a price of the chart's product.
+  void OnPriceLineMoved(const TChartPriceLine& Line, double Price);
+  void OnPriceLineLost(const TChartPriceLine& Line);
+  void OnPendingOrderHere(const std::string& Symbol, int Side, bool StopEntry, double Price);
 
  private:
   TQVChartTabSheet* AddSheet();

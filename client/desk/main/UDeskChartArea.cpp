@@ -5,19 +5,24 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimeZone>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "Public/AnsiCodec.h"
 #include "client/chart/UChartWorkspace.h"
+#include "client/chart/UGP.h"
 #include "client/chart/UQVChartXMng.h"
 #include "client/chart/UfrmStockChart.h"
 #include "client/desk/base/UDeskPictures.h"
 #include "client/desk/base/UDeskUtils.h"
 #include "client/desk/base/UGridTexts.h"
 #include "client/desk/main/UDeskPanels.h"
+#include "client/desk/orders/UTradeDialogs.h"
 #include "client/model/UClientConfig.h"
+#include "client/model/UCustBills.h"
 #include "client/model/UProducts.h"
 #include "client/model/USYSParams.h"
 #include "client/model/USYSResources.h"
@@ -98,6 +103,9 @@ TDeskChartArea::TDeskChartArea(TAppDM& DM, QWidget* Parent) : QWidget(Parent), D
                         "开:<b>%1</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;高:<b>%2</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
                         "低:<b>%3</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;收:<b>%4</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
                         "时间:<b>%5</B>");
+  StopLevelText_ = Global("ChartStopLevel", "止损");
+  LimitLevelText_ = Global("ChartLimitLevel", "止盈");
+  LevelGoneText_ = Global("ChartLevelGone", "订单 #%1 已不存在（已平仓或已成交），所拖动的价位已撤销，未做任何修改。");
   CreateToolActions();
   CreatePeriodActions();
 
@@ -161,6 +169,26 @@ void TDeskChartArea::CreateToolActions() {
     Tools_.append(Action);
   }
   BarStyles->actions().first()->setChecked(true);
+  CreateOptionActions();
+}
+
+// Two switches for every chart: in a menu under the options button, whose click still opens the
+// indicator library, and auto-scroll in the band as well, before the options that close it.
+void TDeskChartArea::CreateOptionActions() {
+  actTradeLevels_ = NewAction("actChart_TradeLevels", "显示交易价位", 0);
+  actAutoScroll_ = NewAction("actChart_AutoScroll", "自动滚动", 0);
+  for (QAction* Switch : {actTradeLevels_, actAutoScroll_}) {
+    Switch->setCheckable(true);
+    Switch->setChecked(true);
+    connect(Switch, &QAction::toggled, this, &TDeskChartArea::RefreshCharts);
+  }
+  auto* Menu = new QMenu(this);
+  Menu->setObjectName("pmChartOptions");
+  Menu->addActions({actTradeLevels_, actAutoScroll_});
+  QAction* Options = Tools_.takeLast();
+  Options->setMenu(Menu);
+  Tools_.append(actAutoScroll_);
+  Tools_.append(Options);
 }
 
 void TDeskChartArea::CreatePeriodActions() {
@@ -188,7 +216,18 @@ void TDeskChartArea::Initialize() {
   connect(ChartMng_, &TQVChartXMng::OnChartActiveEvent, this, [this](const QString& Symbol, const QString&, int) {
     ChartSymbolChanged(Symbol.toStdString());
     CheckChartPeriod();
+    // A tab is added, or another comes into view: every tab gets what it shows.
+    RefreshCharts();
   });
+  connect(ChartMng_, &TQVChartXMng::OnPriceLineMoved, this, &TDeskChartArea::LevelMoved);
+  // The line goes while the account's lists change, inside a push: the trader is told after it.
+  connect(ChartMng_, &TQVChartXMng::OnPriceLineLost, this, [this](const TChartPriceLine& Line) {
+    QTimer::singleShot(0, this, [this, Ticket = Line.Ticket] { LevelGone(Ticket); });
+  });
+  connect(ChartMng_, &TQVChartXMng::OnPendingOrderHere, this,
+          [this](const std::string& Symbol, int Side, bool StopEntry, double Price) {
+            OpenPendingAt(DM_, window(), Symbol, Side, StopEntry, Price);
+          });
   connect(ChartMng_, &TQVChartXMng::OnSymbolShowKLineEvent, this,
           [this](QObject* Sender, const QString&, double Open, double High, double Low, double Close, double Time) {
             ShowBarHint(Sender, Open, High, Low, Close, Time);
@@ -210,6 +249,7 @@ void TDeskChartArea::OpenSymbolChart(const std::string& Symbol) {
   // Reopening the active tab's product raises no change of tab; the buttons follow it all the same.
   ChartSymbolChanged(ChartMng_->ActiveChart()->Symbol);
   CheckChartPeriod();
+  RefreshCharts();
 }
 
 void TDeskChartArea::SaveWorkspace(TWorkspace& Workspace) const {
@@ -251,11 +291,19 @@ void TDeskChartArea::RestoreCharts(const TWorkspace& Workspace, QStringList& Mis
   if (Active >= 0) ChartMng_->setCurrentIndex(Active);
   ChartSymbolChanged(ChartMng_->ActiveChart()->Symbol);
   CheckChartPeriod();
+  RefreshCharts();
 }
 
 void TDeskChartArea::ApplyTick(const TTick& Tick) {
   ChartMng_->ApplyTick(Tick);
   if (!ChartSymbol_.empty() && SameTickSymbol(ChartSymbol_, TickSymbol(Tick))) SetTradeButtons(Tick.Bid, Tick.Ask);
+  // The quote revalued positions of its product: their profit on its charts' levels.
+  if (!DM_.Session->Bills.Changed || !actTradeLevels_->isChecked()) return;
+  for (int I = 0; I < ChartMng_->count(); ++I) {
+    TQVChartTabSheet& Sheet = *ChartMng_->Sheet(I);
+    if (!Sheet.Symbol.empty() && SameTickSymbol(Sheet.Symbol, TickSymbol(Tick)))
+      Sheet.StockChart()->Chart()->SetPriceLines(TradeLevels(Sheet.Symbol));
+  }
 }
 
 void TDeskChartArea::SetTradingEnabled(bool Enabled) {
@@ -264,6 +312,69 @@ void TDeskChartArea::SetTradingEnabled(bool Enabled) {
 }
 
 void TDeskChartArea::AddToTradeButtons(QWidget* Widget) { Band_->insertWidget(Band_->indexOf(btnSell_), Widget); }
+void TDeskChartArea::ReloadTradeLevels() { RefreshCharts(); }
+
+void TDeskChartArea::SetTradeGestures(bool MoveLevels, bool PlacePending) {
+  MoveLevels_ = MoveLevels;
+  PlacePending_ = PlacePending;
+  RefreshCharts();
+}
+
+void TDeskChartArea::RefreshCharts() {
+  for (int I = 0; I < ChartMng_->count(); ++I) RefreshChart(*ChartMng_->Sheet(I));
+}
+
+void TDeskChartArea::RefreshChart(TQVChartTabSheet& Sheet) {
+  TGP& View = *Sheet.StockChart()->Chart();
+  View.SetTradeGestures(MoveLevels_, PlacePending_);
+  // Switching it on sends the view to the newest bar: only when it changes.
+  if (View.AutoScroll() != actAutoScroll_->isChecked()) View.SetAutoScroll(actAutoScroll_->isChecked());
+  View.SetPriceLines(actTradeLevels_->isChecked() ? TradeLevels(Sheet.Symbol) : std::vector<TChartPriceLine>());
+}
+
+// Each position of the product: its open price, labelled with ticket, side, lots and floating
+// profit, and its stop and limit; each pending order: its entry, labelled with its type and lots,
+// and its own stop and limit.
+std::vector<TChartPriceLine> TDeskChartArea::TradeLevels(const std::string& Symbol) const {
+  std::vector<TChartPriceLine> Lines;
+  const TProductItem* Product = Symbol.empty() ? nullptr : DM_.Session->Products.FindItem(Symbol);
+  if (!Product) return Lines;
+  TSYSResources& Resources = *DM_.Resources;
+  for (const bool Pending : {false, true}) {
+    const TCustBills& Bills = Pending ? DM_.Session->PendBills : DM_.Session->Bills;
+    TListLock Lock(Bills);
+    for (int I = 0; I < Bills.Count(); ++I) {
+      const TCustBillItem& Bill = *Bills.Items(I);
+      if (!SameSymbol(Bill.Symbol, Symbol)) continue;
+      const bool Buy = Bill.itype == 1;
+      const QString Ticket = "#" + Text(Bill.BillId);
+      const QString Lots = LotsText(*Product, double(Bill.Amount) - Bill.CloseAmount);
+      const std::string EntryType = std::string(Buy ? "Buy" : "Sell") + (Bill.stype == "EL" ? "EL" : "ES");
+      const QString Label = Pending ? Ticket + " " + Text(Resources.GetText("", EntryType, "")) + " " + Lots
+                                    : Ticket + " " + (Buy ? BuyText_ : SellText_) + " " + Lots + "  " + MoneyText(Bill.MTMpl);
+      Lines.push_back({Pending ? TChartPriceLine::Entry : TChartPriceLine::OpenPrice, Bill.BillId, Buy, Bill.OpenPrice, Label});
+      if (Bill.Stop != 0)
+        Lines.push_back({Pending ? TChartPriceLine::EntryStop : TChartPriceLine::Stop, Bill.BillId, Buy, Bill.Stop,
+                         Ticket + " " + StopLevelText_});
+      if (Bill.Limit != 0)
+        Lines.push_back({Pending ? TChartPriceLine::EntryLimit : TChartPriceLine::Limit, Bill.BillId, Buy, Bill.Limit,
+                         Ticket + " " + LimitLevelText_});
+    }
+  }
+  return Lines;
+}
+
+// A stop or limit let go at Price: the order's dialog, looked up again by its ticket, with the
+// level there for the trader to confirm.
+void TDeskChartArea::LevelMoved(const TChartPriceLine& Line, double Price) {
+  const bool Pending = Line.Kind == TChartPriceLine::EntryStop || Line.Kind == TChartPriceLine::EntryLimit;
+  const bool Stop = Line.Kind == TChartPriceLine::Stop || Line.Kind == TChartPriceLine::EntryStop;
+  TCustBillItem* Order = nullptr;
+  if (!(Pending ? DM_.Session->PendBills : DM_.Session->Bills).FindBill(Line.Ticket, Order)) return LevelGone(Line.Ticket);
+  OpenLevelDialog(DM_, window(), Line.Ticket, Pending, Stop, Price);
+}
+
+void TDeskChartArea::LevelGone(const std::string& Ticket) { ShowInfo(this, LevelGoneText_.arg(Text(Ticket))); }
 
 // The period buttons show the period of the chart in view, or "live" while its tick line is in
 // front; the empty tab the area starts with has no period to show.

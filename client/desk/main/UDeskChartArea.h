@@ -1,6 +1,7 @@
 // The main window's chart area: the band with the bar hint and the Sell/Buy buttons of the
-// active chart's product, the chart tabs, and the chart tool and period actions that act on the
-// active chart.
+// active chart's product, the chart tabs, the chart tool and period actions that act on the
+// active chart, and the account's trade levels on every chart, with the orders the trader asks
+// for there.
 #pragma once
 
 #include <QList>
@@ -8,14 +9,17 @@
 #include <QStringList>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 class QAction;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class TAppDM;
+class TQVChartTabSheet;
 class TQVChartXMng;
 class TfrmStockChart;
+struct TChartPriceLine;
 struct TTick;
 struct TWorkspace;
 
@@ -40,6 +44,11 @@ class TDeskChartArea : public QWidget {
   void RestoreCharts(const TWorkspace& Workspace, QStringList& Missing);
   // A control of the band, before the Sell and Buy buttons.
   void AddToTradeButtons(QWidget* Widget);
+  // The account's positions or pending orders changed: every chart's trade levels anew.
+  void ReloadTradeLevels();
+  // Whether the charts let the trader drag stops and limits, and offer pending orders at a
+  // price: as the actions that modify orders and place pending ones allow.
+  void SetTradeGestures(bool MoveLevels, bool PlacePending);
 
   TQVChartXMng* ChartMng() const { return ChartMng_; }
   // The active chart's product, the one the Sell and Buy buttons trade.
@@ -61,6 +70,13 @@ class TDeskChartArea : public QWidget {
   void CheckChartPeriod();
   void ShowBarHint(QObject* Sender, double Open, double High, double Low, double Close, double Time);
   void SetTradeButtons(double Bid, double Ask);
+  void CreateOptionActions();
+  // Each chart's trade levels, its gestures and the options, as the area holds them now.
+  void RefreshCharts();
+  void RefreshChart(TQVChartTabSheet& Sheet);
+  std::vector<TChartPriceLine> TradeLevels(const std::string& Symbol) const;
+  void LevelMoved(const TChartPriceLine& Line, double Price);
+  void LevelGone(const std::string& Ticket);
 
   TAppDM& DM_;
   QHBoxLayout* Band_;
@@ -70,10 +86,18 @@ class TDeskChartArea : public QWidget {
   TQVChartXMng* ChartMng_;
   QList<QAction*> Tools_;
   QList<QAction*> Periods_;
+  // The chart options, for every chart.
+  QAction* actTradeLevels_;
+  QAction* actAutoScroll_;
+  bool MoveLevels_ = false;
+  bool PlacePending_ = false;
   // The product the buttons trade, kept by key: a push may replace its record.
   std::string ChartSymbol_;
   int ChartDigits_ = 4;
   QString SellText_;
   QString BuyText_;
   QString BarHintText_;
+  QString StopLevelText_;
+  QString LimitLevelText_;
+  QString LevelGoneText_;
 };

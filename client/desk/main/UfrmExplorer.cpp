@@ -362,6 +362,12 @@ void TfrmExplorer::BindAreas() {
     if (SessionCurrent()) OpenPendingDialog(DM_, this, BillId);
   });
   connect(&AccountTabs_->Journal(), &TDeskJournal::OnNotice, StatusLine_, &TDeskStatusLine::ShowNotice);
+  // The charts' trade gestures are allowed as the actions they stand for are.
+  const auto PassGestures = [this] {
+    ChartArea_->SetTradeGestures(actTrade_StopLimitDel->isEnabled(), actTradePend_New->isEnabled());
+  };
+  for (QAction* Action : {actTrade_StopLimitDel, actTradePend_New}) connect(Action, &QAction::changed, this, PassGestures);
+  PassGestures();
 }
 
 void TfrmExplorer::BindTrading() {
@@ -374,6 +380,8 @@ void TfrmExplorer::BindTrading() {
   connect(Trading, &TClientTrading::OnProductsChanged, QuoteArea_, &TDeskQuoteArea::Reload);
   connect(Trading, &TClientTrading::OnBillsChanged, AccountTabs_, &TDeskAccountTabs::ReloadBills);
   connect(Trading, &TClientTrading::OnPendBillsChanged, AccountTabs_, &TDeskAccountTabs::ReloadPendBills);
+  for (auto Changed : {&TClientTrading::OnBillsChanged, &TClientTrading::OnPendBillsChanged})
+    connect(Trading, Changed, ChartArea_, &TDeskChartArea::ReloadTradeLevels);
   connect(Trading, &TClientTrading::OnHistorysChanged, AccountTabs_, &TDeskAccountTabs::ReloadHistorys);
   connect(Trading, &TClientTrading::OnMailsChanged, this, [this] {
     if (DM_.Session->Mails.Count() > 0) BroadcastDlg_->ShowLatest();
