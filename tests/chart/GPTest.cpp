@@ -11,10 +11,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "client/chart/UAddStr.h"
 #include "client/chart/UChartShapes.h"
@@ -55,6 +57,11 @@ struct TView {
     Gp.Render();
   }
   int LastVisible() { return Gp.LeftBar() + Gp.VisibleBars() - 1; }
+  // One more bar, as a tick that starts a bar hands it on.
+  void AddBar() {
+    for (const char* Name : {"date", "time", "open", "high", "low"}) Gp.PutValue(Name, true, 100, false);
+    Gp.PutValue("close", true, 100, true);
+  }
 };
 
 void Save(const QImage& Image, const char* Name) {
@@ -110,6 +117,59 @@ TEST(GP, DraggingPansOneBarPerPixelAndStopsAtTheStart) {
   QTest::mouseMove(&V.Gp, QPoint(400, 100));
   EXPECT_EQ(V.Gp.LeftBar(), 0);
   QTest::mouseRelease(&V.Gp, Qt::LeftButton, {}, QPoint(400, 100));
+}
+
+// New bars move the view to them only while auto-scroll is on and the view shows the newest bar;
+// a view scrolled back by hand, or any view with auto-scroll off, stays. End shows the newest bar
+// again, and with auto-scroll on the view follows from there.
+TEST(GP, NewBarsMoveOnlyAViewThatFollows) {
+  struct Case {
+    const char* Name;
+    bool AutoScroll;
+    Qt::Key Scroll;  // a key the trader scrolls with first, if any
+    bool Moves;
+  };
+  const Case Cases[] = {
+      {"following", true, Qt::Key_unknown, true},
+      {"scrolled back by hand", true, Qt::Key_PageUp, false},
+      {"auto-scroll off", false, Qt::Key_unknown, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TView V(500);
+    V.Gp.SetAutoScroll(C.AutoScroll);
+    if (C.Scroll != Qt::Key_unknown) QTest::keyClick(&V.Gp, C.Scroll);
+    V.Gp.Render();
+    const int Left = V.Gp.LeftBar();
+    for (int I = 0; I < 30; ++I) V.AddBar();
+    V.Gp.Render();
+    EXPECT_EQ(V.Gp.LeftBar() != Left, C.Moves);
+    QTest::keyClick(&V.Gp, Qt::Key_End);
+    V.Gp.Render();
+    EXPECT_EQ(V.LastVisible(), 529);
+    V.AddBar();
+    V.Gp.Render();
+    EXPECT_EQ(V.LastVisible(), C.AutoScroll ? 530 : 529);
+  }
+}
+
+// Scrolled back to the first bars, the blue mark on the price scale still shows the newest close,
+// not that of the last bar in view.
+TEST(GP, LastPriceMarkShowsTheNewestClose) {
+  TView V(500);
+  QTest::keyClick(&V.Gp, Qt::Key_Home);
+  const QImage& Image = V.Gp.Render();
+  Save(Image, "view_scrolled_back");
+  const TGSPlot& Plot = V.Gp.Display(0).Plot;
+  const TValueScale Scale{QRect(QPoint(Plot.Left, Plot.Top), QPoint(Plot.Right, Plot.Bottom)), Plot.HighValue,
+                          Plot.LowValue};
+  const Tbian& Close = *V.Gp.PriceEngine().FindSeries("close");
+  const int Expected = std::clamp(Scale.Y(Close.Values[size_t(Close.Count - 1)]), Plot.Top, Plot.Bottom);
+  std::vector<int> Rows;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    if ((Image.pixel(Plot.Right + 3, Y) & 0xFFFFFF) == 0x0000FF) Rows.push_back(Y);
+  ASSERT_FALSE(Rows.empty());
+  EXPECT_NEAR((Rows.front() + Rows.back()) / 2.0, Expected, 2);
 }
 
 TEST(GP, LeftKeyPutsTheCrosshairOnTheSecondToLastBar) {
