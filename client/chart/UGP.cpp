@@ -335,7 +335,8 @@ int TGP::PriceLineAt(QPoint Pt) const {
     if (!(L.Price >= Scale.Low && L.Price <= Scale.High)) continue;
     const int Distance = std::abs(Scale.Y(L.Price) - Pt.y());
     // Of lines drawn on one row, the one that can move is the one taken.
-    if (Distance < Nearest || (Distance == Nearest && Found >= 0 && L.Movable() && !Lines[size_t(Found)].Movable())) {
+    const bool Preferred = Distance == Nearest && Found >= 0 && L.Movable() && !Lines[size_t(Found)].Movable();
+    if (Distance < Nearest || Preferred) {
       Found = I;
       Nearest = Distance;
     }
@@ -351,10 +352,8 @@ bool TGP::PressPriceLine(QPoint Pt) {
   if (L.Kind == TChartPriceLine::OpenPrice) return false;
   if (!L.Movable()) {
     HoldsFixedLine_ = true;
-    QToolTip::showText(mapToGlobal(Pt),
-                       ChartCaption(SYSResources, "TGP", "EntryFixed",
-                                    "委托订单的委托价格不能移动：请删除该订单，再在新价位重新下单。"),
-                       this);
+    const char* Default = "委托订单的委托价格不能移动：请删除该订单，再在新价位重新下单。";
+    QToolTip::showText(mapToGlobal(Pt), ChartCaption(SYSResources, "TGP", "EntryFixed", Default), this);
     return true;
   }
   DragLine_ = Line;
@@ -583,8 +582,8 @@ void TGP::mouseMoveEvent(QMouseEvent* Event) {
   }
   if (Event->buttons() == Qt::NoButton) {
     if (Press_.x() < 0) HitTest(Pt);
-    if (const int Line = MoveLevels_ ? PriceLineAt(Pt) : -1; Line >= 0 && Displays_[0].PriceLines[size_t(Line)].Movable())
-      setCursor(Qt::SizeVerCursor);
+    const int Line = MoveLevels_ ? PriceLineAt(Pt) : -1;
+    if (Line >= 0 && Displays_[0].PriceLines[size_t(Line)].Movable()) setCursor(Qt::SizeVerCursor);
     if (ShowCursor_) repaint();
     return;
   }
@@ -796,7 +795,9 @@ QMenu* TGP::BuildMenu(QPoint At) {
     return A;
   };
   auto Add = [&](QMenu* To, const char* Key, const char* Default, int Tag) {
-    return AddText(To, Caption(Key, Default), Tag);
+    QAction* A = AddText(To, Caption(Key, Default), Tag);
+    A->setObjectName(Key);
+    return A;
   };
   AddOrderEntries(Menu, At);
   Add(Menu, "DeleteIndicators", "删除指标", mtDeleteIndicators);
@@ -849,12 +850,13 @@ void TGP::AddOrderEntries(QMenu* Menu, QPoint At) {
   if (!PlacePending_ || ActiveEngine_ != 0 || !Close || Close->Count == 0 || !PriceScale().Plot.contains(At)) return;
   const double Price = PriceAt(At.y());
   const bool Above = Price >= Close->Values[size_t(Close->Count - 1)];
-  const QString Format = ChartCaption(SYSResources, "TGP", "OrderHere", "在 %2 %1");
+  const QString Format = ChartCaption(SYSResources, "TGP", "OrderHere", "%1 于 %2");
   const QString PriceText = QString::number(Price, 'f', std::clamp(Digits, 0, 8));
   for (const TOrderHere& Order : Above ? kAboveMarket : kBelowMarket) {
     QAction* A = Menu->addAction(Format.arg(ChartCaption(SYSResources, "", Order.Key, Order.Caption), PriceText));
     A->setObjectName(Order.Key);
-    connect(A, &QAction::triggered, this, [this, Order, Price] { emit OnPendingOrderHere(Order.Side, Order.StopEntry, Price); });
+    connect(A, &QAction::triggered, this,
+            [this, Order, Price] { emit OnPendingOrderHere(Order.Side, Order.StopEntry, Price); });
   }
   Menu->addSeparator();
 }

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
 #include <functional>
@@ -51,6 +52,37 @@
 
 namespace {
 
+// Runs Act, which may bring up a modal window; hands each one that comes up to Look and closes
+// it. The number of modal windows seen.
+int WithModals(const std::function<void()>& Act, const std::function<void(QWidget&)>& Look = {}) {
+  int Seen = 0;
+  QTimer Poll;
+  Poll.setInterval(20);
+  QObject::connect(&Poll, &QTimer::timeout, [&] {
+    QWidget* Modal = QApplication::activeModalWidget();
+    if (!Modal) return;
+    ++Seen;
+    if (Look) Look(*Modal);
+    Modal->close();
+  });
+  Poll.start();
+  Act();
+  QTest::qWait(100);
+  return Seen;
+}
+
+// The colour most pixels of row Y within Plot have, and their share of the row; black is the
+// background and does not count.
+std::pair<QRgb, double> RowColour(const QImage& Image, const QRect& Plot, int Y) {
+  std::map<QRgb, int> Counts;
+  for (int X = Plot.left() + 1; X < Plot.right(); ++X)
+    if (const QRgb C = Image.pixel(X, Y) & 0xFFFFFF; C != 0) ++Counts[C];
+  std::pair<QRgb, int> Most{0, 0};
+  for (const auto& [Colour, Count] : Counts)
+    if (Count > Most.second) Most = {Colour, Count};
+  return {Most.first, double(Most.second) / (Plot.width() - 2)};
+}
+
 class ChartArea : public TDealerSimSuite {
  protected:
   static void SetUpTestSuite() { StartDealer(); }
@@ -69,8 +101,8 @@ class ChartArea : public TDealerSimSuite {
       TCustBillItem Order;
       Order.Assign(*Pending.Items(0));
       TCustBillItem* Gone = nullptr;
-      if (!DM_->Trading->CancelPendingOrder(Order, Error) || !WaitFor([&] { return !Pending.FindBill(Order.BillId, Gone); }))
-        break;
+      if (!DM_->Trading->CancelPendingOrder(Order, Error)) break;
+      if (!WaitFor([&] { return !Pending.FindBill(Order.BillId, Gone); })) break;
     }
     if (DM_->Session->Bills.Count() == 0) return;
     DM_->Trading->CloseAll(kDemoAccount);
@@ -190,42 +222,15 @@ class ChartArea : public TDealerSimSuite {
     QTest::mousePress(&View(), Qt::LeftButton, {}, QPoint(MidX(), PriceScale().Y(Price)));
     ASSERT_TRUE(View().hasFocus());
   }
+  // Lets go of the mouse at row Y in the middle of the plot; how many modal windows came up.
+  int ReleaseAt(int Y) {
+    return WithModals([&] { QTest::mouseRelease(&View(), Qt::LeftButton, {}, QPoint(MidX(), Y)); });
+  }
 
   std::unique_ptr<TAppDM> DM_;
   std::unique_ptr<TfrmExplorer> Window_;
   TQVChartXMng* Mng_ = nullptr;
 };
-
-// Runs Act, which may bring up a modal window; hands each one that comes up to Look and closes
-// it. The number of modal windows seen.
-int WithModals(const std::function<void()>& Act, const std::function<void(QWidget&)>& Look = {}) {
-  int Seen = 0;
-  QTimer Poll;
-  Poll.setInterval(20);
-  QObject::connect(&Poll, &QTimer::timeout, [&] {
-    QWidget* Modal = QApplication::activeModalWidget();
-    if (!Modal) return;
-    ++Seen;
-    if (Look) Look(*Modal);
-    Modal->close();
-  });
-  Poll.start();
-  Act();
-  QTest::qWait(100);
-  return Seen;
-}
-
-// The colour most pixels of row Y within Plot have, and their share of the row; black is the
-// background and does not count.
-std::pair<QRgb, double> RowColour(const QImage& Image, const QRect& Plot, int Y) {
-  std::map<QRgb, int> Counts;
-  for (int X = Plot.left() + 1; X < Plot.right(); ++X)
-    if (const QRgb C = Image.pixel(X, Y) & 0xFFFFFF; C != 0) ++Counts[C];
-  std::pair<QRgb, int> Most{0, 0};
-  for (const auto& [Colour, Count] : Counts)
-    if (Count > Most.second) Most = {Colour, Count};
-  return {Most.first, double(Most.second) / (Plot.width() - 2)};
-}
 
 TEST_F(ChartArea, TheFirstProductFillsTheEmptyTabAndTheButtonsFollowTheActiveChart) {
   Open();
@@ -456,6 +461,14 @@ TEST_F(ChartArea, TradeLevelsAreDrawnOnTheRowsOfTheirPrices) {
   EXPECT_GE(Colours.size(), 4u) << "sell and buy, stop and limit apart";
   EXPECT_TRUE(Line(T.Position, TChartPriceLine::OpenPrice)->Label.contains(QString::fromStdString("#" + T.Position)));
 
+  // The option sits in the menu of the options button, whose click still opens the library.
+  auto* Options = qobject_cast<QToolButton*>(
+      Window_->findChild<QToolBar*>("ToolBar2")->widgetForAction(Action("actChart_Option")));
+  ASSERT_NE(Options, nullptr);
+  EXPECT_EQ(Options->popupMode(), QToolButton::MenuButtonPopup);
+  ASSERT_EQ(Options->defaultAction(), Action("actChart_Option"));
+  ASSERT_NE(Options->defaultAction()->menu(), nullptr);
+  EXPECT_TRUE(Options->defaultAction()->menu()->actions().contains(Action("actChart_TradeLevels")));
   Action("actChart_TradeLevels")->trigger();
   EXPECT_TRUE(View().PriceLines().empty());
   Action("actChart_TradeLevels")->trigger();
@@ -489,15 +502,15 @@ TEST_F(ChartArea, DraggingALevelOpensItsDialogWithThePriceDraggedTo) {
     QTest::mouseMove(&View(), QPoint(MidX(), Scale.Y(To)));
     EXPECT_TRUE(View().DraggingLine());
     double Shown = 0;
-    const int Dialogs = WithModals([&] { QTest::mouseRelease(&View(), Qt::LeftButton, {}, QPoint(MidX(), Scale.Y(To))); },
-                                   [&](QWidget& Dialog) {
-                                     EXPECT_EQ(Dialog.objectName(), C.Dialog);
-                                     Shown = Dialog.findChild<QDoubleSpinBox*>(C.Edit)->value();
-                                     if (C.Check) {
-                                       EXPECT_TRUE(Dialog.findChild<QCheckBox*>(C.Check)->isChecked());
-                                     }
-                                     EXPECT_NEAR(Line(C.Ticket, C.Kind)->Price, From, Pip() / 10);
-                                   });
+    const auto LetGo = [&] { QTest::mouseRelease(&View(), Qt::LeftButton, {}, QPoint(MidX(), Scale.Y(To))); };
+    const int Dialogs = WithModals(LetGo, [&](QWidget& Dialog) {
+      EXPECT_EQ(Dialog.objectName(), C.Dialog);
+      Shown = Dialog.findChild<QDoubleSpinBox*>(C.Edit)->value();
+      if (C.Check) {
+        EXPECT_TRUE(Dialog.findChild<QCheckBox*>(C.Check)->isChecked());
+      }
+      EXPECT_NEAR(Line(C.Ticket, C.Kind)->Price, From, Pip() / 10);
+    });
     EXPECT_EQ(Dialogs, 1);
     EXPECT_NEAR(Shown, To, PerPixel + Pip() / 2);
   }
@@ -515,7 +528,7 @@ TEST_F(ChartArea, EscapeDuringADragPutsTheLineBack) {
   QTest::keyClick(&View(), Qt::Key_Escape);
   EXPECT_FALSE(View().DraggingLine());
   EXPECT_EQ(Line(T.Position, TChartPriceLine::Stop)->Price, Stop);
-  EXPECT_EQ(WithModals([&] { QTest::mouseRelease(&View(), Qt::LeftButton, {}, QPoint(MidX(), PriceScale().Y(Stop) - 20)); }), 0);
+  EXPECT_EQ(ReleaseAt(PriceScale().Y(Stop) - 20), 0);
 }
 
 // The position whose stop is held is closed by that stop: its lines go, the drag with them, and
@@ -534,7 +547,7 @@ TEST_F(ChartArea, APositionClosedDuringTheDragDropsItWithANotice) {
   EXPECT_EQ(Bill(T.Position, false), nullptr);
   EXPECT_FALSE(View().DraggingLine());
   EXPECT_EQ(Line(T.Position, TChartPriceLine::Stop), nullptr);
-  EXPECT_EQ(WithModals([&] { QTest::mouseRelease(&View(), Qt::LeftButton, {}, QPoint(MidX(), PriceScale().Y(Stop) - 10)); }), 0);
+  EXPECT_EQ(ReleaseAt(PriceScale().Y(Stop) - 10), 0);
 }
 
 // Right-clicked over the bars, the menu offers the two pending orders that enter at that price:
@@ -568,7 +581,8 @@ TEST_F(ChartArea, TheMenuOffersThePendingOrdersOfTheClickedPrice) {
     ASSERT_GE(Entries.size(), 2);
     for (int I = 0; I < 2; ++I) {
       ASSERT_EQ(Entries[I]->objectName(), C.Offered[I]);
-      EXPECT_TRUE(Entries[I]->text().contains(QString::number(Price, 'f', Product().Digit))) << Entries[I]->text().toStdString();
+      const QString Text = Entries[I]->text();
+      EXPECT_TRUE(Text.contains(QString::number(Price, 'f', Product().Digit))) << Text.toStdString();
     }
     const int Dialogs = WithModals([&] { Entries[0]->trigger(); }, [&](QWidget& Dialog) {
       EXPECT_EQ(Dialog.objectName(), "frmOrderNewDlgEx");

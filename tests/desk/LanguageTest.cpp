@@ -397,7 +397,7 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
     const char* PositionsTab;
     const char* TradeLink;
     const char* AccountDialog;
-    const char* ChartMenuFirst;
+    const char* ChartMenuDeleteIndicators;  // the chart menu's command that removes indicators
     const char* TickTab;
     const char* PreviewTitle;
     const char* InfoTitle;
@@ -493,7 +493,7 @@ TEST_F(Languages, DeskSpeaksTheLanguagePickedAtLogin) {
       SaveLanguageScreenshot(&Dialog, Name + "-" + Word);
     });
     std::unique_ptr<QMenu> ChartMenu(OpenChartMenu());
-    EXPECT_EQ(ChartMenu->actions().value(0)->text().toStdString(), C.ChartMenuFirst);
+    EXPECT_EQ(ChartMenu->findChild<QAction*>("DeleteIndicators")->text().toStdString(), C.ChartMenuDeleteIndicators);
     SaveLanguageScreenshot(ChartMenu.get(), "chart-menu-" + Word);
     ChartMenu.reset();
     ForEachChartAndInfoWindow([&](QWidget& Modal) {

@@ -183,7 +183,6 @@ void TDeskChartArea::CreateOptionActions() {
     connect(Switch, &QAction::toggled, this, &TDeskChartArea::RefreshCharts);
   }
   auto* Menu = new QMenu(this);
-  Menu->setObjectName("pmChartOptions");
   Menu->addActions({actTradeLevels_, actAutoScroll_});
   QAction* Options = Tools_.takeLast();
   Options->setMenu(Menu);
@@ -332,36 +331,38 @@ void TDeskChartArea::RefreshChart(TQVChartTabSheet& Sheet) {
   View.SetPriceLines(actTradeLevels_->isChecked() ? TradeLevels(Sheet.Symbol) : std::vector<TChartPriceLine>());
 }
 
-// Each position of the product: its open price, labelled with ticket, side, lots and floating
-// profit, and its stop and limit; each pending order: its entry, labelled with its type and lots,
-// and its own stop and limit.
+// Each position of the product: its open price, with its side, lots and floating profit, and its
+// stop and limit; each pending order: its entry, with its type and lots, and its own stop and
+// limit. Every label starts with the ticket.
 std::vector<TChartPriceLine> TDeskChartArea::TradeLevels(const std::string& Symbol) const {
   std::vector<TChartPriceLine> Lines;
   const TProductItem* Product = Symbol.empty() ? nullptr : DM_.Session->Products.FindItem(Symbol);
   if (!Product) return Lines;
-  TSYSResources& Resources = *DM_.Resources;
-  for (const bool Pending : {false, true}) {
-    const TCustBills& Bills = Pending ? DM_.Session->PendBills : DM_.Session->Bills;
-    TListLock Lock(Bills);
-    for (int I = 0; I < Bills.Count(); ++I) {
-      const TCustBillItem& Bill = *Bills.Items(I);
+  for (const TCustBills* Bills : {&DM_.Session->Bills, &DM_.Session->PendBills}) {
+    const bool Pending = Bills->Pending;
+    TListLock Lock(*Bills);
+    for (int I = 0; I < Bills->Count(); ++I) {
+      const TCustBillItem& Bill = *Bills->Items(I);
       if (!SameSymbol(Bill.Symbol, Symbol)) continue;
-      const bool Buy = Bill.itype == 1;
-      const QString Ticket = "#" + Text(Bill.BillId);
-      const QString Lots = LotsText(*Product, double(Bill.Amount) - Bill.CloseAmount);
-      const std::string EntryType = std::string(Buy ? "Buy" : "Sell") + (Bill.stype == "EL" ? "EL" : "ES");
-      const QString Label = Pending ? Ticket + " " + Text(Resources.GetText("", EntryType, "")) + " " + Lots
-                                    : Ticket + " " + (Buy ? BuyText_ : SellText_) + " " + Lots + "  " + MoneyText(Bill.MTMpl);
-      Lines.push_back({Pending ? TChartPriceLine::Entry : TChartPriceLine::OpenPrice, Bill.BillId, Buy, Bill.OpenPrice, Label});
-      if (Bill.Stop != 0)
-        Lines.push_back({Pending ? TChartPriceLine::EntryStop : TChartPriceLine::Stop, Bill.BillId, Buy, Bill.Stop,
-                         Ticket + " " + StopLevelText_});
-      if (Bill.Limit != 0)
-        Lines.push_back({Pending ? TChartPriceLine::EntryLimit : TChartPriceLine::Limit, Bill.BillId, Buy, Bill.Limit,
-                         Ticket + " " + LimitLevelText_});
+      const QString Ticket = "#" + Text(Bill.BillId) + " ";
+      const auto Add = [&](TChartPriceLine::TKind Kind, double Price, const QString& Label) {
+        if (Price != 0) Lines.push_back({Kind, Bill.BillId, Bill.itype == 1, Price, Ticket + Label});
+      };
+      const QString Order = OrderText(Bill, *Product, Pending);
+      Add(Pending ? TChartPriceLine::Entry : TChartPriceLine::OpenPrice, Bill.OpenPrice, Order);
+      Add(Pending ? TChartPriceLine::EntryStop : TChartPriceLine::Stop, Bill.Stop, StopLevelText_);
+      Add(Pending ? TChartPriceLine::EntryLimit : TChartPriceLine::Limit, Bill.Limit, LimitLevelText_);
     }
   }
   return Lines;
+}
+
+QString TDeskChartArea::OrderText(const TCustBillItem& Bill, const TProductItem& Product, bool Pending) const {
+  const bool Buy = Bill.itype == 1;
+  const QString Lots = LotsText(Product, double(Bill.Amount) - Bill.CloseAmount);
+  if (!Pending) return (Buy ? BuyText_ : SellText_) + " " + Lots + "  " + MoneyText(Bill.MTMpl);
+  const std::string Type = std::string(Buy ? "Buy" : "Sell") + (Bill.stype == "EL" ? "EL" : "ES");
+  return Text(DM_.Resources->GetText("", Type, "")) + " " + Lots;
 }
 
 // A stop or limit let go at Price: the order's dialog, looked up again by its ticket, with the
@@ -369,8 +370,9 @@ std::vector<TChartPriceLine> TDeskChartArea::TradeLevels(const std::string& Symb
 void TDeskChartArea::LevelMoved(const TChartPriceLine& Line, double Price) {
   const bool Pending = Line.Kind == TChartPriceLine::EntryStop || Line.Kind == TChartPriceLine::EntryLimit;
   const bool Stop = Line.Kind == TChartPriceLine::Stop || Line.Kind == TChartPriceLine::EntryStop;
+  const TCustBills& Bills = Pending ? DM_.Session->PendBills : DM_.Session->Bills;
   TCustBillItem* Order = nullptr;
-  if (!(Pending ? DM_.Session->PendBills : DM_.Session->Bills).FindBill(Line.Ticket, Order)) return LevelGone(Line.Ticket);
+  if (!Bills.FindBill(Line.Ticket, Order)) return LevelGone(Line.Ticket);
   OpenLevelDialog(DM_, window(), Line.Ticket, Pending, Stop, Price);
 }
 

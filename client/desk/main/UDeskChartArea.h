@@ -16,6 +16,8 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class TAppDM;
+class TCustBillItem;
+class TProductItem;
 class TQVChartTabSheet;
 class TQVChartXMng;
 class TfrmStockChart;
@@ -75,6 +77,9 @@ class TDeskChartArea : public QWidget {
   void RefreshCharts();
   void RefreshChart(TQVChartTabSheet& Sheet);
   std::vector<TChartPriceLine> TradeLevels(const std::string& Symbol) const;
+  // What the line of an order's own price says after its ticket: a position's side, lots and
+  // floating profit; a pending order's type and lots.
+  QString OrderText(const TCustBillItem& Bill, const TProductItem& Product, bool Pending) const;
   void LevelMoved(const TChartPriceLine& Line, double Price);
   void LevelGone(const std::string& Ticket);
 
