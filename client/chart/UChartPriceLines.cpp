@@ -17,7 +17,6 @@ struct TLineLook {
 };
 
 const QColor kBuy(96, 176, 255), kSell(255, 168, 64), kStop(255, 84, 84), kLimit(64, 208, 112);
-const QColor kLabelBack(0, 0, 0, 176);
 
 TLineLook LookOf(const TChartPriceLine& Line) {
   const QColor Side = Line.Buy ? kBuy : kSell;
@@ -32,19 +31,31 @@ TLineLook LookOf(const TChartPriceLine& Line) {
   return {Side, Qt::SolidLine};
 }
 
+// Text written from its left end on the row that centres it in Box: no layout, which a chart
+// repainting at every quote would pay for each label again.
+void DrawTextAt(QPainter& P, const QFontMetrics& Metrics, int X, const QRect& Box, const QString& Text) {
+  P.drawText(QPoint(X, Box.top() + (Box.height() + Metrics.ascent() - Metrics.descent()) / 2), Text);
+}
+
 }  // namespace
 
+// Lines are cosmetic pens, which the raster engine dashes itself, and boxes are opaque: the chart in
+// view paints them at every quote of its product.
 void DrawPriceLines(QPainter& P, const std::vector<TChartPriceLine>& Lines, const TValueScale& Scale,
                     int ScaleLeft, int ScaleWidth, int Digits) {
   const QRect& Plot = Scale.Plot;
   const QFontMetrics Metrics(P.font());
   const int TextH = Metrics.height() + 2;
   std::vector<QRect> Taken;  // labels written so far
+  std::vector<const TChartPriceLine*> Shown;
   for (const TChartPriceLine& Line : Lines) {
     if (!(Line.Price >= Scale.Low && Line.Price <= Scale.High)) continue;
+    Shown.push_back(&Line);
     const int Y = Scale.Y(Line.Price);
     const TLineLook Look = LookOf(Line);
-    P.setPen(QPen(Look.Color, 1, Look.Style));
+    QPen Pen(Look.Color, 1, Look.Style);
+    Pen.setCosmetic(true);
+    P.setPen(Pen);
     P.drawLine(Plot.left(), Y, Plot.right(), Y);
 
     QRect Label(Plot.left() + 4, Y - TextH, Metrics.horizontalAdvance(Line.Label) + 6, TextH - 1);
@@ -58,16 +69,18 @@ void DrawPriceLines(QPainter& P, const std::vector<TChartPriceLine>& Lines, cons
         }
     }
     Taken.push_back(Label);
-    P.fillRect(Label, kLabelBack);
+    P.fillRect(Label, Qt::black);
     P.setPen(Look.Color);
-    P.drawText(Label, Qt::AlignCenter, Line.Label);
-
-    P.save();
-    P.setClipping(false);
-    const QRect Tag(ScaleLeft + 1, Y - TextH / 2, ScaleWidth - 1, TextH);
-    P.fillRect(Tag, Look.Color);
-    P.setPen(Qt::black);
-    P.drawText(Tag, Qt::AlignRight | Qt::AlignVCenter, QString::number(Line.Price, 'f', std::clamp(Digits, 0, 8)));
-    P.restore();
+    DrawTextAt(P, Metrics, Label.left() + 3, Label, Line.Label);
   }
+  P.save();
+  P.setClipping(false);
+  for (const TChartPriceLine* Line : Shown) {
+    const QRect Tag(ScaleLeft + 1, Scale.Y(Line->Price) - TextH / 2, ScaleWidth - 1, TextH);
+    P.fillRect(Tag, LookOf(*Line).Color);
+    P.setPen(Qt::black);
+    const QString Price = QString::number(Line->Price, 'f', std::clamp(Digits, 0, 8));
+    DrawTextAt(P, Metrics, Tag.right() - Metrics.horizontalAdvance(Price), Tag, Price);
+  }
+  P.restore();
 }
