@@ -103,6 +103,9 @@ TDeskChartArea::TDeskChartArea(TAppDM& DM, QWidget* Parent) : QWidget(Parent), D
                         "开:<b>%1</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;高:<b>%2</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
                         "低:<b>%3</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;收:<b>%4</B>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
                         "时间:<b>%5</B>");
+  // Sell and buy, each a limit then a stop entry: the pending orders' types on their lines.
+  EntryTypeTexts_ = {Global("SellEL", "卖出限价"), Global("SellES", "卖出止损"), Global("BuyEL", "买入限价"),
+                     Global("BuyES", "买入止损")};
   StopLevelText_ = Global("ChartStopLevel", "止损");
   LimitLevelText_ = Global("ChartLimitLevel", "止盈");
   LevelGoneText_ = Global("ChartLevelGone", "订单 #%1 已不存在（已平仓或已成交），所拖动的价位已撤销，未做任何修改。");
@@ -361,8 +364,7 @@ QString TDeskChartArea::OrderText(const TCustBillItem& Bill, const TProductItem&
   const bool Buy = Bill.itype == 1;
   const QString Lots = LotsText(Product, double(Bill.Amount) - Bill.CloseAmount);
   if (!Pending) return (Buy ? BuyText_ : SellText_) + " " + Lots + "  " + MoneyText(Bill.MTMpl);
-  const std::string Type = std::string(Buy ? "Buy" : "Sell") + (Bill.stype == "EL" ? "EL" : "ES");
-  return Text(DM_.Resources->GetText("", Type, "")) + " " + Lots;
+  return EntryTypeTexts_[(Buy ? 2 : 0) + (Bill.stype == "EL" ? 0 : 1)] + " " + Lots;
 }
 
 // A stop or limit let go at Price: the order's dialog, looked up again by its ticket, with the

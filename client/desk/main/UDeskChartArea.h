@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,7 @@ class TDeskChartArea : public QWidget {
   QString SellText_;
   QString BuyText_;
   QString BarHintText_;
+  std::array<QString, 4> EntryTypeTexts_;
   QString StopLevelText_;
   QString LimitLevelText_;
   QString LevelGoneText_;
