@@ -299,13 +299,13 @@ void TDeskChartArea::RestoreCharts(const TWorkspace& Workspace, QStringList& Mis
 void TDeskChartArea::ApplyTick(const TTick& Tick) {
   ChartMng_->ApplyTick(Tick);
   if (!ChartSymbol_.empty() && SameTickSymbol(ChartSymbol_, TickSymbol(Tick))) SetTradeButtons(Tick.Bid, Tick.Ask);
-  // The quote revalued positions of its product: their profit on its charts' levels.
-  if (!DM_.Session->Bills.Changed || !actTradeLevels_->isChecked()) return;
-  for (int I = 0; I < ChartMng_->count(); ++I) {
-    TQVChartTabSheet& Sheet = *ChartMng_->Sheet(I);
-    if (!Sheet.Symbol.empty() && SameTickSymbol(Sheet.Symbol, TickSymbol(Tick)))
-      Sheet.StockChart()->Chart()->SetPriceLines(TradeLevels(Sheet.Symbol));
-  }
+  // The quote revalued positions of its product: their profit on the levels of the chart in view,
+  // if it shows that product. The other tabs get theirs when they come into view.
+  TQVChartTabSheet* Sheet = ChartMng_->Sheet(ChartMng_->currentIndex());
+  if (!DM_.Session->Bills.Changed || !actTradeLevels_->isChecked() || !Sheet || Sheet->Symbol.empty() ||
+      !SameTickSymbol(Sheet->Symbol, TickSymbol(Tick)))
+    return;
+  Sheet->StockChart()->Chart()->SetPriceLines(TradeLevels(Sheet->Symbol));
 }
 
 void TDeskChartArea::SetTradingEnabled(bool Enabled) {
