@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 
 #include "DeskSim.h"
@@ -26,6 +27,9 @@ QApplication& LoadApp() {
   static char Name[] = "bench_desk_load";
   static char* Argv[] = {Name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Every run starts from the default desk, and leaves the user's own workspace alone.
+  static QTemporaryDir ConfigHome;
+  qputenv("XDG_CONFIG_HOME", ConfigHome.path().toLocal8Bit());
   static auto* Application = new QApplication(Argc, Argv);
   return *Application;
 }

@@ -13,7 +13,8 @@ class TProgramFolder;
 constexpr int kLoadTickMs = 60;
 constexpr int kLoadCharts = 5;
 
-// The benchmark program's application, offscreen. Never destroyed: the web engine's clean-up at
+// The benchmark program's application, offscreen, with a configuration folder of its own so that
+// every run starts from the default desk. Never destroyed: the web engine's clean-up at
 // the exit of a program whose application outlives main crashes.
 QApplication& LoadApp();
 
