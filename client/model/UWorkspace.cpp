@@ -229,6 +229,8 @@ class TReader {
           return Chart(E, At, Out.Charts.back());
         }))
       return false;
+    if (O.contains("tradeLevels") && !Bool(O.value("tradeLevels"), "charts.tradeLevels", Out.TradeLevels)) return false;
+    if (O.contains("autoScroll") && !Bool(O.value("autoScroll"), "charts.autoScroll", Out.AutoScroll)) return false;
     return !O.contains("active") ||
            Int(O.value("active"), "charts.active", 0, std::max(0, int(Out.Charts.size()) - 1), Out.ActiveChart);
   }
@@ -358,7 +360,10 @@ QJsonObject WorkspaceJson(const TWorkspace& W) {
   QJsonObject O{
       {"version", kVersion},
       {"restore", W.Restore},
-      {"charts", QJsonObject{{"tabs", Tabs}, {"active", W.ActiveChart}}},
+      {"charts", QJsonObject{{"tabs", Tabs},
+                             {"active", W.ActiveChart},
+                             {"tradeLevels", W.TradeLevels},
+                             {"autoScroll", W.AutoScroll}}},
       {"quotes", QJsonObject{{"view", W.QuoteTiles ? "tiles" : "list"},
                              {"width", W.QuoteWidth},
                              {"columns", QJsonArray::fromStringList(W.QuoteColumns)},

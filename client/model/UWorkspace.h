@@ -74,6 +74,8 @@ struct TWorkspace {
   bool Restore = true;
   std::vector<TWorkspaceChart> Charts;
   int ActiveChart = 0;
+  bool TradeLevels = true;  // the charts' option that draws the account's orders
+  bool AutoScroll = true;   // the charts' option that follows new bars
   bool QuoteTiles = false;
   int QuoteWidth = 0;  // 0 keeps the default
   std::vector<int> WorkSplitter;  // upper part and account tabs, or empty

@@ -134,6 +134,9 @@ class Workspace : public TDealerSimSuite {
                      .arg(Object.Line.Values[1]);
     }
     Lines << QStringLiteral("active tab %1").arg(Mng_->currentIndex());
+    Lines << QStringLiteral("trade levels %1 auto-scroll %2")
+                 .arg(Action("actChart_TradeLevels")->isChecked())
+                 .arg(Action("actChart_AutoScroll")->isChecked());
     Lines << QStringLiteral("quote view %1 width %2")
                  .arg(Window_->findChild<QComboBox*>("cmbProListType")->currentIndex())
                  .arg(Window_->findChild<QSplitter*>("UpperSplitter")->sizes().value(0));
@@ -201,6 +204,8 @@ TEST_F(Workspace, WhatTheTraderLeftComesBackAtTheNextStart) {
   Work->setSizes({Work->sizes()[0] - 40, Work->sizes()[1] + 40});
   auto* Tabs = Window_->findChild<QTabWidget*>("PageControl1");
   Tabs->setCurrentWidget(Window_->findChild<QWidget*>("JournalList"));
+  Action("actChart_TradeLevels")->setChecked(false);
+  Action("actChart_AutoScroll")->setChecked(false);
   const QStringList Left = Desk();
 
   Stop();

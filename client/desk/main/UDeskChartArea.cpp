@@ -257,6 +257,8 @@ void TDeskChartArea::OpenSymbolChart(const std::string& Symbol) {
 void TDeskChartArea::SaveWorkspace(TWorkspace& Workspace) const {
   Workspace.Charts.clear();
   Workspace.ActiveChart = 0;
+  Workspace.TradeLevels = actTradeLevels_->isChecked();
+  Workspace.AutoScroll = actAutoScroll_->isChecked();
   for (int I = 0; I < ChartMng_->count(); ++I) {
     const TQVChartTabSheet& Sheet = *ChartMng_->Sheet(I);
     if (Sheet.Symbol.empty()) continue;
@@ -266,6 +268,8 @@ void TDeskChartArea::SaveWorkspace(TWorkspace& Workspace) const {
 }
 
 void TDeskChartArea::RestoreCharts(const TWorkspace& Workspace, QStringList& Missing) {
+  actTradeLevels_->setChecked(Workspace.TradeLevels);
+  actAutoScroll_->setChecked(Workspace.AutoScroll);
   int Active = -1;
   bool Opened = false;
   for (size_t K = 0; K < Workspace.Charts.size(); ++K) {
