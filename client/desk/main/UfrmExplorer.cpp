@@ -10,7 +10,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 
 #include "Public/AnsiCodec.h"
 #include "Public/SoftDistribution.h"
@@ -28,11 +27,9 @@
 #include "client/desk/main/UDeskAccountTabs.h"
 #include "client/desk/main/UDeskChartArea.h"
 #include "client/desk/main/UDeskJournal.h"
-#include "client/desk/main/UDeskOneClick.h"
 #include "client/desk/main/UDeskQuoteArea.h"
 #include "client/desk/main/UDeskStatusLine.h"
-#include "client/desk/main/UDeskTradingFile.h"
-#include "client/desk/main/UDeskTrailing.h"
+#include "client/desk/main/UDeskTradingAids.h"
 #include "client/desk/main/UDeskWorkspace.h"
 #include "client/desk/main/UfrmAbout.h"
 #include "client/desk/main/UfrmBroadcastDlg.h"
@@ -90,7 +87,10 @@ TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), D
   QMenu* File = menuBar()->findChild<QMenu*>("mnuFile");
   File->insertAction(actSysExit, Workspace_->RestoreAction());
   File->insertSeparator(actSysExit);
-  CreateTradingAids();
+  TradingAids_ = new TDeskTradingAids(DM_,
+                                      {*menuBar()->findChild<QMenu*>("mnuTrade"), *findChild<QToolBar*>("ToolBar1"),
+                                       *BillPopup_, *ChartArea_, *QuoteArea_, *AccountTabs_, *StatusLine_},
+                                      this);
 
   mnuFundCustody->setVisible(!DM_.Distribution->TradeHost5B.empty());
   LocalizeForm(this, *DM_.Resources);
@@ -104,7 +104,7 @@ TfrmExplorer::TfrmExplorer(TAppDM& DM, QWidget* Parent) : QMainWindow(Parent), D
   BindAreas();
   BindTrading();
   BindAlerts();
-  BindTradingAids();
+  TradingAids_->Start(SessionCurrent());
   ApplyTradeRules();
   ReadExternalPrograms();
   Workspace_->Restore();
@@ -351,9 +351,18 @@ void TfrmExplorer::AssembleAreas() {
 void TfrmExplorer::BindAreas() {
   connect(QuoteArea_, &TDeskQuoteArea::OnSymbolTrade, this, &TfrmExplorer::SymbolTrade);
   connect(QuoteArea_, &TDeskQuoteArea::OnSymbolNewChart, ChartArea_, &TDeskChartArea::OpenSymbolChart);
-  connect(ChartArea_, &TDeskChartArea::OnSellClick, this, [this] { ChartTrade(0); });
-  connect(ChartArea_, &TDeskChartArea::OnBuyClick, this, [this] { ChartTrade(1); });
-  connect(QuoteArea_, &TDeskQuoteArea::OnTileTrade, this, &TfrmExplorer::TileTrade);
+  // The chart's Sell and Buy and the tiles' price halves trade at once with one-click trading,
+  // else through the order dialog.
+  connect(ChartArea_, &TDeskChartArea::OnSellClick, this, [this] {
+    if (!TradingAids_->Click(ChartArea_->ChartSymbol(), 0)) actTrade_Sell->trigger();
+  });
+  connect(ChartArea_, &TDeskChartArea::OnBuyClick, this, [this] {
+    if (!TradingAids_->Click(ChartArea_->ChartSymbol(), 1)) actTrade_Buy->trigger();
+  });
+  connect(QuoteArea_, &TDeskQuoteArea::OnTileTrade, this, [this](const std::string& Symbol, int Side) {
+    if (!TradingAids_->Click(Symbol, Side)) SymbolTrade(Symbol);
+  });
+  connect(TradingAids_, &TDeskTradingAids::OnDialog, this, &TfrmExplorer::SymbolTrade);
   // The grids' double-clicks trade as the suspended actions do: not while the session is not current.
   connect(AccountTabs_, &TDeskAccountTabs::OnPositionTrade, this, [this](const std::string& BillId, bool StopLimit) {
     if (SessionCurrent()) OpenPositionDialog(DM_, this, BillId, StopLimit);
@@ -421,47 +430,6 @@ void TfrmExplorer::ApplyTradeRules() {
   mnuFundNone->setVisible(!Funding);
 }
 
-void TfrmExplorer::CreateTradingAids() {
-  TDeskJournal& Journal = AccountTabs_->Journal();
-  TradingFile_ = std::make_unique<TDeskTradingFile>(DM_.Session->Customer.CustId, *DM_.Resources, Journal);
-  OneClick_ = new TDeskOneClick(DM_, *TradingFile_, Journal, this);
-  menuBar()->findChild<QMenu*>("mnuTrade")->addAction(OneClick_->Switch());
-  auto* Band = findChild<QToolBar*>("ToolBar1");
-  Band->addAction(OneClick_->Switch());
-  // A word on the band, lit while the switch is on: the trader sees at a glance that clicks trade.
-  qobject_cast<QToolButton*>(Band->widgetForAction(OneClick_->Switch()))->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  ChartArea_->AddToTradeButtons(OneClick_->NewLotsBox("lblChartLots", "cmbChartLots"));
-  QuoteArea_->AddToHeader(OneClick_->NewLotsBox("lblTileLots", "cmbTileLots"));
-  Trailing_ = new TDeskTrailing(DM_, *TradingFile_, Journal, this);
-  Trailing_->AddToMenu(BillPopup_, [this] { return AccountTabs_->PositionTicket(); });
-}
-
-void TfrmExplorer::BindTradingAids() {
-  connect(OneClick_, &TDeskOneClick::OnNotice, StatusLine_, &TDeskStatusLine::ShowNotice);
-  connect(OneClick_, &TDeskOneClick::OnDialog, this, &TfrmExplorer::SymbolTrade);
-  connect(OneClick_, &TDeskOneClick::OnSwitched, this,
-          [this](bool On) { QuoteArea_->SetTileTrading(On, SessionCurrent()); });
-  QuoteArea_->SetTileTrading(OneClick_->On(), SessionCurrent());
-  connect(Trailing_, &TDeskTrailing::OnChanged, this, [this] { AccountTabs_->ShowTrailing(Trailing_->Tips()); });
-  AccountTabs_->ShowTrailing(Trailing_->Tips());
-}
-
-// The chart's Sell and Buy buttons and the tiles' price halves: at once with one-click trading,
-// else through the order dialog.
-void TfrmExplorer::ChartTrade(int Side) {
-  if (OneClick_->On())
-    OneClick_->Click(ChartArea_->ChartSymbol(), Side);
-  else
-    (Side == 0 ? actTrade_Sell : actTrade_Buy)->trigger();
-}
-
-void TfrmExplorer::TileTrade(const std::string& Symbol, int Side) {
-  if (OneClick_->On())
-    OneClick_->Click(Symbol, Side);
-  else
-    SymbolTrade(Symbol);
-}
-
 void TfrmExplorer::ReadExternalPrograms() {
   Games_ = ReadGames(JoinPath({DM_.ProgramDir, "game.ini"}));
   for (int I = 0; I < kGameEntries; ++I) {
@@ -506,9 +474,7 @@ void TfrmExplorer::TradeLinkChanged(int State) {
 
 void TfrmExplorer::SuspendTrading(bool Suspend) {
   ChartArea_->SetTradingEnabled(!Suspend);
-  OneClick_->SetSessionCurrent(!Suspend);
-  Trailing_->SetSessionCurrent(!Suspend);
-  QuoteArea_->SetTileTrading(OneClick_->On(), !Suspend);
+  TradingAids_->SetSessionCurrent(!Suspend);
   if (!Suspend) {
     for (QAction* Action : Suspended_) Action->setEnabled(true);
     Suspended_.clear();
@@ -571,7 +537,7 @@ void TfrmExplorer::DoTickUpdate(const TTick& Tick) {
   ChartArea_->ApplyTick(Tick);
   AccountTabs_->ApplyPendingTick(Tick);
   Alerts_->ApplyTick(Tick);
-  Trailing_->ApplyTick(Tick);
+  TradingAids_->ApplyTick(Tick);
   if (DM_.Session->Bills.Changed || DM_.Session->PendBills.Changed) {
     DM_.Session->Customer.RecalcIfChanged();
     AccountTabs_->ApplyTick(Tick);

@@ -16,12 +16,10 @@ class TAppDM;
 class TDeskAlerts;
 class TDeskAccountTabs;
 class TDeskChartArea;
-class TDeskOneClick;
 class TDeskQuoteArea;
 class TDeskStatusLine;
 class TDeskWorkspace;
-class TDeskTradingFile;
-class TDeskTrailing;
+class TDeskTradingAids;
 class TfrmBroadcastDlg;
 class TQVChartXMng;
 class TTickUpdateObserver;
@@ -59,10 +57,6 @@ class TfrmExplorer : public QMainWindow {
   void ApplyTradeRules();
   void ReadExternalPrograms();
   // One-click trading and the trailing stops, with the account's file that keeps them.
-  void CreateTradingAids();
-  void BindTradingAids();
-  void ChartTrade(int Side);
-  void TileTrade(const std::string& Symbol, int Side);
   QString GlobalText(const char* Key, const char* Default) const;
   void ExplainNoPaymentAddress();
 
@@ -93,9 +87,7 @@ class TfrmExplorer : public QMainWindow {
   TDeskAlerts* Alerts_;
   TDeskWorkspace* Workspace_;
   TfrmBroadcastDlg* BroadcastDlg_ = nullptr;
-  std::unique_ptr<TDeskTradingFile> TradingFile_;
-  TDeskOneClick* OneClick_;
-  TDeskTrailing* Trailing_;
+  TDeskTradingAids* TradingAids_;
   // The trade actions that were enabled when the session stopped being current.
   std::vector<QAction*> Suspended_;
 
