@@ -137,10 +137,7 @@ void BM_ChartAreaUnderQuoteStream(benchmark::State& State) {
 
   TAppDM DM(Folder.Path(), false);
   DM.DataModuleCreate();
-  std::string Error;
-  int ServerIndex = 0, NetLine = 0;
-  if (!DM.Login(kDemoAccount, kDemoPassword, Error, ServerIndex, NetLine, 0) || !DM.DownloadAccount(Error))
-    return State.SkipWithError("login failed");
+  if (!LoginAndDownload(DM, kDemoAccount, kDemoPassword)) return State.SkipWithError("login failed");
 
   QElapsedTimer Clock;
   Clock.start();
@@ -231,10 +228,7 @@ void BM_ChartAreaNewsSpike(benchmark::State& State) {
 
   TAppDM DM(Folder.Path(), false);
   DM.DataModuleCreate();
-  std::string Error;
-  int ServerIndex = 0, NetLine = 0;
-  if (!DM.Login(kDemoAccount, kDemoPassword, Error, ServerIndex, NetLine, 0) || !DM.DownloadAccount(Error))
-    return State.SkipWithError("login failed");
+  if (!LoginAndDownload(DM, kDemoAccount, kDemoPassword)) return State.SkipWithError("login failed");
 
   QElapsedTimer Clock;
   Clock.start();
